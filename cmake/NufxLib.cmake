@@ -1,0 +1,5 @@
+# Provides the target quillane::nufxlib. (Being built: until then an empty interface.)
+if(NOT TARGET quillane::nufxlib)
+  add_library(quillane_nufxlib_placeholder INTERFACE)
+  add_library(quillane::nufxlib ALIAS quillane_nufxlib_placeholder)
+endif()

@@ -1,0 +1,17 @@
+# quillane_layer(<target> [STATIC|SHARED] DIR <dir>)
+# A layer's sources are every .cpp under its folder, so adding a file needs no list edit.
+function(quillane_layer target)
+  cmake_parse_arguments(ARG "SHARED" "DIR" "" ${ARGN})
+  file(GLOB_RECURSE sources CONFIGURE_DEPENDS "${ARG_DIR}/*.cpp" "${ARG_DIR}/*.c")
+  file(GLOB_RECURSE headers CONFIGURE_DEPENDS "${ARG_DIR}/*.h")
+  if(NOT sources)
+    set(sources "${PROJECT_SOURCE_DIR}/cmake/empty.cpp") # a layer whose first file is still to come
+  endif()
+  if(ARG_SHARED)
+    add_library(${target} SHARED ${sources} ${headers})
+  else()
+    add_library(${target} STATIC ${sources} ${headers})
+  endif()
+  target_include_directories(${target} PUBLIC "${PROJECT_SOURCE_DIR}/src")
+  target_compile_options(${target} PRIVATE -Wall -Wextra -Wpedantic)
+endfunction()

@@ -1,0 +1,31 @@
+#pragma once
+
+#include <functional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace quillane::tool {
+
+using Arguments = std::vector<std::string>;
+
+// One sub-command of quillane-tool. A command returns the process exit status and writes
+// its errors as one line on stderr.
+struct Command {
+    std::string_view name;
+    std::string_view usage; // shown by "quillane-tool help"
+    std::function<int(const Arguments &)> run;
+};
+
+// Commands register themselves from their own files:
+//   static const quillane::tool::Registration reg{{"list", "list [--json] ARCHIVE", runList}};
+struct Registration {
+    explicit Registration(Command command);
+};
+
+const std::vector<Command> &commands();
+
+// Writes "quillane-tool: MESSAGE" on stderr and returns 1, for the common error exit.
+int fail(std::string_view message);
+
+} // namespace quillane::tool
