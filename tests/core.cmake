@@ -1,0 +1,1 @@
+quillane_gtest(core LIBS quillane_core)

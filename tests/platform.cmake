@@ -1,0 +1,1 @@
+quillane_gtest(platform LIBS quillane_platform)

@@ -1,0 +1,1 @@
+quillane_gtest(reader LIBS quillane_reader)
