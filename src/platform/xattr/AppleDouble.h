@@ -1,0 +1,73 @@
+#pragma once
+
+#include "base/Error.h"
+
+#include <cstdint>
+#include <filesystem>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace quillane::platform {
+
+// An AppleDouble version 2 file: the companion "._NAME" that carries a file's resource fork
+// and Finder info on file systems without forks. See docs/formats/appledouble.md.
+class AppleDouble {
+public:
+    static constexpr std::uint32_t kMagic = 0x00051607;
+    static constexpr std::uint32_t kVersion = 0x00020000;
+    static constexpr std::uint32_t kResourceForkEntry = 2;
+    static constexpr std::uint32_t kFileDatesEntry = 8;
+    static constexpr std::uint32_t kFinderInfoEntry = 9;
+    // Our own entry (IDs from 0x80000000 are free for applications): attributes the file
+    // system would not keep, as a list of names and values.
+    static constexpr std::uint32_t kAttributesEntry = 0x8051554C;
+
+    struct Entry {
+        std::uint32_t id = 0;
+        std::vector<std::uint8_t> data;
+    };
+
+    // nullopt for bytes that are no AppleDouble (or AppleSingle-shaped) file or whose entries
+    // do not lie inside it.
+    static std::optional<AppleDouble> parse(std::span<const std::uint8_t> bytes);
+    // Finder info first and the resource fork last, as other writers lay them out.
+    std::vector<std::uint8_t> serialize() const;
+
+    bool empty() const { return entries_.empty(); }
+    const std::vector<Entry> &entries() const { return entries_; }
+    const std::vector<std::uint8_t> *entry(std::uint32_t id) const;
+    void setEntry(std::uint32_t id, std::vector<std::uint8_t> data);
+    bool removeEntry(std::uint32_t id);
+
+    // Our attribute list (kAttributesEntry).
+    std::optional<std::vector<std::uint8_t>> attribute(std::string_view name) const;
+    std::vector<std::string> attributeNames() const;
+    void setAttribute(std::string_view name, std::span<const std::uint8_t> value);
+    bool removeAttribute(std::string_view name);
+
+    // Creation date from the file dates entry (seconds since 1970), when there is one.
+    std::optional<std::int64_t> creationDate() const;
+
+private:
+    std::vector<Entry> entries_;
+};
+
+// "dir/._NAME" for "dir/NAME".
+std::filesystem::path companionPath(const std::filesystem::path &path);
+
+// A name of the form "._NAME".
+bool isCompanionName(std::string_view fileName);
+
+// The companion of a file: nullopt with no error when there is none; nullopt with an error
+// when it cannot be read or is damaged. Never follows a symbolic link.
+std::optional<AppleDouble> readCompanion(const std::filesystem::path &path, Error *error = nullptr);
+
+// Writes the companion whole (through a temporary file in the same folder), or removes it when
+// it holds no entries.
+bool writeCompanion(
+    const std::filesystem::path &path, const AppleDouble &companion, Error *error = nullptr);
+
+} // namespace quillane::platform

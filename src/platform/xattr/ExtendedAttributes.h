@@ -1,0 +1,59 @@
+#pragma once
+
+#include "base/Error.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <filesystem>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace quillane::platform {
+
+// The Mac attribute names the rest of the program uses. The resource fork lives in the file's
+// AppleDouble companion "._NAME" (entry 2); every other name is a native "user." attribute
+// ("user.com.apple.FinderInfo", ...), kept in the companion instead where the file system
+// refuses it (no user attributes, a symbolic link, a value too large). The Finder info is also
+// copied into the companion's entry 9 so that other tools find the type codes there.
+// No call ever follows a symbolic link.
+inline constexpr const char *kResourceForkAttribute = "com.apple.ResourceFork";
+inline constexpr const char *kFinderInfoAttribute = "com.apple.FinderInfo"; // 32 bytes
+inline constexpr const char *kNuFXAttribute = "com.apple.NuFX"; // 64 bytes
+// The creation date the layer keeps, because Linux cannot set a birth time: 8 bytes, signed
+// seconds since 1970, big-endian.
+inline constexpr const char *kCreationDateAttribute = "org.quillane.CreationDate";
+
+inline constexpr std::size_t kFinderInfoSize = 32;
+
+// Error domain of the failures below; the code is the errno value (ENOENT for a missing file,
+// ENODATA for a missing attribute).
+inline constexpr const char *kPOSIXErrorDomain = "NSPOSIXErrorDomain";
+
+// nullopt when the attribute is absent (error code ENODATA) or the file cannot be read.
+std::optional<std::vector<std::uint8_t>> getExtendedAttribute(
+    const std::filesystem::path &path, std::string_view name, Error *error = nullptr);
+
+std::optional<std::size_t> extendedAttributeSize(
+    const std::filesystem::path &path, std::string_view name, Error *error = nullptr);
+
+// Replaces the whole value.
+bool setExtendedAttribute(const std::filesystem::path &path, std::string_view name,
+    std::span<const std::uint8_t> value, Error *error = nullptr);
+
+// false (ENODATA) when the file has no such attribute. Removes the companion when nothing is
+// left in it.
+bool removeExtendedAttribute(
+    const std::filesystem::path &path, std::string_view name, Error *error = nullptr);
+
+// Every attribute name the file carries, natively or in its companion, without "user.".
+std::vector<std::string> listExtendedAttributes(const std::filesystem::path &path);
+
+// For tests: treat every file system as one that refuses user attributes, so that everything
+// goes to the companion. Off by default.
+void setNativeAttributesDisabled(bool disabled);
+bool nativeAttributesDisabled();
+
+} // namespace quillane::platform
