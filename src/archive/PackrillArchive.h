@@ -1,0 +1,103 @@
+#pragma once
+
+#include "base/Error.h"
+#include "core/item/ForkSource.h"
+#include "core/item/PackrillArchiveItem.h"
+
+#include <cstdint>
+#include <filesystem>
+#include <memory>
+#include <optional>
+#include <span>
+#include <string>
+#include <vector>
+
+namespace quillane::archive {
+
+using core::PackrillArchiveItem;
+
+// Thread IDs: (class << 16) | kind.
+inline constexpr std::uint32_t kDataForkThreadID = 0x20000;
+inline constexpr std::uint32_t kDiskImageThreadID = 0x20001;
+inline constexpr std::uint32_t kResourceForkThreadID = 0x20002;
+
+// The comment thread of a record.
+struct RecordComment {
+    std::string text; // UTF-8, line breaks as "\n" (the archive holds Mac OS Roman with CR)
+    std::uint32_t allocatedSize = 0; // room the thread reserves; at least the text's length
+};
+
+// One NuFX archive held open through NufxLib, for one open or one save of a document.
+// Destroying it closes the archive; pending changes must have been flushed before.
+class PackrillArchive final : public core::ForkSource {
+public:
+    // Opens the archive read-write, creating it when no file exists at the path. NufxLib's
+    // temporary file is made next to it from the template pathName + ".XXXXXX".
+    static std::unique_ptr<PackrillArchive> create(const std::filesystem::path &path, Error *error = nullptr);
+    // Opens an existing archive (plain, Binary II or self-extracting) for reading only.
+    static std::unique_ptr<PackrillArchive> openReadOnly(const std::filesystem::path &path, Error *error = nullptr);
+
+    ~PackrillArchive() override;
+    PackrillArchive(const PackrillArchive &) = delete;
+    PackrillArchive &operator=(const PackrillArchive &) = delete;
+
+    // Lists the record indexes in archive order.
+    bool readArchive(Error *error = nullptr);
+    // One item per listed record; on failure none, and the items made so far stay in
+    // archiveItems().
+    std::optional<std::vector<PackrillArchiveItem>> items(Error *error = nullptr);
+
+    // A fork read whole, expanded; none for a missing or empty fork or on failure (logged).
+    std::optional<std::vector<std::uint8_t>> contentsOfDataForkForItem(const PackrillArchiveItem &item) override;
+    std::optional<std::vector<std::uint8_t>> contentsOfResourceForkForItem(const PackrillArchiveItem &item) override;
+
+    // Adds the mirror file at path as a new record described by item: its content as the
+    // data fork (or disk image when storageType is 512 or 524), its "com.apple.ResourceFork"
+    // attribute as the resource fork, and a whole option list from kOptionListAttribute when
+    // the item's block could keep only part of it. Record names go in as Mac OS Roman.
+    // The new record's index goes to *recordIndex when given.
+    bool addItem(const PackrillArchiveItem &item, const std::filesystem::path &path, Error *error = nullptr,
+        std::uint32_t *recordIndex = nullptr);
+    // The same from bytes in memory. A record with both forks empty gets an empty data fork,
+    // so that it is not dropped; a disk image must be a whole number of 512-byte blocks.
+    bool addItemWithForks(const PackrillArchiveItem &item, std::span<const std::uint8_t> dataFork,
+        std::optional<std::span<const std::uint8_t>> resourceFork, Error *error = nullptr,
+        std::uint32_t *recordIndex = nullptr);
+
+    // The rebuild on save.
+    bool deleteAllRecords(Error *error = nullptr);
+    // format 0..7: uncompressed, SQ, LZW/1, LZW/2, LZC12, LZC16, deflate, bzip2.
+    bool setCompression(int format, Error *error = nullptr);
+    // Writes the pending changes; fails unless the library reports that the flush succeeded.
+    bool flush(Error *error = nullptr);
+
+    // The record's comment, or none when it has no comment thread (or on failure, with error).
+    std::optional<RecordComment> commentForItem(const PackrillArchiveItem &item, Error *error = nullptr);
+    std::optional<RecordComment> commentForRecord(std::uint32_t recordIndex, Error *error = nullptr);
+    // Adds a comment thread to a record (one just added, before the flush). allocatedSize
+    // below the text's length is raised to it.
+    bool addComment(std::uint32_t recordIndex, std::string_view utf8Text, std::uint32_t allocatedSize,
+        Error *error = nullptr);
+
+    const std::string &pathName() const { return pathName_; }
+    const std::string &nufxWorkPath() const { return nufxWorkPath_; }
+    const std::vector<PackrillArchiveItem> &archiveItems() const { return archiveItems_; }
+    const std::vector<std::uint32_t> &recordIndexes() const { return recordIndexes_; }
+
+    // Whether this NufxLib carries option lists into added records (our patch).
+    static bool libraryKeepsOptionLists();
+    // Largest option list a record can carry (the reader's 256-byte attribute limit).
+    static constexpr std::size_t kMaxOptionListSize = 196;
+
+private:
+    struct Library;
+    explicit PackrillArchive(std::string pathName);
+
+    std::vector<PackrillArchiveItem> archiveItems_;
+    std::vector<std::uint32_t> recordIndexes_;
+    std::unique_ptr<Library> library_;
+    std::string pathName_;
+    std::string nufxWorkPath_;
+};
+
+} // namespace quillane::archive
