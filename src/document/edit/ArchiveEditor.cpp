@@ -1,0 +1,616 @@
+#include "document/edit/ArchiveEditor.h"
+
+#include "core/tree/NUTree.h"
+#include "core/tree/NUTreeObject.h"
+#include "core/tree/NUTreeRecord.h"
+#include "document/PackrillDocument.h"
+#include "document/edit/EditDelegate.h"
+#include "document/edit/EditLog.h"
+#include "document/edit/AttributeBlock.h"
+#include "document/edit/ItemCopy.h"
+#include "core/convert/TypesConvert.h"
+#include "platform/FileAttributes.h"
+#include "platform/FileOperations.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <set>
+#include <system_error>
+
+namespace fs = std::filesystem;
+
+namespace quillane::document::edit {
+
+namespace {
+
+core::NUTreeObject *asEntry(core::BaseTreeObject *node)
+{
+    return static_cast<core::NUTreeObject *>(node);
+}
+
+} // namespace
+
+ArchiveEditor::ArchiveEditor(PackrillDocument &document, EditDelegate &delegate)
+    : document_(document)
+    , delegate_(delegate)
+{
+}
+
+std::string ArchiveEditor::mirrorRoot() const
+{
+    return document_.archiveInSituPath();
+}
+
+// ----- the tree
+
+std::size_t ArchiveEditor::childCount(const core::BaseTreeObject *parent) const
+{
+    if (!parent)
+        return document_.arrayOfRootObjects().size();
+    return parent->countOfChildren();
+}
+
+core::NUTreeObject *ArchiveEditor::childAt(const core::BaseTreeObject *parent,
+    std::size_t index) const
+{
+    if (!parent) {
+        auto &roots = document_.arrayOfRootObjects();
+        return index < roots.size() ? roots[index].get() : nullptr;
+    }
+    return asEntry(parent->objectInChildrenAtIndex(index));
+}
+
+std::vector<core::NUTreeObject *> ArchiveEditor::topLevel() const
+{
+    std::vector<core::NUTreeObject *> nodes;
+    for (auto &root : document_.arrayOfRootObjects())
+        nodes.push_back(root.get());
+    return nodes;
+}
+
+core::NUTreeObject *ArchiveEditor::nodeAt(const IndexPath &path) const
+{
+    core::NUTreeObject *node = nullptr;
+    for (std::size_t index : path) {
+        node = childAt(node, index);
+        if (!node)
+            return nullptr;
+    }
+    return node;
+}
+
+std::optional<IndexPath> ArchiveEditor::indexPathOf(const core::BaseTreeObject *node) const
+{
+    IndexPath path;
+    for (const core::BaseTreeObject *walk = node; walk; walk = walk->parentObject()) {
+        const core::BaseTreeObject *parent = walk->parentObject();
+        const std::size_t count = childCount(parent);
+        std::size_t index = 0;
+        while (index < count && childAt(parent, index) != walk)
+            ++index;
+        if (index == count)
+            return std::nullopt;
+        path.insert(path.begin(), index);
+    }
+    return path;
+}
+
+std::vector<ArchiveEditor::Child> ArchiveEditor::childrenOf(
+    const core::BaseTreeObject *parent) const
+{
+    std::vector<Child> children;
+    const std::size_t count = childCount(parent);
+    for (std::size_t i = 0; i < count; ++i) {
+        auto *child = childAt(parent, i);
+        children.push_back({ child->fileName(), child });
+    }
+    return children;
+}
+
+std::unique_ptr<core::BaseTreeObject> ArchiveEditor::detach(core::BaseTreeObject *node)
+{
+    core::BaseTreeObject *parent = node->parentObject();
+    const std::size_t count = childCount(parent);
+    for (std::size_t i = 0; i < count; ++i) {
+        if (childAt(parent, i) != node)
+            continue;
+        if (parent)
+            return parent->removeObjectFromChildrenAtIndex(i);
+        auto &roots = document_.arrayOfRootObjects();
+        std::unique_ptr<core::BaseTreeObject> taken = std::move(roots[i]);
+        roots.erase(roots.begin() + static_cast<std::ptrdiff_t>(i));
+        taken->setParentObject(nullptr);
+        return taken;
+    }
+    return nullptr;
+}
+
+void ArchiveEditor::append(core::BaseTreeObject *parent, std::unique_ptr<core::BaseTreeObject> node)
+{
+    if (parent) {
+        parent->insertObjectInChildrenAtIndex(std::move(node), parent->countOfChildren());
+        return;
+    }
+    node->setParentObject(nullptr);
+    document_.arrayOfRootObjects().emplace_back(asEntry(node.release()));
+}
+
+fs::path ArchiveEditor::mirrorPathOf(const core::NUTreeObject &node) const
+{
+    std::string relative = node.pathName();
+    while (!relative.empty() && relative.back() == '/')
+        relative.pop_back();
+    return fs::path(mirrorRoot() + relative);
+}
+
+namespace {
+
+void fixNode(core::NUTreeObject &node, core::NUTreeObject *parent)
+{
+    const std::string prefix = parent ? parent->pathName() : std::string();
+    // A node keeps its leaf state: a file is one because it has no children list.
+    const bool leaf = !node.hasChildrenList();
+    node.setParentObject(parent);
+    node.setPathName(prefix + node.fileName() + (leaf ? "" : "/"));
+    node.setIsLeaf(leaf);
+    if (leaf)
+        return;
+    for (std::size_t i = 0; i < node.countOfChildren(); ++i)
+        fixNode(*asEntry(node.objectInChildrenAtIndex(i)), &node);
+}
+
+void sortChildren(core::BaseTreeObject &node);
+
+bool byFileName(const std::unique_ptr<core::BaseTreeObject> &a,
+    const std::unique_ptr<core::BaseTreeObject> &b)
+{
+    return static_cast<const core::NUTreeObject &>(*a).fileName()
+        < static_cast<const core::NUTreeObject &>(*b).fileName();
+}
+
+} // namespace
+
+void ArchiveEditor::fixLinksAndPaths()
+{
+    for (auto *node : topLevel())
+        fixNode(*node, nullptr);
+}
+
+void ArchiveEditor::sortTree()
+{
+    auto &roots = document_.arrayOfRootObjects();
+    std::stable_sort(roots.begin(), roots.end(), [](const auto &a, const auto &b) {
+        return a->fileName() < b->fileName();
+    });
+    for (auto &root : roots)
+        sortChildren(*root);
+}
+
+namespace {
+
+void sortChildren(core::BaseTreeObject &node)
+{
+    if (!node.hasChildrenList())
+        return;
+    // Re-order by taking the children out and putting them back sorted; the tree hands out
+    // its children only one by one.
+    std::vector<std::unique_ptr<core::BaseTreeObject>> taken;
+    while (node.countOfChildren() > 0)
+        taken.push_back(node.removeObjectFromChildrenAtIndex(0));
+    std::stable_sort(taken.begin(), taken.end(), byFileName);
+    for (auto &child : taken) {
+        sortChildren(*child);
+        node.insertObjectInChildrenAtIndex(std::move(child), node.countOfChildren());
+    }
+}
+
+} // namespace
+
+void ArchiveEditor::finishEdit()
+{
+    fixLinksAndPaths();
+    document_.setIsDirty(true);
+    delegate_.setDirty(true);
+}
+
+// ----- drops
+
+namespace {
+
+bool isHiddenName(const std::string &name)
+{
+    return !name.empty() && name.front() == '.';
+}
+
+// The last component of a dropped path, also when the path ends in "/".
+std::string droppedName(const fs::path &path)
+{
+    fs::path clean = path.lexically_normal();
+    if (clean.has_filename())
+        return clean.filename().string();
+    return clean.parent_path().filename().string();
+}
+
+fs::path withoutTrailingSlash(const fs::path &path)
+{
+    fs::path clean = path.lexically_normal();
+    if (!clean.has_filename() && clean.has_parent_path())
+        clean = clean.parent_path();
+    return clean;
+}
+
+// True when one path is the other or lies inside it: copying a folder into its own inside
+// would walk its own copies forever, and replacing a folder by one of its own files loses it.
+bool overlaps(const fs::path &a, const fs::path &b)
+{
+    std::error_code ec;
+    const fs::path ca = fs::weakly_canonical(a, ec);
+    const fs::path cb = fs::weakly_canonical(b, ec);
+    auto inside = [](const fs::path &inner, const fs::path &outer) {
+        auto [o, i] = std::mismatch(outer.begin(), outer.end(), inner.begin(), inner.end());
+        return o == outer.end();
+    };
+    return inside(ca, cb) || inside(cb, ca);
+}
+
+} // namespace
+
+bool ArchiveEditor::handleDropsFromFinder(const std::vector<fs::path> &paths,
+    core::NUTreeObject *targetNode)
+{
+    if (paths.empty() || (targetNode && !targetNode->hasChildrenList()))
+        return false;
+    const auto existing = childrenOf(targetNode);
+    const std::string relative = targetNode ? targetNode->pathName() : std::string();
+    const std::string targetFolderText = mirrorRoot() + relative; // ends in "/"
+    const fs::path targetFolder = fs::path(targetFolderText);
+
+    struct Source {
+        fs::path path;
+        std::string name;
+    };
+    std::vector<Source> sources;
+    std::vector<core::NUTreeObject *> duplicates;
+    for (const auto &path : paths) {
+        Source source { withoutTrailingSlash(path), droppedName(path) };
+        if (!isSafeEntryName(source.name))
+            continue;
+        if (overlaps(source.path, targetFolder / source.name)) {
+            logLine("Error: " + source.path.string() + " cannot be dropped into itself");
+            continue;
+        }
+        for (const auto &child : existing) {
+            if (child.fileName == source.name)
+                duplicates.push_back(child.node);
+        }
+        sources.push_back(std::move(source));
+    }
+    if (!duplicates.empty() && !delegate_.replaceDuplicates())
+        return false;
+
+    // What the user replaces goes first: merging a dropped folder into the old one would leave
+    // the old folder's other files in the mirror, saved with the archive but shown nowhere.
+    for (auto *duplicate : duplicates)
+        platform::removeItem(mirrorPathOf(*duplicate));
+
+    std::vector<fs::path> newFiles;
+    bool complete = true;
+    std::error_code ec;
+    for (const auto &source : sources) {
+        const fs::path destination = targetFolder / source.name;
+        if (!fs::is_directory(source.path, ec)) {
+            if (!isHiddenName(source.name)) {
+                copyItemAtPath(source.path, destination, true);
+                newFiles.push_back(destination);
+            }
+            continue;
+        }
+        fs::create_directories(destination, ec);
+        if (!fs::is_directory(destination, ec)) {
+            complete = false;
+            break;
+        }
+        fs::recursive_directory_iterator walk(source.path,
+            fs::directory_options::skip_permission_denied, ec);
+        for (const fs::recursive_directory_iterator end; !ec && walk != end; walk.increment(ec)) {
+            const std::string name = walk->path().filename().string();
+            // Hidden entries are never entries: not the companions (their forks travel with
+            // their files), not dot-files, and nothing inside a hidden folder.
+            if (isHiddenName(name)) {
+                if (walk->is_directory(ec))
+                    walk.disable_recursion_pending();
+                continue;
+            }
+            const fs::path inside = destination / walk->path().lexically_relative(source.path);
+            if (walk->is_directory(ec)) {
+                fs::create_directories(inside, ec);
+                ec.clear();
+                continue;
+            }
+            copyItemAtPath(walk->path(), inside, true);
+            newFiles.push_back(inside);
+        }
+        ec.clear();
+    }
+
+    delegate_.treeWillChange();
+    for (auto *duplicate : duplicates)
+        detach(duplicate);
+    if (auto built = core::NUTree::build(newFiles, targetFolderText)) {
+        for (auto &node : *built)
+            append(targetNode, std::move(node));
+    }
+    finishEdit();
+    delegate_.treeDidChange();
+    return complete;
+}
+
+bool ArchiveEditor::handleInternalDrops(const std::vector<core::NUTreeObject *> &draggedNodes,
+    core::NUTreeObject *targetNode)
+{
+    if (targetNode && !targetNode->hasChildrenList())
+        return false;
+    // An entry dragged with its own folder moves with the folder; one dragged into itself
+    // cannot move at all.
+    std::vector<core::NUTreeObject *> moving;
+    for (auto *node : draggedNodes) {
+        if (targetNode && treeNodeIsDescendantOfNode(targetNode, node))
+            return false;
+        bool insideAnother = false;
+        for (auto *other : draggedNodes) {
+            if (other != node && treeNodeIsDescendantOfNode(node, other))
+                insideAnother = true;
+        }
+        if (!insideAnother && std::find(moving.begin(), moving.end(), node) == moving.end())
+            moving.push_back(node);
+    }
+
+    const auto existing = childrenOf(targetNode);
+    std::vector<core::NUTreeObject *> duplicates;
+    std::set<std::string> names;
+    bool duplicateQuestion = false;
+    for (auto *node : moving) {
+        for (const auto &child : existing) {
+            if (child.fileName == node->fileName() && child.node != node) {
+                duplicates.push_back(child.node);
+                duplicateQuestion = true;
+            }
+        }
+        if (!names.insert(node->fileName()).second)
+            duplicateQuestion = true; // two dragged entries of one name: the later one wins
+    }
+    if (duplicateQuestion && !delegate_.replaceDuplicates())
+        return false;
+
+    const fs::path targetFolder = fs::path(mirrorRoot() + (targetNode ? targetNode->pathName() : ""));
+    std::error_code ec;
+    std::vector<core::NUTreeObject *> moved;
+    for (auto *node : moving) {
+        const fs::path source = mirrorPathOf(*node);
+        const fs::path destination = targetFolder / node->fileName();
+        if (fs::exists(fs::symlink_status(destination, ec))) {
+            // The entry may lie inside what it replaces (a file A/x dropped next to folder A
+            // as x): it is parked beside the target first, so deleting cannot take it along.
+            const fs::path parked = targetFolder / (".quillane-move-" + node->fileName());
+            platform::moveItem(source, parked);
+            platform::removeItem(destination);
+            platform::moveItem(parked, destination);
+        } else {
+            platform::moveItem(source, destination);
+        }
+        // A later entry of the same name replaced this one on disk.
+        for (auto it = moved.begin(); it != moved.end();) {
+            if ((*it)->fileName() == node->fileName()) {
+                duplicates.push_back(*it);
+                it = moved.erase(it);
+            } else {
+                ++it;
+            }
+        }
+        moved.push_back(node);
+    }
+
+    delegate_.treeWillChange();
+    std::vector<std::unique_ptr<core::BaseTreeObject>> taken;
+    for (auto *node : moving) {
+        if (auto owned = detach(node))
+            taken.push_back(std::move(owned));
+    }
+    for (auto *duplicate : duplicates) {
+        if (std::find(moving.begin(), moving.end(), duplicate) == moving.end())
+            detach(duplicate);
+    }
+    for (auto &owned : taken) {
+        if (std::find(moved.begin(), moved.end(), owned.get()) != moved.end())
+            append(targetNode, std::move(owned));
+    }
+    finishEdit();
+    sortTree();
+    delegate_.treeDidChange();
+    return true;
+}
+
+bool ArchiveEditor::handleInterDocumentDrops(const PackrillDocument &source,
+    const std::vector<std::string> &draggedPathNames, core::NUTreeObject *target)
+{
+    const std::string sourceRoot = source.archiveInSituPath();
+    std::vector<fs::path> paths;
+    for (const auto &pathName : draggedPathNames) {
+        // The names come through the drag's data: only paths that stay inside the source
+        // mirror are taken.
+        const fs::path relative = fs::path(pathName).lexically_normal();
+        bool safe = !relative.empty() && relative.is_relative();
+        for (const auto &part : relative) {
+            if (part == "..")
+                safe = false;
+        }
+        if (safe)
+            paths.push_back(withoutTrailingSlash(fs::path(sourceRoot) / relative));
+    }
+    if (!paths.empty())
+        handleDropsFromFinder(paths, target);
+    return true;
+}
+
+bool ArchiveEditor::handlePromisedFiles(const fs::path &promiseFolder,
+    std::vector<std::string> names, core::NUTreeObject *target)
+{
+    std::error_code ec;
+    if (names.empty()) {
+        for (fs::directory_iterator it(promiseFolder, ec), end; !ec && it != end; it.increment(ec))
+            names.push_back(it->path().filename().string());
+        if (ec)
+            return false;
+    }
+    std::vector<fs::path> paths;
+    for (const auto &name : names) {
+        if (isSafeEntryName(name))
+            paths.push_back(promiseFolder / name);
+    }
+    if (paths.empty() || !handleDropsFromFinder(paths, target))
+        return false;
+    fs::remove_all(promiseFolder, ec);
+    if (ec)
+        logLine("Error: " + ec.message() + " while deleting " + promiseFolder.string());
+    return true;
+}
+
+// ----- the context commands
+
+void ArchiveEditor::removeItems(const std::vector<core::NUTreeObject *> &nodes)
+{
+    std::vector<core::NUTreeObject *> removing;
+    for (auto *node : nodes) {
+        bool insideAnother = false;
+        for (auto *other : nodes) {
+            if (other != node && treeNodeIsDescendantOfNode(node, other))
+                insideAnother = true;
+        }
+        if (!insideAnother && std::find(removing.begin(), removing.end(), node) == removing.end())
+            removing.push_back(node);
+    }
+    for (auto *node : removing)
+        platform::removeItem(mirrorPathOf(*node));
+    delegate_.treeWillChange();
+    for (auto *node : removing)
+        detach(node);
+    finishEdit();
+    delegate_.treeDidChange();
+}
+
+ArchiveEditor::DiskImageResult ArchiveEditor::addDiskImage(const fs::path &image,
+    core::NUTreeObject *target)
+{
+    DiskImageResult result;
+    std::error_code ec;
+    if (!fs::is_regular_file(image, ec))
+        return result;
+    const auto size = fs::file_size(image, ec);
+    if (ec)
+        return result;
+    const auto geometry = diskImageGeometry(size);
+    if (!geometry)
+        return result;
+    result.geometry = *geometry;
+
+    // The image's block size goes onto the mirror copy, not onto the chosen file first: the
+    // user's file keeps exactly its own attributes whatever happens, also on a read-only disk.
+    if (!handleDropsFromFinder({ image }, target))
+        return result;
+    const std::size_t count = childCount(target);
+    core::NUTreeObject *entry = count ? childAt(target, count - 1) : nullptr;
+    if (!entry || entry->fileName() != droppedName(image) || entry->hasChildrenList())
+        return result;
+
+    const fs::path copy = mirrorPathOf(*entry);
+    AttributeBlock block = attributeBlockOrDefault(copy);
+    setBlockStorageType(block, geometry->blockSize);
+    writeAttributeBlock(copy, block);
+
+    // The type code holds 16 bits of aux type; a larger count would spill into the file type
+    // byte, so such an image keeps aux type 0 there and its size tells the block count.
+    const std::uint32_t auxType = geometry->blockCount <= 0xFFFF ? geometry->blockCount : 0;
+    if (auto attributes = platform::fileAttributes(copy)) {
+        const auto codes = core::TypesConvert::hfsCodesForFileType(0, auxType, 1);
+        attributes->hfsTypeCode = codes.typeCode;
+        attributes->hfsCreatorCode = codes.creatorCode;
+        platform::setFileAttributes(copy, *attributes);
+    }
+    refreshEntry(*entry);
+    char text[16];
+    std::snprintf(text, sizeof text, "$%04lX", static_cast<unsigned long>(geometry->blockCount));
+    entry->setAuxTypeText(text);
+    delegate_.entryDidChange(entry);
+
+    result.added = true;
+    result.entry = entry;
+    return result;
+}
+
+void ArchiveEditor::refreshEntry(core::NUTreeObject &node) const
+{
+    auto record = core::NUTreeRecord::initWithPath(mirrorPathOf(node), mirrorRoot());
+    if (!record)
+        return;
+    core::NUTreeObject fresh(*record);
+    node.setFileTypeText(fresh.fileTypeText());
+    node.setAuxTypeText(fresh.auxTypeText());
+    node.setAccess(fresh.access());
+}
+
+std::size_t ArchiveEditor::applyAttributes(const std::vector<core::NUTreeObject *> &nodes,
+    const AttributeChange &change)
+{
+    std::size_t written = 0;
+    for (auto *node : nodes) {
+        if (node->hasChildrenList())
+            continue;
+        const fs::path file = mirrorPathOf(*node);
+        const auto before = readAttributeValues(file);
+        if (!before)
+            continue;
+        if (applyAttributeValues(file, *before, changedValues(*before, change)))
+            ++written;
+        refreshEntry(*node);
+        delegate_.entryDidChange(node);
+    }
+    // Sizes do not change, so no recount.
+    document_.setIsDirty(true);
+    delegate_.setDirty(false);
+    return written;
+}
+
+// ----- copies out
+
+bool ArchiveEditor::copyItemAtNode(const core::NUTreeObject &node, const fs::path &destFolder,
+    Error *error) const
+{
+    if (!isSafeEntryName(node.fileName()))
+        return false;
+    const fs::path source = mirrorPathOf(node);
+    const fs::path destination = destFolder / node.fileName();
+    if (!node.hasChildrenList())
+        return copyItemAtPath(source, destination, false, error);
+    std::error_code ec;
+    fs::create_directories(destination, ec);
+    bool result = fs::is_directory(destination, ec);
+    for (std::size_t i = 0; i < node.countOfChildren(); ++i) {
+        result = copyItemAtNode(*static_cast<const core::NUTreeObject *>(
+                                    node.objectInChildrenAtIndex(i)),
+            destination, error);
+    }
+    return result;
+}
+
+std::vector<std::string> ArchiveEditor::extractNodes(const std::vector<core::NUTreeObject *> &nodes,
+    const fs::path &destFolder) const
+{
+    std::vector<std::string> names;
+    for (auto *node : nodes) {
+        copyItemAtNode(*node, destFolder);
+        names.push_back(node->fileName());
+    }
+    return names;
+}
+
+} // namespace quillane::document::edit

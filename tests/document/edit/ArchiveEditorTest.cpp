@@ -1,0 +1,440 @@
+#include "EditFixtures.h"
+
+#include "core/tree/NUTree.h"
+#include "document/PackrillDocument.h"
+#include "document/edit/ArchiveEditor.h"
+#include "document/edit/EditDelegate.h"
+#include "platform/FileAttributes.h"
+#include "platform/xattr/ExtendedAttributes.h"
+#include "support/TestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+
+namespace fs = std::filesystem;
+using namespace quillane;
+using namespace quillane::test::edit;
+using namespace quillane::document::edit;
+using core::NUTreeObject;
+
+namespace {
+
+class RecordingDelegate : public EditDelegate {
+public:
+    bool replaceDuplicates() override
+    {
+        ++asked;
+        return answer;
+    }
+    void treeWillChange() override { ++treeChanges; }
+    void setDirty(bool recount) override
+    {
+        ++dirty;
+        recounts += recount ? 1 : 0;
+    }
+
+    bool answer = false;
+    int asked = 0;
+    int treeChanges = 0;
+    int dirty = 0;
+    int recounts = 0;
+};
+
+std::int64_t nowSeconds()
+{
+    return std::chrono::duration_cast<std::chrono::seconds>(
+        std::chrono::system_clock::now().time_since_epoch())
+        .count();
+}
+
+FileSpec entry(const std::string &data)
+{
+    FileSpec spec;
+    spec.data = data;
+    spec.typeCode = 0x70062000;
+    spec.creatorCode = 0x70646F73;
+    spec.block = sampleBlock();
+    return spec;
+}
+
+// A document whose mirror holds a few entries, an editor over it, and a folder of outside
+// files to drop.
+class ArchiveEditorTest : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        document = makeTestDocument(outside / "mirror");
+        makeFile(mirror() / "A" / "x", entry("A/x"));
+        makeFile(mirror() / "A" / "y", entry("A/y"));
+        makeFile(mirror() / "B" / "sub" / "z", entry("B/sub/z"));
+        makeFile(mirror() / "t", entry("t"));
+        reloadTree();
+        editor = std::make_unique<ArchiveEditor>(*document, delegate);
+    }
+
+    static std::unique_ptr<document::PackrillDocument> makeTestDocument(const fs::path &mirror)
+    {
+        fs::create_directories(mirror);
+        return std::make_unique<document::PackrillDocument>(mirror);
+    }
+
+    fs::path mirror() const { return fs::path(document->archiveInSituPath()); }
+
+    void reloadTree()
+    {
+        std::vector<fs::path> paths;
+        for (const auto &item : fs::recursive_directory_iterator(mirror())) {
+            if (item.path().filename().string().front() != '.')
+                paths.push_back(item.path());
+        }
+        std::sort(paths.begin(), paths.end());
+        auto roots = core::NUTree::build(paths, mirror());
+        document->arrayOfRootObjects() = roots ? std::move(*roots) : core::TreeRoots {};
+    }
+
+    NUTreeObject *find(const std::string &pathName) const
+    {
+        std::vector<NUTreeObject *> level = editor->topLevel();
+        std::string rest = pathName;
+        NUTreeObject *found = nullptr;
+        while (!rest.empty()) {
+            const auto slash = rest.find('/');
+            const std::string name = rest.substr(0, slash);
+            rest = slash == std::string::npos ? "" : rest.substr(slash + 1);
+            found = nullptr;
+            for (auto *node : level) {
+                if (node->fileName() == name)
+                    found = node;
+            }
+            if (!found)
+                return nullptr;
+            level.clear();
+            for (std::size_t i = 0; i < found->countOfChildren(); ++i)
+                level.push_back(found->childAt(i));
+        }
+        return found;
+    }
+
+    std::vector<std::string> childNames(const NUTreeObject *folder) const
+    {
+        std::vector<std::string> names;
+        for (std::size_t i = 0; i < editor->childCount(folder); ++i)
+            names.push_back(editor->childAt(folder, i)->fileName());
+        return names;
+    }
+
+    // Every pathName and parent link agrees with the entry's place.
+    void expectConsistentPaths(const NUTreeObject *folder = nullptr) const
+    {
+        for (std::size_t i = 0; i < editor->childCount(folder); ++i) {
+            const auto *child = editor->childAt(folder, i);
+            const std::string expected = (folder ? folder->pathName() : "") + child->fileName()
+                + (child->hasChildrenList() ? "/" : "");
+            EXPECT_EQ(child->pathName(), expected);
+            EXPECT_EQ(child->parentObject(), folder);
+            EXPECT_EQ(child->isLeaf(), !child->hasChildrenList());
+            if (child->hasChildrenList())
+                expectConsistentPaths(child);
+        }
+    }
+
+    test::TempDir outside;
+    RecordingDelegate delegate;
+    std::unique_ptr<document::PackrillDocument> document;
+    std::unique_ptr<ArchiveEditor> editor;
+};
+
+TEST_F(ArchiveEditorTest, DroppedFilesAndFoldersGoAfterTheTargetsChildren)
+{
+    FileSpec plain;
+    plain.data = "dropped";
+    plain.resourceFork = Bytes { 1, 2, 3 };
+    plain.typeCode = 0x54455854;
+    makeFile(outside / "desk" / "new", plain);
+    makeFile(outside / "desk" / "D" / "f", plain);
+    makeFile(outside / "desk" / "D" / "sub" / "g", entry("g"));
+    makeFile(outside / "desk" / "D" / ".hidden", plain);
+    makeFile(outside / "desk" / "D" / ".git" / "config", plain);
+    fs::create_directories(outside / "desk" / "D" / "empty");
+    makeFile(outside / "desk" / ".dotfile", plain);
+
+    const auto before = nowSeconds();
+    auto *a = find("A");
+    ASSERT_TRUE(editor->handleDropsFromFinder(
+        { outside / "desk" / "new", outside / "desk" / "D", outside / "desk" / ".dotfile" }, a));
+    // After the old children, in the order the tree build gives the new ones.
+    EXPECT_EQ(childNames(a), (std::vector<std::string> { "x", "y", "D", "new" }));
+    EXPECT_EQ(delegate.asked, 0);
+    EXPECT_EQ(delegate.recounts, 1);
+    EXPECT_TRUE(document->isDirty());
+    expectConsistentPaths();
+
+    ASSERT_TRUE(find("A/D/sub/g"));
+    EXPECT_EQ(find("A/D/sub/g")->pathName(), "A/D/sub/g");
+    EXPECT_EQ(childNames(find("A/D")), (std::vector<std::string> { "f", "sub" }));
+    // Empty folders are made in the mirror, but get no entry; hidden files are not copied.
+    EXPECT_TRUE(fs::is_directory(mirror() / "A" / "D" / "empty"));
+    EXPECT_FALSE(fs::exists(mirror() / "A" / "D" / ".hidden"));
+    EXPECT_FALSE(fs::exists(mirror() / "A" / "D" / ".git"));
+    EXPECT_FALSE(fs::exists(mirror() / "A" / ".dotfile"));
+
+    for (const auto &file : { mirror() / "A" / "new", mirror() / "A" / "D" / "sub" / "g" }) {
+        const auto block = readAttributeBlock(file);
+        ASSERT_TRUE(block) << file;
+        EXPECT_GE(blockArchiveTime(*block), before);
+    }
+    EXPECT_EQ(resourceForkOf(mirror() / "A" / "new"), plain.resourceFork);
+    EXPECT_EQ(contents(mirror() / "A" / "new"), "dropped");
+}
+
+TEST_F(ArchiveEditorTest, DuplicatesAskAndCancelChangesNothing)
+{
+    makeFile(outside / "x", entry("new x"));
+    delegate.answer = false;
+    EXPECT_FALSE(editor->handleDropsFromFinder({ outside / "x" }, find("A")));
+    EXPECT_EQ(delegate.asked, 1);
+    EXPECT_EQ(contents(mirror() / "A" / "x"), "A/x");
+    EXPECT_EQ(childNames(find("A")), (std::vector<std::string> { "x", "y" }));
+    EXPECT_FALSE(document->isDirty());
+    EXPECT_EQ(delegate.dirty, 0);
+}
+
+TEST_F(ArchiveEditorTest, ReplaceOverwritesAndLeavesOneEntry)
+{
+    makeFile(outside / "x", entry("new x"));
+    delegate.answer = true;
+    ASSERT_TRUE(editor->handleDropsFromFinder({ outside / "x" }, find("A")));
+    EXPECT_EQ(delegate.asked, 1);
+    EXPECT_EQ(contents(mirror() / "A" / "x"), "new x");
+    EXPECT_EQ(childNames(find("A")), (std::vector<std::string> { "y", "x" }));
+}
+
+TEST_F(ArchiveEditorTest, AFolderReplacingAFolderLeavesNoStrayFiles)
+{
+    makeFile(outside / "B" / "other", entry("other"));
+    delegate.answer = true;
+    ASSERT_TRUE(editor->handleDropsFromFinder({ outside / "B" }, nullptr));
+    EXPECT_FALSE(fs::exists(mirror() / "B" / "sub" / "z"));
+    EXPECT_EQ(childNames(find("B")), (std::vector<std::string> { "other" }));
+}
+
+TEST_F(ArchiveEditorTest, NamesThatDifferOnlyInCaseAreNoDuplicates)
+{
+    makeFile(outside / "X", entry("capital"));
+    ASSERT_TRUE(editor->handleDropsFromFinder({ outside / "X" }, find("A")));
+    EXPECT_EQ(delegate.asked, 0);
+    EXPECT_EQ(childNames(find("A")), (std::vector<std::string> { "x", "y", "X" }));
+    EXPECT_EQ(contents(mirror() / "A" / "x"), "A/x");
+    EXPECT_EQ(contents(mirror() / "A" / "X"), "capital");
+}
+
+TEST_F(ArchiveEditorTest, EmptyDropsAndDropsIntoFilesAreRefused)
+{
+    EXPECT_FALSE(editor->handleDropsFromFinder({}, nullptr));
+    makeFile(outside / "n", entry("n"));
+    EXPECT_FALSE(editor->handleDropsFromFinder({ outside / "n" }, find("t")));
+    EXPECT_FALSE(document->isDirty());
+}
+
+TEST_F(ArchiveEditorTest, AFolderCannotBeDroppedIntoItself)
+{
+    // The mirror's own folder dropped onto one of its sub-folders.
+    const auto roots = editor->topLevel().size();
+    editor->handleDropsFromFinder({ mirror() / "B" }, find("B/sub"));
+    EXPECT_FALSE(fs::exists(mirror() / "B" / "sub" / "B"));
+    EXPECT_EQ(editor->topLevel().size(), roots);
+}
+
+TEST_F(ArchiveEditorTest, MovesKeepTheBlockByteForByte)
+{
+    const auto blockBefore = rawBlockOf(mirror() / "A" / "x");
+    const auto attributesBefore = platform::fileAttributes(mirror() / "A" / "x");
+    ASSERT_TRUE(editor->handleInternalDrops({ find("A/x") }, find("B")));
+    EXPECT_FALSE(fs::exists(mirror() / "A" / "x"));
+    EXPECT_EQ(rawBlockOf(mirror() / "B" / "x"), blockBefore);
+    const auto attributesAfter = platform::fileAttributes(mirror() / "B" / "x");
+    ASSERT_TRUE(attributesAfter);
+    EXPECT_EQ(attributesAfter->hfsTypeCode, attributesBefore->hfsTypeCode);
+    EXPECT_EQ(attributesAfter->modificationDate, attributesBefore->modificationDate);
+    EXPECT_EQ(find("B/x")->pathName(), "B/x");
+    EXPECT_EQ(childNames(find("A")), (std::vector<std::string> { "y" }));
+    // Re-sorted by name after a move.
+    EXPECT_EQ(childNames(find("B")), (std::vector<std::string> { "sub", "x" }));
+    EXPECT_TRUE(document->isDirty());
+    expectConsistentPaths();
+}
+
+TEST_F(ArchiveEditorTest, AFolderMovedToTheTopGetsItsBareName)
+{
+    ASSERT_TRUE(editor->handleInternalDrops({ find("B/sub") }, nullptr));
+    EXPECT_EQ(find("sub")->pathName(), "sub/");
+    EXPECT_EQ(find("sub/z")->pathName(), "sub/z");
+    EXPECT_TRUE(fs::exists(mirror() / "sub" / "z"));
+    ASSERT_TRUE(editor->handleInternalDrops({ find("t") }, find("A")));
+    EXPECT_EQ(find("A/t")->pathName(), "A/t");
+    expectConsistentPaths();
+}
+
+TEST_F(ArchiveEditorTest, AMoveOntoADuplicateAsks)
+{
+    makeFile(mirror() / "B" / "y", entry("B/y"));
+    reloadTree();
+    delegate.answer = false;
+    EXPECT_FALSE(editor->handleInternalDrops({ find("B/y") }, find("A")));
+    EXPECT_EQ(contents(mirror() / "A" / "y"), "A/y");
+    EXPECT_TRUE(find("B/y"));
+    delegate.answer = true;
+    ASSERT_TRUE(editor->handleInternalDrops({ find("B/y") }, find("A")));
+    EXPECT_EQ(contents(mirror() / "A" / "y"), "B/y");
+    EXPECT_EQ(childNames(find("A")), (std::vector<std::string> { "x", "y" }));
+    EXPECT_EQ(childNames(find("B")), (std::vector<std::string> { "sub" }));
+}
+
+TEST_F(ArchiveEditorTest, AFileReplacingTheFolderItLivesInSurvives)
+{
+    // B/sub/z... moved to B as "sub" would delete its own folder; a file named like its folder:
+    makeFile(mirror() / "B" / "sub" / "sub", entry("inner"));
+    reloadTree();
+    delegate.answer = true;
+    ASSERT_TRUE(editor->handleInternalDrops({ find("B/sub/sub") }, find("B")));
+    EXPECT_EQ(contents(mirror() / "B" / "sub"), "inner");
+    ASSERT_TRUE(find("B/sub"));
+    EXPECT_TRUE(find("B/sub")->isLeaf());
+}
+
+TEST_F(ArchiveEditorTest, CopiesFromAnotherDocumentKeepAllButTheArchiveDate)
+{
+    auto other = makeTestDocument(outside / "other-mirror");
+    auto spec = entry("from the other archive");
+    makeFile(fs::path(other->archiveInSituPath()) / "F" / "deep" / "o", spec);
+    const auto before = nowSeconds();
+    EXPECT_TRUE(editor->handleInterDocumentDrops(*other, { "F/" , "../escape"}, find("A")));
+    const auto block = readAttributeBlock(mirror() / "A" / "F" / "deep" / "o");
+    ASSERT_TRUE(block);
+    for (std::size_t i = 0; i < 64; ++i) {
+        if (i < 10 || i >= 18) {
+            EXPECT_EQ((*block)[i], (*spec.block)[i]) << i;
+        }
+    }
+    EXPECT_GE(blockArchiveTime(*block), before);
+    EXPECT_TRUE(find("A/F/deep/o"));
+    // The source is left alone.
+    EXPECT_EQ(rawBlockOf(fs::path(other->archiveInSituPath()) / "F" / "deep" / "o"),
+        Bytes(spec.block->begin(), spec.block->end()));
+}
+
+TEST_F(ArchiveEditorTest, PromisedFilesAreTakenFromTheirFolderWhichIsThenDeleted)
+{
+    const fs::path promise = outside / "promise";
+    makeFile(promise / "p1", entry("p1"));
+    makeFile(promise / "p2", entry("p2"));
+    ASSERT_TRUE(editor->handlePromisedFiles(promise, {}, nullptr));
+    EXPECT_TRUE(find("p1") && find("p2"));
+    EXPECT_FALSE(fs::exists(promise));
+
+    EXPECT_FALSE(editor->handlePromisedFiles(outside / "nothing-there", {}, nullptr));
+    fs::create_directories(outside / "empty-promise");
+    EXPECT_FALSE(editor->handlePromisedFiles(outside / "empty-promise", {}, nullptr));
+    EXPECT_TRUE(fs::exists(outside / "empty-promise"));
+}
+
+TEST_F(ArchiveEditorTest, RemovalDeletesFilesAndEntries)
+{
+    editor->removeItems({ find("A/x"), find("B"), find("B/sub/z") });
+    EXPECT_FALSE(fs::exists(mirror() / "A" / "x"));
+    EXPECT_FALSE(fs::exists(mirror() / "B"));
+    EXPECT_FALSE(find("B"));
+    EXPECT_EQ(childNames(find("A")), (std::vector<std::string> { "y" }));
+    EXPECT_TRUE(document->isDirty());
+    EXPECT_EQ(delegate.recounts, 1);
+}
+
+struct ImageCase {
+    std::uint64_t size;
+    bool added;
+    std::uint16_t storageType;
+    const char *auxText;
+    std::uint32_t typeCode;
+};
+
+class DiskImageTest : public ArchiveEditorTest, public testing::WithParamInterface<ImageCase> { };
+
+TEST_P(DiskImageTest, AddedAsADiskEntryAndTheImageIsLeftAsItWas)
+{
+    const auto &c = GetParam();
+    const fs::path image = outside / "disk.po";
+    makeFile(image, FileSpec {});
+    fs::resize_file(image, c.size);
+    ASSERT_TRUE(platform::setExtendedAttribute(image, "com.example.tag", Bytes { 7 }));
+    const auto namesBefore = platform::listExtendedAttributes(image);
+
+    const auto result = editor->addDiskImage(image, find("A"));
+    EXPECT_EQ(result.added, c.added);
+    EXPECT_EQ(platform::listExtendedAttributes(image), namesBefore);
+    EXPECT_FALSE(rawBlockOf(image));
+    if (!c.added) {
+        EXPECT_FALSE(fs::exists(mirror() / "A" / "disk.po"));
+        EXPECT_FALSE(document->isDirty());
+        return;
+    }
+    ASSERT_EQ(result.entry, find("A/disk.po"));
+    EXPECT_EQ(childNames(find("A")).back(), "disk.po");
+    EXPECT_EQ(result.entry->auxTypeText(), c.auxText);
+    const auto block = readAttributeBlock(mirror() / "A" / "disk.po");
+    ASSERT_TRUE(block);
+    EXPECT_EQ(blockStorageType(*block), c.storageType);
+    EXPECT_EQ(platform::fileAttributes(mirror() / "A" / "disk.po")->hfsTypeCode, c.typeCode);
+    EXPECT_EQ(fs::file_size(mirror() / "A" / "disk.po"), c.size);
+}
+
+INSTANTIATE_TEST_SUITE_P(Sizes, DiskImageTest,
+    testing::Values(ImageCase { 143360, true, 512, "$0118", 0x70000118 },
+        ImageCase { 143359, false, 0, "", 0 }, ImageCase { 146720, true, 524, "$0118", 0x70000118 },
+        ImageCase { 819200, true, 512, "$0640", 0x70000640 }));
+
+TEST_F(ArchiveEditorTest, ADiskImageWhoseDuplicateIsCancelledLeavesEverythingAlone)
+{
+    const fs::path image = outside / "x";
+    makeFile(image, entry(""));
+    fs::resize_file(image, 143360);
+    const auto blockBefore = rawBlockOf(image);
+    delegate.answer = false;
+    EXPECT_FALSE(editor->addDiskImage(image, find("A")).added);
+    EXPECT_EQ(rawBlockOf(image), blockBefore);
+    EXPECT_EQ(contents(mirror() / "A" / "x"), "A/x");
+}
+
+TEST_F(ArchiveEditorTest, EditingAttributesRefreshesTheEntries)
+{
+    AttributeChange change;
+    change.fileType = 0x04;
+    change.auxType = 0;
+    change.access[1] = false; // write off
+    EXPECT_EQ(editor->applyAttributes({ find("A/x"), find("A/y"), find("A") }, change), 2u);
+    EXPECT_EQ(find("A/x")->fileTypeText(), "TXT");
+    EXPECT_EQ(find("A/y")->auxTypeText(), "$0000");
+    EXPECT_EQ(find("A/x")->access(), "dn---r"); // sample block access 0xC3 without write
+    EXPECT_TRUE(document->isDirty());
+    EXPECT_EQ(delegate.recounts, 0);
+}
+
+TEST_F(ArchiveEditorTest, ExtractedEntriesCarryEverythingButTheBlock)
+{
+    const fs::path desk = outside / "desk";
+    fs::create_directories(desk);
+    const auto names = editor->extractNodes({ find("B"), find("t") }, desk);
+    EXPECT_EQ(names, (std::vector<std::string> { "B", "t" }));
+    EXPECT_EQ(contents(desk / "B" / "sub" / "z"), "B/sub/z");
+    EXPECT_FALSE(rawBlockOf(desk / "B" / "sub" / "z"));
+    EXPECT_FALSE(rawBlockOf(desk / "t"));
+    EXPECT_EQ(platform::fileAttributes(desk / "t")->hfsTypeCode, 0x70062000u);
+    EXPECT_EQ(platform::fileAttributes(desk / "t")->modificationDate, entry("").modificationDate);
+    // A second extraction reuses the folder and replaces the files.
+    makeFile(mirror() / "t", entry("changed"));
+    editor->extractNodes({ find("B"), find("t") }, desk);
+    EXPECT_EQ(contents(desk / "t"), "changed");
+    EXPECT_FALSE(document->isDirty());
+}
+
+} // namespace

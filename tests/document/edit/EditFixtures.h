@@ -1,0 +1,38 @@
+#pragma once
+
+#include "document/edit/AttributeBlock.h"
+
+#include <cstdint>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace quillane::test::edit {
+
+using Bytes = std::vector<std::uint8_t>;
+
+struct FileSpec {
+    std::string data;
+    std::optional<Bytes> resourceFork;
+    std::uint32_t typeCode = 0;
+    std::uint32_t creatorCode = 0;
+    std::int64_t modificationDate = 1000000000; // 2001-09-09
+    std::int64_t creationDate = 900000000; // 1998-07-09
+    std::uint32_t permissions = 0640;
+    std::optional<document::edit::AttributeBlock> block;
+};
+
+// Writes a file with the given content and metadata through the attribute layer.
+void makeFile(const std::filesystem::path &path, const FileSpec &spec);
+
+std::string contents(const std::filesystem::path &path);
+std::optional<Bytes> resourceForkOf(const std::filesystem::path &path);
+std::optional<Bytes> rawBlockOf(const std::filesystem::path &path);
+
+// A block with every field set to something other than the default's.
+document::edit::AttributeBlock sampleBlock();
+
+std::int64_t blockArchiveTime(const document::edit::AttributeBlock &block);
+
+} // namespace quillane::test::edit
