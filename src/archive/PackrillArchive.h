@@ -84,8 +84,6 @@ public:
     const std::vector<PackrillArchiveItem> &archiveItems() const { return archiveItems_; }
     const std::vector<std::uint32_t> &recordIndexes() const { return recordIndexes_; }
 
-    // Whether this NufxLib carries option lists into added records (our patch).
-    static bool libraryKeepsOptionLists();
     // Largest option list a record can carry (the reader's 256-byte attribute limit).
     static constexpr std::size_t kMaxOptionListSize = 196;
 

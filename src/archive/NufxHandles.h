@@ -1,0 +1,42 @@
+#pragma once
+
+// Private to src/archive: the RAII holders for NufxLib's objects.
+
+#include "archive/PackrillArchive.h"
+
+#include <NufxLib.h>
+
+#include <memory>
+
+namespace quillane::archive {
+
+struct DataSinkDeleter {
+    void operator()(NuDataSink *sink) const { NuFreeDataSink(sink); }
+};
+using DataSinkPtr = std::unique_ptr<NuDataSink, DataSinkDeleter>;
+
+// A data source stays ours until NuAddThread takes it; release() at that point.
+struct DataSourceDeleter {
+    void operator()(NuDataSource *source) const { NuFreeDataSource(source); }
+};
+using DataSourcePtr = std::unique_ptr<NuDataSource, DataSourceDeleter>;
+
+struct PackrillArchive::Library {
+    NuArchive *archive = nullptr;
+    ~Library()
+    {
+        if (archive)
+            NuClose(archive); // its result tells nothing the user could act on
+    }
+};
+
+// Routes NufxLib's own diagnostics away from stderr (set QUILLANE_NUFX_MESSAGES to see them).
+void installMessageHandlers(NuArchive *archive);
+
+// The first thread of a record with that ID, or nullptr.
+const NuThread *findThread(const NuRecord *record, NuThreadID threadID);
+
+// A buffer source that owns a malloc'd copy of the bytes, freed by NufxLib when done.
+NuError makeBufferSource(std::span<const std::uint8_t> bytes, std::uint32_t otherLen, DataSourcePtr &out);
+
+} // namespace quillane::archive

@@ -1,0 +1,308 @@
+#include "archive/PackrillArchive.h"
+
+#include "archive/NUError.h"
+#include "archive/NufxHandles.h"
+#include "core/convert/MacRoman.h"
+
+#include <cstdlib>
+#include <cstring>
+#include <iostream>
+#include <mutex>
+
+namespace quillane::archive {
+
+namespace fs = std::filesystem;
+
+static_assert(kNuMaxOptionListSize == PackrillArchive::kMaxOptionListSize,
+    "NufxLib must carry our option-list patch");
+using core::UnixTime;
+
+namespace {
+
+NuResult messageHandler(NuArchive *, void *args)
+{
+    static const bool show = std::getenv("QUILLANE_NUFX_MESSAGES") != nullptr;
+    if (show && args) {
+        const auto *message = static_cast<const NuErrorMessage *>(args);
+        std::cerr << "NufxLib: " << (message->message ? message->message : "") << '\n';
+    }
+    return kNuOK;
+}
+
+UnixTime toUnixTime(const NuDateTime &when)
+{
+    core::DateTimeRecord record;
+    record.second = when.second;
+    record.minute = when.minute;
+    record.hour = when.hour;
+    record.year = when.year;
+    record.day = when.day;
+    record.month = when.month;
+    record.filler = when.extra;
+    record.weekDay = when.weekDay;
+    return core::DateTimeToUNIXTime(record);
+}
+
+// Thread lengths as the item reports them: a disk image's real length, else the thread EOF.
+std::uint32_t uncompressedForkSize(const NuRecord *record, NuThreadID threadID)
+{
+    const NuThread *thread = findThread(record, threadID);
+    if (!thread)
+        return 0;
+    return threadID == kNuThreadIDDiskImage ? thread->actualThreadEOF : thread->thThreadEOF;
+}
+
+std::uint32_t compressedForkSize(const NuRecord *record, NuThreadID threadID)
+{
+    const NuThread *thread = findThread(record, threadID);
+    return thread ? thread->thCompThreadEOF : 0;
+}
+
+void logLibraryError(int code, const std::string &fileName)
+{
+    std::cerr << "NuFX library error:" << NUError::errorWithCode(code).message() << " for " << fileName
+              << '\n';
+}
+
+std::string commentText(const std::vector<std::uint8_t> &bytes)
+{
+    std::string raw(bytes.begin(), bytes.end());
+    if (const auto nul = raw.find('\0'); nul != std::string::npos)
+        raw.resize(nul);
+    std::string text = core::macRomanToUtf8(raw);
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        if (text[i] == '\r') {
+            if (i + 1 < text.size() && text[i + 1] == '\n')
+                text.erase(i, 1);
+            else
+                text[i] = '\n';
+        }
+    }
+    return text;
+}
+
+} // namespace
+
+void installMessageHandlers(NuArchive *archive)
+{
+    static std::once_flag once;
+    std::call_once(once, [] { NuSetGlobalErrorMessageHandler(messageHandler); });
+    if (archive)
+        NuSetErrorMessageHandler(archive, messageHandler);
+}
+
+const NuThread *findThread(const NuRecord *record, NuThreadID threadID)
+{
+    const std::uint32_t count = NuRecordGetNumThreads(record);
+    for (std::uint32_t i = 0; i < count; ++i) {
+        const NuThread *thread = NuGetThread(record, i);
+        if (thread && NuGetThreadID(thread) == threadID)
+            return thread;
+    }
+    return nullptr;
+}
+
+PackrillArchive::PackrillArchive(std::string pathName)
+    : library_(std::make_unique<Library>())
+    , pathName_(std::move(pathName))
+    , nufxWorkPath_(pathName_ + ".XXXXXX")
+{
+}
+
+PackrillArchive::~PackrillArchive() = default;
+
+std::unique_ptr<PackrillArchive> PackrillArchive::create(const fs::path &path, Error *error)
+{
+    setError(error, {});
+    installMessageHandlers(nullptr);
+    std::unique_ptr<PackrillArchive> handle(new PackrillArchive(path.string()));
+    if (handle->pathName_.empty() || handle->pathName_.find('\0') != std::string::npos) {
+        Error e;
+        e.domain = kCocoaErrorDomain;
+        e.code = kFileWriteUnknownError;
+        e.description = "The temporary work file required by NuFX could not be created.";
+        e.failureReason = e.description;
+        setError(error, std::move(e));
+        return nullptr;
+    }
+    // NufxLib fills in the template with mkstemp, which makes the name and the file in one
+    // step; a name made beforehand could be taken by someone else before the library opens it.
+    NuArchive *archive = nullptr;
+    const NuError err = NuOpenRW(handle->pathName_.c_str(), handle->nufxWorkPath_.c_str(), kNuOpenCreat, &archive);
+    if (err != kNuErrNone) {
+        setError(error, NUError::errorWithCode(err));
+        return nullptr;
+    }
+    handle->library_->archive = archive;
+    installMessageHandlers(archive);
+    return handle;
+}
+
+std::unique_ptr<PackrillArchive> PackrillArchive::openReadOnly(const fs::path &path, Error *error)
+{
+    setError(error, {});
+    installMessageHandlers(nullptr);
+    std::unique_ptr<PackrillArchive> handle(new PackrillArchive(path.string()));
+    NuArchive *archive = nullptr;
+    const NuError err = NuOpenRO(handle->pathName_.c_str(), &archive);
+    if (err != kNuErrNone) {
+        setError(error, NUError::errorWithCode(err));
+        return nullptr;
+    }
+    handle->library_->archive = archive;
+    installMessageHandlers(archive);
+    return handle;
+}
+
+bool PackrillArchive::readArchive(Error *error)
+{
+    recordIndexes_.clear();
+    setError(error, {});
+    NuError err = NuSetExtraData(library_->archive, this);
+    if (err == kNuErrNone) {
+        err = NuContents(library_->archive, [](NuArchive *archive, void *args) -> NuResult {
+            void *self = nullptr;
+            if (NuGetExtraData(archive, &self) != kNuErrNone || !self)
+                return kNuAbort;
+            const auto *record = static_cast<const NuRecord *>(args);
+            static_cast<PackrillArchive *>(self)->recordIndexes_.push_back(record->recordIdx);
+            return kNuOK;
+        });
+    }
+    if (err != kNuErrNone) {
+        setError(error, NUError::errorWithCode(err));
+        return false;
+    }
+    return true;
+}
+
+std::optional<std::vector<PackrillArchiveItem>> PackrillArchive::items(Error *error)
+{
+    archiveItems_.clear();
+    setError(error, {});
+    for (const std::uint32_t index : recordIndexes_) {
+        const NuRecord *record = nullptr;
+        const NuError err = NuGetRecord(library_->archive, index, &record);
+        if (err != kNuErrNone) {
+            setError(error, NUError::errorWithCode(err));
+            return std::nullopt;
+        }
+        PackrillArchiveItem item;
+        item.owner = this;
+        item.archivedDateTime = toUnixTime(record->recArchiveWhen);
+        item.creationDateTime = toUnixTime(record->recCreateWhen);
+        item.modificationDateTime = toUnixTime(record->recModWhen);
+        item.fileName = core::macRomanToUtf8(record->filenameMOR ? record->filenameMOR : "");
+        item.recordIndex = index;
+        item.fileType = record->recFileType;
+        item.auxType = record->recExtraType;
+        item.fileSysID = static_cast<std::uint16_t>(record->recFileSysID & 0xFFFF);
+        item.fileSysInfo = record->recFileSysInfo;
+        item.access = record->recAccess;
+        item.storageType = record->recStorageType;
+        item.separator = PackrillArchiveItem::separatorForFileSysInfo(item.fileSysInfo);
+        item.optionListSize = record->recOptionSize;
+        if (record->recOptionSize && record->recOptionList)
+            item.optionListData.assign(record->recOptionList, record->recOptionList + record->recOptionSize);
+        else
+            item.optionListSize = 0;
+        item.totalThreads = NuRecordGetNumThreads(record);
+        item.isDisk = findThread(record, kNuThreadIDDiskImage) != nullptr;
+        if (item.isDisk) {
+            item.diskUncompressedSize = uncompressedForkSize(record, kNuThreadIDDiskImage);
+            item.diskCompressedSize = compressedForkSize(record, kNuThreadIDDiskImage);
+        } else {
+            item.dataForkUncompressedSize = uncompressedForkSize(record, kNuThreadIDDataFork);
+            item.dataForkCompressedSize = compressedForkSize(record, kNuThreadIDDataFork);
+            item.resourceForkUncompressedSize = uncompressedForkSize(record, kNuThreadIDRsrcFork);
+            item.resourceForkCompressedSize = compressedForkSize(record, kNuThreadIDRsrcFork);
+        }
+        archiveItems_.push_back(std::move(item));
+    }
+    return archiveItems_;
+}
+
+namespace {
+
+// Extracts one thread whole; its real length for every kind of thread.
+std::optional<std::vector<std::uint8_t>> extractThread(NuArchive *archive, const NuThread *thread, NuError &err)
+{
+    const std::uint32_t size = thread->actualThreadEOF;
+    std::vector<std::uint8_t> buffer(size);
+    NuDataSink *rawSink = nullptr;
+    err = NuCreateDataSinkForBuffer(true, kNuConvertOff, buffer.data(), size, &rawSink);
+    if (err != kNuErrNone)
+        return std::nullopt;
+    const DataSinkPtr sink(rawSink);
+    err = NuExtractThread(archive, thread->threadIdx, sink.get());
+    if (err != kNuErrNone)
+        return std::nullopt;
+    return buffer;
+}
+
+} // namespace
+
+std::optional<std::vector<std::uint8_t>> PackrillArchive::contentsOfDataForkForItem(const PackrillArchiveItem &item)
+{
+    const NuRecord *record = nullptr;
+    NuError err = NuGetRecord(library_->archive, item.recordIndex, &record);
+    if (err != kNuErrNone) {
+        logLibraryError(err, item.fileName);
+        return std::nullopt;
+    }
+    const NuThreadID threadID = item.isDisk ? kNuThreadIDDiskImage : kNuThreadIDDataFork;
+    if (uncompressedForkSize(record, threadID) == 0)
+        return std::nullopt;
+    auto bytes = extractThread(library_->archive, findThread(record, threadID), err);
+    if (!bytes)
+        logLibraryError(err, item.fileName);
+    return bytes;
+}
+
+std::optional<std::vector<std::uint8_t>> PackrillArchive::contentsOfResourceForkForItem(const PackrillArchiveItem &item)
+{
+    const NuRecord *record = nullptr;
+    NuError err = NuGetRecord(library_->archive, item.recordIndex, &record);
+    if (err != kNuErrNone) {
+        logLibraryError(err, item.fileName);
+        return std::nullopt;
+    }
+    if (uncompressedForkSize(record, kNuThreadIDRsrcFork) == 0)
+        return std::nullopt;
+    auto bytes = extractThread(library_->archive, findThread(record, kNuThreadIDRsrcFork), err);
+    if (!bytes)
+        logLibraryError(err, item.fileName);
+    return bytes;
+}
+
+std::optional<RecordComment> PackrillArchive::commentForItem(const PackrillArchiveItem &item, Error *error)
+{
+    return commentForRecord(item.recordIndex, error);
+}
+
+std::optional<RecordComment> PackrillArchive::commentForRecord(std::uint32_t recordIndex, Error *error)
+{
+    setError(error, {});
+    const NuRecord *record = nullptr;
+    NuError err = NuGetRecord(library_->archive, recordIndex, &record);
+    if (err != kNuErrNone) {
+        setError(error, NUError::errorWithCode(err));
+        return std::nullopt;
+    }
+    const NuThread *thread = findThread(record, kNuThreadIDComment);
+    if (!thread)
+        return std::nullopt;
+    RecordComment comment;
+    comment.allocatedSize = thread->thCompThreadEOF;
+    if (thread->actualThreadEOF != 0) {
+        auto bytes = extractThread(library_->archive, thread, err);
+        if (!bytes) {
+            setError(error, NUError::errorWithCode(err));
+            return std::nullopt;
+        }
+        comment.text = commentText(*bytes);
+    }
+    return comment;
+}
+
+} // namespace quillane::archive

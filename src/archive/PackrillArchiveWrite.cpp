@@ -1,0 +1,247 @@
+// Adding records and the rebuild on save.
+#include "archive/NUError.h"
+#include "archive/NufxHandles.h"
+#include "archive/PackrillArchive.h"
+#include "core/convert/MacRoman.h"
+
+#include <algorithm>
+#include <cstdlib>
+#include <cstring>
+#include <iostream>
+
+namespace quillane::archive {
+
+namespace {
+
+Error archiveError(int code, std::string description)
+{
+    Error e;
+    e.domain = kNufxErrorDomain;
+    e.code = code;
+    e.description = std::move(description);
+    e.failureReason = NUError::messageForCode(code);
+    return e;
+}
+
+NuDateTime toNuDateTime(core::UnixTime time)
+{
+    const core::DateTimeRecord r = core::UNIXTimeToDateTime(time);
+    NuDateTime when {};
+    when.second = r.second;
+    when.minute = r.minute;
+    when.hour = r.hour;
+    when.year = r.year;
+    when.day = r.day;
+    when.month = r.month;
+    when.extra = r.filler;
+    when.weekDay = r.weekDay;
+    return when;
+}
+
+NuResult freeBuffer(NuArchive *, void *args)
+{
+    std::free(args);
+    return kNuOK;
+}
+
+// The stored name and the file-system info that goes with it. The item's "/"-separated path
+// is joined with the separator its file-system info names; for any other value with ":", and
+// then the record must say ":" too, or the library would refuse it (0) or read the name back
+// in other pieces. A one-part name keeps a file-system info of its own.
+std::pair<std::string, std::uint16_t> storageName(const PackrillArchiveItem &item)
+{
+    const auto named = PackrillArchiveItem::separatorForFileSysInfo(item.fileSysInfo);
+    const char separator = named ? (*named)[0] : ':';
+    std::uint16_t fileSysInfo = item.fileSysInfo;
+    if (!named && (fileSysInfo == 0 || item.fileName.find('/') != std::string::npos))
+        fileSysInfo = ':';
+    std::string joined = item.fileName;
+    std::replace(joined.begin(), joined.end(), '/', separator);
+    return {joined, fileSysInfo};
+}
+
+} // namespace
+
+NuError makeBufferSource(std::span<const std::uint8_t> bytes, std::uint32_t otherLen, DataSourcePtr &out)
+{
+    NuDataSource *source = nullptr;
+    if (bytes.empty()) {
+        const NuError err = NuCreateDataSourceForBuffer(kNuThreadFormatUncompressed, otherLen, nullptr, 0, 0, nullptr, &source);
+        out.reset(source);
+        return err;
+    }
+    auto *copy = static_cast<std::uint8_t *>(std::malloc(bytes.size()));
+    if (!copy)
+        return kNuErrMalloc;
+    std::memcpy(copy, bytes.data(), bytes.size());
+    const NuError err = NuCreateDataSourceForBuffer(
+        kNuThreadFormatUncompressed, otherLen, copy, 0, long(bytes.size()), freeBuffer, &source);
+    if (err != kNuErrNone) {
+        std::free(copy);
+        return err;
+    }
+    out.reset(source);
+    return kNuErrNone;
+}
+
+bool PackrillArchive::addItemWithForks(const PackrillArchiveItem &item, std::span<const std::uint8_t> dataFork,
+    std::optional<std::span<const std::uint8_t>> resourceFork, Error *error, std::uint32_t *recordIndex)
+{
+    setError(error, {});
+    NuArchive *archive = library_->archive;
+    const bool diskImage = item.storageType == 512 || item.storageType == 524;
+    const bool hasResourceFork = resourceFork && !resourceFork->empty();
+
+    const auto [name, fileSysInfo] = storageName(item);
+    const auto nameMOR = core::utf8ToMacRoman(name);
+    if (!nameMOR || nameMOR->empty() || nameMOR->find('\0') != std::string::npos) {
+        setError(error, archiveError(kNuErrInvalidArg, "The name \"" + item.fileName + "\" cannot be stored in a NuFX archive."));
+        return false;
+    }
+    if (diskImage && dataFork.size() % 512 != 0) {
+        setError(error, archiveError(kNuErrBadData,
+            "The disk image \"" + item.fileName + "\" is not a whole number of 512-byte blocks."));
+        return false;
+    }
+    if (diskImage && hasResourceFork) {
+        setError(error, archiveError(kNuErrBadData, "The disk image \"" + item.fileName + "\" cannot have a resource fork."));
+        return false;
+    }
+
+    std::vector<std::uint8_t> optionList(item.optionListData.begin(),
+        item.optionListData.begin() + std::min<std::size_t>(item.optionListSize, item.optionListData.size()));
+    if (optionList.size() < item.optionListSize)
+        std::cerr << "Option list of " << item.fileName << " holds only " << optionList.size() << " of its "
+                  << item.optionListSize << " bytes\n";
+    if (optionList.size() > kMaxOptionListSize) {
+        setError(error, archiveError(kNuErrInvalidArg,
+            "The option list of \"" + item.fileName + "\" is " + std::to_string(optionList.size())
+                + " bytes long; a record can hold at most " + std::to_string(kMaxOptionListSize) + "."));
+        return false;
+    }
+
+    NuFileDetails details {};
+    details.threadID = diskImage ? kNuThreadIDDiskImage : kNuThreadIDDataFork;
+    details.origName = nameMOR->c_str();
+    details.storageNameMOR = nameMOR->c_str();
+    details.fileSysID = static_cast<NuFileSysID>(item.fileSysID);
+    details.fileSysInfo = fileSysInfo;
+    details.access = item.access;
+    details.fileType = item.fileType;
+    details.extraType = item.auxType;
+    details.storageType = item.storageType;
+    details.createWhen = toNuDateTime(item.creationDateTime);
+    details.modWhen = toNuDateTime(item.modificationDateTime);
+    details.archiveWhen = toNuDateTime(item.archivedDateTime);
+    details.optionSize = static_cast<std::uint16_t>(optionList.size());
+    details.optionList = optionList.empty() ? nullptr : optionList.data();
+
+    NuRecordIdx index = 0;
+    NuError err = NuAddRecord(archive, &details, &index);
+    if (err != kNuErrNone) {
+        setError(error, NUError::errorWithCode(err));
+        return false;
+    }
+
+    auto addThread = [&](NuThreadID threadID, std::span<const std::uint8_t> bytes) {
+        DataSourcePtr source;
+        NuError result = makeBufferSource(bytes, 0, source);
+        if (result != kNuErrNone)
+            return result;
+        NuThreadIdx threadIndex = 0;
+        result = NuAddThread(archive, index, threadID, source.get(), &threadIndex);
+        if (result == kNuErrNone)
+            (void)source.release(); // NufxLib owns it now
+        return result;
+    };
+    // A record without threads is dropped at flush: one with both forks empty gets an empty
+    // data fork.
+    if (diskImage)
+        err = addThread(kNuThreadIDDiskImage, dataFork);
+    else if (!dataFork.empty() || !hasResourceFork)
+        err = addThread(kNuThreadIDDataFork, dataFork);
+    if (err == kNuErrNone && hasResourceFork)
+        err = addThread(kNuThreadIDRsrcFork, *resourceFork);
+    if (err != kNuErrNone) {
+        NuDeleteRecord(archive, index); // leave no half record pending
+        setError(error, NUError::errorWithCode(err));
+        return false;
+    }
+    if (recordIndex)
+        *recordIndex = index;
+    return true;
+}
+
+bool PackrillArchive::addComment(std::uint32_t recordIndex, std::string_view utf8Text, std::uint32_t allocatedSize, Error *error)
+{
+    setError(error, {});
+    std::string text(utf8Text);
+    std::replace(text.begin(), text.end(), '\n', '\r');
+    const auto bytes = core::utf8ToMacRoman(text);
+    if (!bytes) {
+        setError(error, archiveError(kNuErrInvalidArg, "The comment cannot be written in Mac OS Roman."));
+        return false;
+    }
+    const std::uint32_t room = std::max<std::uint32_t>(allocatedSize, std::uint32_t(bytes->size()));
+    DataSourcePtr source;
+    NuError err = makeBufferSource({reinterpret_cast<const std::uint8_t *>(bytes->data()), bytes->size()}, room, source);
+    if (err == kNuErrNone) {
+        NuThreadIdx threadIndex = 0;
+        err = NuAddThread(library_->archive, recordIndex, kNuThreadIDComment, source.get(), &threadIndex);
+        if (err == kNuErrNone)
+            (void)source.release();
+    }
+    if (err != kNuErrNone) {
+        setError(error, NUError::errorWithCode(err));
+        return false;
+    }
+    return true;
+}
+
+bool PackrillArchive::deleteAllRecords(Error *error)
+{
+    setError(error, {});
+    const NuError err = NuDelete(library_->archive);
+    if (err != kNuErrNone) {
+        setError(error, NUError::errorWithCode(err));
+        return false;
+    }
+    return true;
+}
+
+bool PackrillArchive::setCompression(int format, Error *error)
+{
+    setError(error, {});
+    if (format < 0 || format > 7) {
+        setError(error, archiveError(kNuErrInvalidArg, "Unknown compression format " + std::to_string(format) + "."));
+        return false;
+    }
+    const NuError err = NuSetValue(library_->archive, kNuValueDataCompression, NuValue(format + kNuCompressNone));
+    if (err != kNuErrNone) {
+        setError(error, NUError::errorWithCode(err));
+        return false;
+    }
+    return true;
+}
+
+bool PackrillArchive::flush(Error *error)
+{
+    setError(error, {});
+    std::uint32_t status = 0;
+    const NuError err = NuFlush(library_->archive, &status);
+    // A flush with nothing pending reports no flags at all; any trouble sets one of these.
+    const std::uint32_t trouble = kNuFlushAborted | kNuFlushCorrupted | kNuFlushReadOnly | kNuFlushInaccessible;
+    if (err == kNuErrNone && (status & trouble) == 0)
+        return true;
+    Error e = NUError::errorWithCode(err != kNuErrNone ? err : kNuErrInternal);
+    if (status & kNuFlushCorrupted)
+        e.recoverySuggestion = "The archive may be damaged; its temporary file is kept beside it.";
+    else if (status & kNuFlushInaccessible)
+        e.recoverySuggestion = "The archive could not be replaced; its temporary file is kept beside it.";
+    else if (status & kNuFlushAborted)
+        e.recoverySuggestion = "The changes were not written; the archive is unchanged.";
+    setError(error, std::move(e));
+    return false;
+}
+
+} // namespace quillane::archive

@@ -1,0 +1,143 @@
+// quillane-tool list [--json] ARCHIVE: every record as the archive handle's items() builds it.
+#include "Command.h"
+
+#include "archive/PackrillArchive.h"
+#include "core/convert/FileTypeNames.h"
+
+#include <nlohmann/json.hpp>
+
+#include <cstdio>
+#include <ctime>
+#include <filesystem>
+#include <iostream>
+
+namespace quillane::tool {
+
+namespace {
+
+using archive::PackrillArchive;
+using core::PackrillArchiveItem;
+
+std::string hex(const std::vector<std::uint8_t> &bytes)
+{
+    static const char digits[] = "0123456789abcdef";
+    std::string out;
+    out.reserve(bytes.size() * 2);
+    for (const std::uint8_t b : bytes) {
+        out += digits[b >> 4];
+        out += digits[b & 0xF];
+    }
+    return out;
+}
+
+std::string isoLocalTime(core::UnixTime time)
+{
+    const auto t = static_cast<std::time_t>(time);
+    std::tm parts {};
+    if (!localtime_r(&t, &parts))
+        return {};
+    char text[32];
+    std::strftime(text, sizeof text, "%Y-%m-%d %H:%M:%S", &parts);
+    return text;
+}
+
+nlohmann::ordered_json itemJson(const PackrillArchiveItem &item, const std::optional<archive::RecordComment> &comment)
+{
+    nlohmann::ordered_json j;
+    j["fileName"] = item.fileName;
+    j["separator"] = item.separator ? nlohmann::ordered_json(*item.separator) : nlohmann::ordered_json(nullptr);
+    j["fileType"] = item.fileType;
+    j["auxType"] = item.auxType;
+    j["access"] = item.access;
+    j["fileSysID"] = item.fileSysID;
+    j["fileSysInfo"] = item.fileSysInfo;
+    j["storageType"] = item.storageType;
+    j["creationDateTime"] = item.creationDateTime;
+    j["modificationDateTime"] = item.modificationDateTime;
+    j["archivedDateTime"] = item.archivedDateTime;
+    j["isDisk"] = item.isDisk;
+    j["totalThreads"] = item.totalThreads;
+    j["dataForkUncompressedSize"] = item.dataForkUncompressedSize;
+    j["dataForkCompressedSize"] = item.dataForkCompressedSize;
+    j["resourceForkUncompressedSize"] = item.resourceForkUncompressedSize;
+    j["resourceForkCompressedSize"] = item.resourceForkCompressedSize;
+    j["diskUncompressedSize"] = item.diskUncompressedSize;
+    j["diskCompressedSize"] = item.diskCompressedSize;
+    j["optionListSize"] = item.optionListSize;
+    j["optionListData"] = hex(item.optionListData);
+    j["recordIndex"] = item.recordIndex;
+    j["comment"] = comment ? nlohmann::ordered_json(comment->text) : nlohmann::ordered_json(nullptr);
+    return j;
+}
+
+void printText(const PackrillArchiveItem &item, const std::optional<archive::RecordComment> &comment)
+{
+    char line[128];
+    std::snprintf(line, sizeof line, "%s $%04X  access $%02X  fs %u  stype %u  ", core::fileTypeName(item.fileType).c_str(),
+        unsigned(item.auxType & 0xFFFF), unsigned(item.access), unsigned(item.fileSysID), unsigned(item.storageType));
+    std::cout << item.fileName << "\n  " << line;
+    if (item.isDisk)
+        std::cout << "disk " << item.diskUncompressedSize << " (" << item.diskCompressedSize << ")";
+    else
+        std::cout << "data " << item.dataForkUncompressedSize << " (" << item.dataForkCompressedSize << ")  rsrc "
+                  << item.resourceForkUncompressedSize << " (" << item.resourceForkCompressedSize << ")";
+    std::cout << "\n  created " << isoLocalTime(item.creationDateTime) << "  modified "
+              << isoLocalTime(item.modificationDateTime) << "  archived " << isoLocalTime(item.archivedDateTime)
+              << '\n';
+    if (item.optionListSize)
+        std::cout << "  option list (" << item.optionListSize << "): " << hex(item.optionListData) << '\n';
+    if (comment && !comment->text.empty())
+        std::cout << "  comment: " << comment->text << '\n';
+}
+
+int runList(const Arguments &args)
+{
+    bool json = false;
+    std::string path;
+    for (const std::string &arg : args) {
+        if (arg == "--json")
+            json = true;
+        else if (path.empty() && !(arg.size() > 1 && arg[0] == '-'))
+            path = arg;
+        else
+            return fail("usage: quillane-tool list [--json] ARCHIVE");
+    }
+    if (path.empty())
+        return fail("usage: quillane-tool list [--json] ARCHIVE");
+
+    std::error_code ec;
+    if (!std::filesystem::exists(path, ec))
+        return fail(path + ": No such file or directory");
+    if (std::filesystem::is_directory(path, ec))
+        return fail(path + ": Is a directory");
+
+    Error error;
+    auto handle = PackrillArchive::openReadOnly(path, &error);
+    if (!handle)
+        return fail(path + ": " + error.message());
+    if (!handle->readArchive(&error))
+        return fail(path + ": " + error.message());
+    auto items = handle->items(&error);
+    if (!items)
+        return fail(path + ": " + error.message());
+
+    nlohmann::ordered_json list = nlohmann::ordered_json::array();
+    for (const PackrillArchiveItem &item : *items) {
+        auto comment = handle->commentForItem(item, &error);
+        if (!comment && error.code != 0)
+            return fail(path + ": " + item.fileName + ": " + error.message());
+        if (json)
+            list.push_back(itemJson(item, comment));
+        else
+            printText(item, comment);
+    }
+    if (json)
+        std::cout << list.dump(2, ' ', false, nlohmann::json::error_handler_t::replace) << '\n';
+    return 0;
+}
+
+const Registration reg {{"list", "list [--json] ARCHIVE", runList}};
+
+} // namespace
+
+} // namespace quillane::tool
