@@ -1,0 +1,52 @@
+#include "plugins/importer/ImporterEntryPoints.h"
+
+#include "plugins/common/CoreConversions.h"
+#include "reader/PackrillArchive.h"
+
+#define QUILLANE_EXPORT extern "C" __attribute__((visibility("default")))
+
+namespace quillane::plugin::importer {
+
+std::optional<ItemMetadata> readItemMetadata(const std::filesystem::path &path)
+{
+    auto archive = reader::PackrillArchive::initWithPath(path, importerReaderConfig());
+    if (!archive)
+        return std::nullopt;
+    const auto items = archive->archiveItems();
+    if (!items)
+        return std::nullopt;
+    ItemMetadata metadata;
+    for (const auto &item : *items) {
+        // An item without a name gives empty texts, so the two lists stay parallel.
+        metadata.names.push_back(item.fileName.value_or(std::string {}));
+        metadata.modificationDates.push_back(item.modificationDateTime);
+    }
+    return metadata;
+}
+
+} // namespace quillane::plugin::importer
+
+namespace {
+
+void setList(MDAttributes *attributes, const char *key, const std::vector<std::string> &values)
+{
+    std::vector<const char *> pointers;
+    pointers.reserve(values.size());
+    for (const auto &value : values)
+        pointers.push_back(value.c_str());
+    MDAttributesSetStringArray(attributes, key, pointers.data(), pointers.size());
+}
+
+} // namespace
+
+QUILLANE_EXPORT bool GetMetadataForFile(void *, MDAttributes *attributes, const char *, const char *path)
+{
+    if (!path)
+        return true;
+    const auto metadata = quillane::plugin::importer::readItemMetadata(path);
+    if (!metadata)
+        return true;
+    setList(attributes, kItemNamesAttribute, metadata->names);
+    setList(attributes, kItemModDatesAttribute, metadata->modificationDates);
+    return true;
+}

@@ -1,0 +1,62 @@
+#include "plugins/preview/GeneratorEntryPoints.h"
+
+#include "plugins/preview/PlugInResources.h"
+#include "plugins/preview/PreviewPage.h"
+#include "plugins/preview/Thumbnail.h"
+
+#include <syslog.h>
+#include <vector>
+
+#define QUILLANE_EXPORT extern "C" __attribute__((visibility("default")))
+
+namespace {
+
+void systemLog(const char *message) { ::syslog(LOG_NOTICE, "%s", message); }
+
+// The plug-in's own resources, found from where this library lies.
+std::filesystem::path ownResources()
+{
+    return quillane::plugin::resourceDirectoryOf(reinterpret_cast<const void *>(&GeneratePreviewForURL));
+}
+
+} // namespace
+
+QUILLANE_EXPORT PlugInStatus GeneratePreviewForURL(
+    void *, QLPreviewRequest *preview, const char *path, const char *, const void *)
+{
+    if (!path)
+        return 0;
+    const auto page = quillane::plugin::preview::generatePreview(path, ownResources(), &systemLog);
+    if (!page)
+        return 0;
+    std::vector<QLPreviewAttachment> attachments;
+    for (const auto &attachment : page->attachments)
+        attachments.push_back({ attachment.contentID.c_str(), attachment.mimeType.c_str(), attachment.data.data(),
+            attachment.data.size() });
+    const QLPreviewProperties properties { "UTF-8", "text/html", attachments.data(), attachments.size() };
+    QLPreviewRequestSetDataRepresentation(preview, reinterpret_cast<const std::uint8_t *>(page->html.data()),
+        page->html.size(), "text/html", &properties);
+    return 0;
+}
+
+QUILLANE_EXPORT void CancelPreviewGeneration(void *, QLPreviewRequest *)
+{
+    // A generation already started runs to its end.
+}
+
+QUILLANE_EXPORT PlugInStatus GenerateThumbnailForURL(
+    void *, QLThumbnailRequest *thumbnail, const char *path, const char *, const void *, QLSize maxSize)
+{
+    if (!path)
+        return 0;
+    const auto png = quillane::plugin::preview::generateThumbnail(path, maxSize.width, ownResources());
+    if (!png)
+        return 0;
+    const QLThumbnailProperties properties { "image/png" };
+    QLThumbnailRequestSetImageWithData(thumbnail, png->data(), png->size(), &properties);
+    return 0;
+}
+
+QUILLANE_EXPORT void CancelThumbnailGeneration(void *, QLThumbnailRequest *)
+{
+}

@@ -1,0 +1,30 @@
+#pragma once
+
+#include "reader/PackrillArchiveItem.h"
+
+#include <cstdint>
+#include <locale>
+#include <string>
+
+namespace quillane::plugin::preview {
+
+// The display texts of one archive item, ready for the page.
+struct PRTreeRecord {
+    std::string pathName; // the item's name with "/" between its components
+    std::string fileName; // last component of pathName
+    std::string fileTypeText;
+    std::string creationDateTime;
+    std::string modificationDateTime;
+    std::string totalSize;
+    std::string comments;
+    bool isLeaf = false; // not used by the plug-in
+
+    static PRTreeRecord initWithPackrillArchiveItem(const reader::PackrillArchiveItem &item);
+    // "512 bytes", "1.5 KB", "1 MB": at most one decimal, in the locale's number style.
+    static std::string fileSize(std::uint32_t bytes, const std::locale &locale = std::locale());
+};
+
+// What a record without a name shows.
+inline constexpr const char *kUnnamedItemText = "(no name)";
+
+} // namespace quillane::plugin::preview

@@ -1,0 +1,32 @@
+#include "plugins/preview/PlugInResources.h"
+
+#include <dlfcn.h>
+#include <fstream>
+#include <iterator>
+
+namespace quillane::plugin {
+
+std::filesystem::path resourceDirectoryOf(const void *anchor)
+{
+    Dl_info info {};
+    if (::dladdr(anchor, &info) == 0 || !info.dli_fname)
+        return {};
+    std::error_code error;
+    const auto library = std::filesystem::canonical(info.dli_fname, error);
+    if (error)
+        return std::filesystem::path(info.dli_fname).parent_path() / "Resources";
+    return library.parent_path() / "Resources";
+}
+
+std::optional<std::vector<std::uint8_t>> readResource(const std::filesystem::path &directory, const std::string &name)
+{
+    std::ifstream in(directory / name, std::ios::binary);
+    if (!in)
+        return std::nullopt;
+    std::vector<std::uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    if (in.bad())
+        return std::nullopt;
+    return bytes;
+}
+
+} // namespace quillane::plugin

@@ -1,0 +1,308 @@
+#include "reader/PackrillArchive.h"
+
+#include "reader/DateText.h"
+#include "reader/HtmlText.h"
+
+#include <algorithm>
+#include <fstream>
+#include <iterator>
+
+namespace quillane::reader {
+
+namespace {
+
+    constexpr std::uint64_t kMinimumArchiveSize = 104;
+    constexpr std::uint64_t kMasterHeaderSize = 48;
+    constexpr std::uint64_t kBinaryIISearchEnd = 176;
+    constexpr std::uint64_t kSelfExtractingPatternOffset = 911;
+    constexpr std::uint64_t kRecordFixedSize = 56;
+    // The fixed fields and the filename length: a shorter attribute section would make the
+    // name length and the thread records overlap the fields read before them.
+    constexpr std::uint16_t kMinimumAttribCount = 58;
+    constexpr std::uint64_t kThreadRecordSize = 16;
+    constexpr std::size_t kCommentLineSize = 30;
+
+    std::optional<std::vector<std::uint8_t>> readWholeFile(const std::filesystem::path &path)
+    {
+        std::ifstream in(path, std::ios::binary);
+        if (!in)
+            return std::vector<std::uint8_t> {}; // an unreadable file is a too-short one
+        std::error_code error;
+        if (std::filesystem::is_directory(path, error))
+            return std::vector<std::uint8_t> {};
+        std::vector<std::uint8_t> data((std::istreambuf_iterator<char>(in)),
+            std::istreambuf_iterator<char>());
+        if (in.bad())
+            return std::nullopt;
+        return data;
+    }
+
+} // namespace
+
+PackrillArchive::PackrillArchive(const ReaderConfig &config)
+    : config_(config)
+{
+}
+
+std::unique_ptr<PackrillArchive> PackrillArchive::initWithPath(
+    const std::filesystem::path &path, const ReaderConfig &config)
+{
+    auto data = readWholeFile(path);
+    if (!data)
+        return nullptr;
+    return initWithData(std::move(*data), config);
+}
+
+std::unique_ptr<PackrillArchive> PackrillArchive::initWithData(
+    std::vector<std::uint8_t> data, const ReaderConfig &config)
+{
+    std::unique_ptr<PackrillArchive> archive(new PackrillArchive(config));
+    archive->setDataContents(std::move(data));
+    archive->items_.emplace();
+    if (archive->view_.size() < kMinimumArchiveSize)
+        return nullptr;
+    archive->endOfDataMark_ = archive->view_.size();
+    archive->headerOffset_ = 0;
+    if (!archive->masterHeaderAtHeaderOffset(archive->headerOffset_))
+        return nullptr;
+    return archive;
+}
+
+void PackrillArchive::setDataContents(std::optional<std::vector<std::uint8_t>> data)
+{
+    dataContents_ = std::move(data);
+    view_ = dataContents_ ? ByteView(*dataContents_) : ByteView();
+}
+
+bool PackrillArchive::masterHeaderAtHeaderOffset(std::uint64_t &position)
+{
+    if (position + kMasterHeaderSize >= endOfDataMark_)
+        return false;
+    std::uint64_t s = position;
+    if (!isNxaOrNxaInBNY(s) && !isSeaOrSeaInBNY(s))
+        return false;
+    position = s;
+    if (endOfDataMark_ < 6 || s > endOfDataMark_ - 6)
+        return false;
+    const ByteView data = view();
+    bool found = false;
+    do {
+        if (const auto here = data.bytes(s, nufile_id_.size()))
+            std::copy(here->begin(), here->end(), nufile_id_.begin());
+        if (data.matches(s, magicNumberNXA)) {
+            found = true;
+            break;
+        }
+        ++s;
+    } while (s < endOfDataMark_ - 6);
+    if (!found || !data.contains(s, kMasterHeaderSize))
+        return false;
+    master_crc_ = *data.u16(s + 6);
+    total_records_ = *data.u32(s + 8);
+    archive_create_when_ = *data.u64(s + 12);
+    archive_mod_when_ = *data.u64(s + 20);
+    master_version_ = *data.u16(s + 28);
+    master_eof_ = *data.u32(s + 38);
+    return true;
+}
+
+bool PackrillArchive::isNxaOrNxaInBNY(std::uint64_t &position)
+{
+    kind_ = kBinaryIIArchive;
+    const std::uint64_t limit = std::min(endOfDataMark_ < 6 ? 0 : endOfDataMark_ - 6, kBinaryIISearchEnd);
+    std::uint64_t i = position;
+    do {
+        if (view().matches(i, magicNumberNXA)) {
+            if (i == 0)
+                kind_ = kPlainArchive;
+            position = i;
+            return true;
+        }
+        ++i;
+    } while (i < limit);
+    position = i;
+    return false;
+}
+
+bool PackrillArchive::isSeaOrSeaInBNY(std::uint64_t &position)
+{
+    kind_ = kSelfExtractingBinaryIIArchive;
+    const std::uint64_t end = endOfDataMark_ < 10 ? 0 : endOfDataMark_ - 10;
+    bool found = false;
+    for (std::uint64_t i = position;;) {
+        if (view().matches(i, magicNumberSEA)) {
+            if (i == kSelfExtractingPatternOffset)
+                kind_ = kSelfExtractingArchive;
+            found = true;
+            break;
+        }
+        ++i;
+        if (i >= end)
+            break;
+    }
+    position = kSelfExtractingArchiveStart;
+    return found;
+}
+
+std::optional<std::vector<PackrillArchiveItem>> PackrillArchive::archiveItems()
+{
+    if (items_ && items_->empty() && !build()) {
+        items_.reset();
+        setDataContents(std::nullopt);
+    }
+    if (!items_)
+        return std::nullopt;
+    std::vector<PackrillArchiveItem> sorted = *items_;
+    std::stable_sort(sorted.begin(), sorted.end(),
+        [](const PackrillArchiveItem &a, const PackrillArchiveItem &b) { return a.compare(b) < 0; });
+    return sorted;
+}
+
+bool PackrillArchive::build()
+{
+    std::uint64_t position = headerOffset_;
+    for (std::uint32_t n = 0; n < total_records_; ++n) {
+        auto item = packrillItemHeaderAtOffset(position);
+        if (!items_ || !item)
+            return false;
+        items_->push_back(std::move(*item));
+    }
+    return true;
+}
+
+std::optional<PackrillArchiveItem> PackrillArchive::packrillItemHeaderAtOffset(std::uint64_t &position)
+{
+    const ByteView data = view();
+    std::uint64_t r = position;
+    while (!data.matches(r, magicNumberRecord)) {
+        if (!data.contains(r, magicNumberRecord.size()))
+            return std::nullopt;
+        ++r;
+    }
+    position = r;
+    if (r + kRecordFixedSize > endOfDataMark_)
+        return std::nullopt;
+
+    PackrillArchiveItem item;
+    item.nufile_id = *data.u32(r);
+    item.header_crc = *data.u16(r + 4);
+    item.attrib_count = *data.u16(r + 6);
+    if (item.attrib_count < kMinimumAttribCount || r + item.attrib_count - 2 >= endOfDataMark_)
+        return std::nullopt;
+    item.version_number = *data.u16(r + 8);
+    item.total_threads = *data.u32(r + 10);
+    item.file_sys_id = *data.u16(r + 14);
+    item.file_sys_info = *data.u16(r + 16);
+    item.access = *data.u32(r + 18);
+    item.file_type = *data.u32(r + 22);
+    item.fileType = stringWithFileType(item.file_type);
+    item.extra_type = *data.u32(r + 26);
+    item.storage_type = *data.u16(r + 30);
+
+    const auto toUnix = config_.conversions.dateTimeToUnixTime;
+    item.create_when = toUnix ? toUnix(*data.u64(r + 32)) : 0;
+    item.mod_when = toUnix ? toUnix(*data.u64(r + 40)) : 0;
+    item.archive_when = toUnix ? toUnix(*data.u64(r + 48)) : 0;
+    item.creationDateTime = dateText(item.create_when);
+    item.modificationDateTime = dateText(item.mod_when);
+
+    const auto nameLength = data.u16(r + item.attrib_count - 2);
+    if (!nameLength)
+        return std::nullopt;
+    if (*nameLength > 0) {
+        const auto name = data.bytes(r + item.attrib_count, *nameLength);
+        if (!name)
+            return std::nullopt;
+        item.fileName = decode(*name);
+    }
+
+    const std::uint64_t firstThread = r + item.attrib_count + *nameLength;
+    std::uint64_t d = firstThread + kThreadRecordSize * item.total_threads;
+    if (d >= endOfDataMark_)
+        return std::nullopt;
+
+    const bool preview = config_.variant == Variant::Preview;
+    std::uint32_t total = 0;
+    for (std::uint32_t t = 0; t < item.total_threads; ++t) {
+        const std::uint64_t record = firstThread + kThreadRecordSize * t;
+        const std::uint16_t threadClass = *data.u16(record);
+        const std::uint16_t threadFormat = *data.u16(record + 2);
+        const std::uint16_t threadKind = *data.u16(record + 4);
+        const std::uint16_t threadCrc = *data.u16(record + 6);
+        const std::uint32_t threadEof = *data.u32(record + 8);
+        const std::uint32_t compThreadEof = *data.u32(record + 12);
+        const std::uint64_t e = d + compThreadEof;
+        if (e > endOfDataMark_)
+            return std::nullopt;
+        const ThreadDescriptor descriptor { static_cast<std::uint32_t>(d), threadEof, compThreadEof,
+            threadFormat, threadCrc };
+
+        if (threadClass == 0 && threadKind == 1) {
+            if (preview) {
+                if (const auto text = stringAtOffset(d, threadEof))
+                    item.comments = insertBreaks(escapeHtml(*text), kCommentLineSize);
+            }
+        } else if (threadClass == 0 && threadKind == 2) {
+            if (preview)
+                log("We have a disk icon");
+        } else if (threadClass == 1 && threadKind == 0) {
+            if (preview)
+                log("Create a directory");
+        } else if (threadClass == 2 && threadKind == 0) {
+            item.dataDescriptor = descriptor;
+            total += threadEof;
+        } else if (threadClass == 2 && threadKind == 1) {
+            item.dataDescriptor = descriptor;
+            item.dataDescriptor.uncompressedSize = item.extra_type * 512u;
+            total += threadEof;
+        } else if (threadClass == 2 && threadKind == 2) {
+            item.resourceDescriptor = descriptor;
+            total += threadEof;
+        } else if (threadClass == 3 && threadKind == 0) {
+            const auto name = data.bytes(d, threadEof);
+            if (!name)
+                return std::nullopt;
+            item.fileName = decode(*name);
+        }
+        d = e;
+    }
+    item.totalSize = total;
+    position = d;
+    return item;
+}
+
+std::optional<std::string> PackrillArchive::stringAtOffset(std::uint64_t position, std::uint64_t length) const
+{
+    const auto bytes = view().bytes(position, length);
+    if (!bytes)
+        return std::nullopt;
+    return decode(*bytes);
+}
+
+std::string PackrillArchive::stringWithFileType(std::uint32_t fileType) const
+{
+    if (config_.conversions.fileTypeName)
+        return config_.conversions.fileTypeName(fileType);
+    return "???";
+}
+
+void PackrillArchive::log(const char *message) const
+{
+    if (config_.conversions.log)
+        config_.conversions.log(message);
+}
+
+std::string PackrillArchive::decode(std::span<const std::uint8_t> bytes) const
+{
+    const std::string_view raw(reinterpret_cast<const char *>(bytes.data()), bytes.size());
+    if (config_.conversions.decodeText)
+        return config_.conversions.decodeText(raw);
+    return std::string(raw);
+}
+
+std::string PackrillArchive::dateText(std::int64_t time) const
+{
+    return formatDate(time);
+}
+
+} // namespace quillane::reader

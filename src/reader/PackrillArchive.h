@@ -1,0 +1,99 @@
+#pragma once
+
+#include "reader/ByteView.h"
+#include "reader/PackrillArchiveItem.h"
+#include "reader/ReaderConfig.h"
+
+#include <array>
+#include <cstdint>
+#include <filesystem>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace quillane::reader {
+
+inline constexpr std::array<std::uint8_t, 6> magicNumberNXA { 0x4E, 0xF5, 0x46, 0xE9, 0x6C, 0xE5 };
+inline constexpr std::array<std::uint8_t, 4> magicNumberRecord { 0x4E, 0xF5, 0x46, 0xD8 };
+inline constexpr std::array<std::uint8_t, 10> magicNumberSEA { 0x4E, 0xF5, 0x46, 0xE9, 0x6C, 0xE5,
+    0x4E, 0xF5, 0x46, 0xD8 };
+
+// Where the self-extracting stub of GS/ShrinkIt ends and the real archive begins.
+inline constexpr std::uint64_t kSelfExtractingArchiveStart = 12005;
+
+// What wraps the archive: recorded for information only.
+enum WrapperKind : std::int32_t {
+    kPlainArchive = 0,
+    kBinaryIIArchive = 1,
+    kSelfExtractingArchive = 2,
+    kSelfExtractingBinaryIIArchive = 3,
+};
+
+// The plug-ins' own NuFX reader: loads a whole file, finds the master header behind any Binary
+// II or self-extracting wrapper and lists the records from their headers alone. Nothing is
+// decompressed. One object serves one request of the host.
+class PackrillArchive {
+public:
+    // Nothing when the file cannot be read or holds no archive the reader recognises.
+    static std::unique_ptr<PackrillArchive> initWithPath(
+        const std::filesystem::path &path, const ReaderConfig &config);
+    static std::unique_ptr<PackrillArchive> initWithData(
+        std::vector<std::uint8_t> data, const ReaderConfig &config);
+
+    bool masterHeaderAtHeaderOffset(std::uint64_t &position);
+    bool isNxaOrNxaInBNY(std::uint64_t &position);
+    bool isSeaOrSeaInBNY(std::uint64_t &position);
+
+    // The items sorted by name, or nothing when the records cannot be read (then the archive
+    // drops its items and its data for good).
+    std::optional<std::vector<PackrillArchiveItem>> archiveItems();
+    bool build();
+    std::optional<PackrillArchiveItem> packrillItemHeaderAtOffset(std::uint64_t &position);
+    // The bytes decoded to UTF-8 text, or nothing when they run past the end of the data.
+    std::optional<std::string> stringAtOffset(std::uint64_t position, std::uint64_t length) const;
+    std::string stringWithFileType(std::uint32_t fileType) const;
+
+    const std::array<std::uint8_t, 6> &nufile_id() const { return nufile_id_; }
+    std::uint16_t master_crc() const { return master_crc_; }
+    std::uint32_t total_records() const { return total_records_; }
+    std::uint64_t archive_create_when() const { return archive_create_when_; }
+    std::uint64_t archive_mod_when() const { return archive_mod_when_; }
+    std::uint16_t master_version() const { return master_version_; }
+    std::uint32_t master_eof() const { return master_eof_; }
+    std::int32_t kind() const { return kind_; }
+    std::uint64_t headerOffset() const { return headerOffset_; }
+    std::uint64_t endOfDataMark() const { return endOfDataMark_; }
+    Variant variant() const { return config_.variant; }
+
+    // Nothing once a failed build has dropped them.
+    const std::optional<std::vector<std::uint8_t>> &dataContents() const { return dataContents_; }
+    void setDataContents(std::optional<std::vector<std::uint8_t>> data);
+    // The records read so far, in file order.
+    const std::optional<std::vector<PackrillArchiveItem>> &items() const { return items_; }
+    void setItems(std::optional<std::vector<PackrillArchiveItem>> items) { items_ = std::move(items); }
+
+private:
+    explicit PackrillArchive(const ReaderConfig &config);
+    ByteView view() const { return view_; }
+    void log(const char *message) const;
+    std::string decode(std::span<const std::uint8_t> bytes) const;
+    std::string dateText(std::int64_t time) const;
+
+    ReaderConfig config_;
+    std::array<std::uint8_t, 6> nufile_id_ {};
+    std::uint16_t master_crc_ = 0;
+    std::uint32_t total_records_ = 0;
+    std::uint64_t archive_create_when_ = 0; // raw date-time records, second in the lowest byte
+    std::uint64_t archive_mod_when_ = 0;
+    std::uint16_t master_version_ = 0;
+    std::uint32_t master_eof_ = 0;
+    std::int32_t kind_ = kPlainArchive;
+    std::uint64_t headerOffset_ = 0;
+    std::uint64_t endOfDataMark_ = 0;
+    std::optional<std::vector<std::uint8_t>> dataContents_;
+    std::optional<std::vector<PackrillArchiveItem>> items_;
+    ByteView view_;
+};
+
+} // namespace quillane::reader

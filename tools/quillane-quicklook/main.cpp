@@ -1,0 +1,200 @@
+// Shows what the desktop's quick look shows for a NuFX archive: loads the preview plug-in,
+// writes its HTML page with the four attachments into a folder (the page's "cid:" references
+// pointing at those files), prints the page's path and, with --open, opens it in the browser.
+//
+//   quillane-quicklook ARCHIVE [-o DIR] [--open]
+//
+// Without -o the folder is a fresh one under $XDG_CACHE_HOME/Quillane/Previews.
+
+#include "platform/plugin/HostPaths.h"
+#include "platform/plugin/PlatformIds.h"
+#include "platform/plugin/PlugInInterfaces.h"
+#include "platform/plugin/PlugInSession.h"
+
+#include <clocale>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <optional>
+#include <locale>
+#include <spawn.h>
+#include <string>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <vector>
+
+extern char **environ;
+
+namespace fs = std::filesystem;
+
+namespace {
+
+struct Attachment {
+    std::string contentID;
+    std::string mimeType;
+    std::vector<std::uint8_t> data;
+};
+
+struct Preview {
+    bool delivered = false;
+    std::string html;
+    std::vector<Attachment> attachments;
+};
+
+void receivePage(QLPreviewRequest *request, const std::uint8_t *data, std::size_t size, const char *,
+    const QLPreviewProperties *properties)
+{
+    auto *preview = static_cast<Preview *>(request->context);
+    preview->delivered = true;
+    preview->html.assign(reinterpret_cast<const char *>(data), size);
+    preview->attachments.clear();
+    for (std::size_t i = 0; properties && i < properties->attachmentCount; ++i) {
+        const QLPreviewAttachment &a = properties->attachments[i];
+        preview->attachments.push_back({ a.contentID ? a.contentID : "", a.mimeType ? a.mimeType : "",
+            std::vector<std::uint8_t>(a.data, a.data + a.size) });
+    }
+}
+
+// A content ID becomes a file name in the output folder only when it cannot leave it.
+bool isPlainFileName(const std::string &name)
+{
+    return !name.empty() && name[0] != '.' && name.find('/') == std::string::npos && name.find('\0') == std::string::npos;
+}
+
+void replaceAll(std::string &text, const std::string &from, const std::string &to)
+{
+    for (std::size_t at = text.find(from); at != std::string::npos; at = text.find(from, at + to.size()))
+        text.replace(at, from.size(), to);
+}
+
+fs::path cacheDirectory()
+{
+    if (const char *cache = std::getenv("XDG_CACHE_HOME"); cache && *cache == '/')
+        return fs::path(cache);
+    if (const char *home = std::getenv("HOME"); home && *home)
+        return fs::path(home) / ".cache";
+    return {};
+}
+
+std::optional<fs::path> freshPreviewFolder()
+{
+    const fs::path base = cacheDirectory();
+    if (base.empty())
+        return std::nullopt;
+    std::error_code error;
+    fs::create_directories(base / "Quillane" / "Previews", error);
+    std::string pattern = (base / "Quillane" / "Previews" / "preview-XXXXXX").string();
+    if (!::mkdtemp(pattern.data()))
+        return std::nullopt;
+    return fs::path(pattern);
+}
+
+bool writeFile(const fs::path &path, const void *data, std::size_t size)
+{
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out.write(static_cast<const char *>(data), static_cast<std::streamsize>(size));
+    return static_cast<bool>(out);
+}
+
+int openInBrowser(const fs::path &page)
+{
+    const std::string target = page.string();
+    char *const argv[] = { const_cast<char *>("xdg-open"), const_cast<char *>(target.c_str()), nullptr };
+    pid_t child = 0;
+    if (::posix_spawnp(&child, "xdg-open", nullptr, nullptr, argv, environ) != 0) {
+        std::fprintf(stderr, "quillane-quicklook: cannot run xdg-open\n");
+        return 1;
+    }
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    return WIFEXITED(status) ? WEXITSTATUS(status) : 1;
+}
+
+int usage()
+{
+    std::fprintf(stderr, "usage: quillane-quicklook ARCHIVE [-o DIR] [--open]\n");
+    return 2;
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    std::setlocale(LC_ALL, "");
+    try {
+        std::locale::global(std::locale(""));
+    } catch (const std::exception &) {
+        // an unknown locale leaves the classic one
+    }
+    std::vector<std::string> args(argv + 1, argv + argc);
+    std::string archive;
+    std::string outputDir;
+    bool open = false;
+    for (std::size_t i = 0; i < args.size(); ++i) {
+        if (args[i] == "-o" && i + 1 < args.size())
+            outputDir = args[++i];
+        else if (args[i] == "--open")
+            open = true;
+        else if (args[i] == "-h" || args[i] == "--help")
+            return usage(), 0;
+        else if (archive.empty() && (args[i].empty() || args[i][0] != '-'))
+            archive = args[i];
+        else
+            return usage();
+    }
+    if (archive.empty())
+        return usage();
+    const fs::path archivePath = quillane::plugin::pathFromFileArgument(archive);
+
+    const auto bundle = quillane::plugin::findBundle(
+        "quillane-preview", quillane::plugin::executableDirectory() / QUILLANE_PLUGIN_DIR_FROM_BIN);
+    quillane::Error error;
+    auto session = quillane::plugin::PlugInSession::open(
+        bundle, quillane::plugin::kQLGeneratorTypeID, quillane::plugin::kQLGeneratorCallbacksInterfaceID, &error);
+    if (!session) {
+        std::fprintf(stderr, "quillane-quicklook: %s\n", error.message().c_str());
+        return 1;
+    }
+    Preview preview;
+    QLPreviewRequest request { &preview, &receivePage };
+    const auto &generator = session->functions<QLGeneratorInterfaceStruct>();
+    generator.GeneratePreviewForURL(session->interface(), &request, archivePath.c_str(), "application/x-nufx", nullptr);
+    session.reset();
+    if (!preview.delivered) {
+        std::fprintf(stderr, "quillane-quicklook: no preview for %s\n", archivePath.c_str());
+        return 1;
+    }
+
+    fs::path folder;
+    if (!outputDir.empty()) {
+        folder = outputDir;
+        std::error_code ignored;
+        fs::create_directories(folder, ignored);
+    } else if (const auto fresh = freshPreviewFolder()) {
+        folder = *fresh;
+    } else {
+        std::fprintf(stderr, "quillane-quicklook: no cache folder to write the preview into\n");
+        return 1;
+    }
+
+    for (const Attachment &attachment : preview.attachments) {
+        if (!isPlainFileName(attachment.contentID))
+            continue;
+        if (!writeFile(folder / attachment.contentID, attachment.data.data(), attachment.data.size())) {
+            std::fprintf(stderr, "quillane-quicklook: cannot write %s\n", (folder / attachment.contentID).c_str());
+            return 1;
+        }
+        replaceAll(preview.html, "\"cid:" + attachment.contentID + "\"", "\"" + attachment.contentID + "\"");
+    }
+    const fs::path page = folder / "index.html";
+    if (!writeFile(page, preview.html.data(), preview.html.size())) {
+        std::fprintf(stderr, "quillane-quicklook: cannot write %s\n", page.c_str());
+        return 1;
+    }
+    std::error_code ignored;
+    const fs::path shown = fs::absolute(page, ignored);
+    std::printf("%s\n", shown.c_str());
+    std::fflush(stdout);
+    return open ? openInBrowser(shown) : 0;
+}
