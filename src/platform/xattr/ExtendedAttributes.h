@@ -39,7 +39,7 @@ std::optional<std::vector<std::uint8_t>> getExtendedAttribute(
 std::optional<std::size_t> extendedAttributeSize(
     const std::filesystem::path &path, std::string_view name, Error *error = nullptr);
 
-// Replaces the whole value.
+// Replaces the whole value. The Finder info must be exactly 32 bytes (EINVAL otherwise).
 bool setExtendedAttribute(const std::filesystem::path &path, std::string_view name,
     std::span<const std::uint8_t> value, Error *error = nullptr);
 

@@ -1,0 +1,349 @@
+#include "platform/xattr/AppleDouble.h"
+#include "platform/xattr/NativeAttributes.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <climits>
+#include <cstdlib>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace quillane::platform {
+
+namespace {
+
+constexpr std::size_t kHeaderSize = 26; // magic, version, filler, entry count
+constexpr std::size_t kDescriptorSize = 12;
+constexpr std::int64_t kSecondsFrom1970To2000 = 946684800;
+
+std::uint32_t readBE32(std::span<const std::uint8_t> bytes, std::size_t at)
+{
+    return (std::uint32_t(bytes[at]) << 24) | (std::uint32_t(bytes[at + 1]) << 16)
+        | (std::uint32_t(bytes[at + 2]) << 8) | std::uint32_t(bytes[at + 3]);
+}
+
+std::uint16_t readBE16(std::span<const std::uint8_t> bytes, std::size_t at)
+{
+    return static_cast<std::uint16_t>((bytes[at] << 8) | bytes[at + 1]);
+}
+
+void appendBE32(std::vector<std::uint8_t> &out, std::uint32_t value)
+{
+    for (int shift = 24; shift >= 0; shift -= 8)
+        out.push_back(static_cast<std::uint8_t>(value >> shift));
+}
+
+void appendBE16(std::vector<std::uint8_t> &out, std::uint16_t value)
+{
+    out.push_back(static_cast<std::uint8_t>(value >> 8));
+    out.push_back(static_cast<std::uint8_t>(value));
+}
+
+// The attribute list entry: per attribute a 16-bit name length, the name, a 32-bit value
+// length and the value, all big-endian. Parsing stops at the first record that does not fit.
+struct NamedValue {
+    std::string name;
+    std::vector<std::uint8_t> value;
+};
+
+std::vector<NamedValue> parseAttributeList(std::span<const std::uint8_t> bytes)
+{
+    std::vector<NamedValue> list;
+    std::size_t at = 0;
+    while (bytes.size() - at >= 2) {
+        const std::size_t nameLength = readBE16(bytes, at);
+        at += 2;
+        if (bytes.size() - at < nameLength + 4)
+            break;
+        NamedValue item;
+        item.name.assign(reinterpret_cast<const char *>(bytes.data() + at), nameLength);
+        at += nameLength;
+        const std::size_t valueLength = readBE32(bytes, at);
+        at += 4;
+        if (bytes.size() - at < valueLength)
+            break;
+        item.value.assign(bytes.begin() + at, bytes.begin() + at + valueLength);
+        at += valueLength;
+        list.push_back(std::move(item));
+    }
+    return list;
+}
+
+std::vector<std::uint8_t> serializeAttributeList(const std::vector<NamedValue> &list)
+{
+    std::vector<std::uint8_t> out;
+    for (const auto &item : list) {
+        appendBE16(out, static_cast<std::uint16_t>(item.name.size()));
+        out.insert(out.end(), item.name.begin(), item.name.end());
+        appendBE32(out, static_cast<std::uint32_t>(item.value.size()));
+        out.insert(out.end(), item.value.begin(), item.value.end());
+    }
+    return out;
+}
+
+// Finder info first, the resource fork last (so that it can grow in place for writers that
+// do that), everything else by ID between them.
+int layoutRank(std::uint32_t id)
+{
+    if (id == AppleDouble::kFinderInfoEntry)
+        return 0;
+    if (id == AppleDouble::kResourceForkEntry)
+        return 2;
+    return 1;
+}
+
+} // namespace
+
+std::optional<AppleDouble> AppleDouble::parse(std::span<const std::uint8_t> bytes)
+{
+    if (bytes.size() < kHeaderSize || readBE32(bytes, 0) != kMagic)
+        return std::nullopt;
+    const std::uint32_t version = readBE32(bytes, 4);
+    if (version != kVersion && version != 0x00010000)
+        return std::nullopt;
+    const std::size_t count = readBE16(bytes, 24);
+    if (bytes.size() < kHeaderSize + count * kDescriptorSize)
+        return std::nullopt;
+    AppleDouble file;
+    for (std::size_t i = 0; i < count; ++i) {
+        const std::size_t at = kHeaderSize + i * kDescriptorSize;
+        const std::uint32_t id = readBE32(bytes, at);
+        const std::uint64_t offset = readBE32(bytes, at + 4);
+        const std::uint64_t length = readBE32(bytes, at + 8);
+        if (offset + length > bytes.size())
+            return std::nullopt;
+        if (id == 0 || file.entry(id))
+            continue; // ID 0 is invalid; a repeated ID keeps its first entry
+        file.entries_.push_back({ id,
+            std::vector<std::uint8_t>(bytes.begin() + offset, bytes.begin() + offset + length) });
+    }
+    return file;
+}
+
+std::vector<std::uint8_t> AppleDouble::serialize() const
+{
+    std::vector<const Entry *> order;
+    for (const auto &e : entries_)
+        order.push_back(&e);
+    std::stable_sort(order.begin(), order.end(), [](const Entry *a, const Entry *b) {
+        const int ra = layoutRank(a->id), rb = layoutRank(b->id);
+        return ra != rb ? ra < rb : (ra == 1 && a->id < b->id);
+    });
+
+    std::vector<std::uint8_t> out;
+    appendBE32(out, kMagic);
+    appendBE32(out, kVersion);
+    out.insert(out.end(), 16, 0); // filler
+    appendBE16(out, static_cast<std::uint16_t>(order.size()));
+    std::uint32_t offset = static_cast<std::uint32_t>(kHeaderSize + order.size() * kDescriptorSize);
+    for (const Entry *e : order) {
+        appendBE32(out, e->id);
+        appendBE32(out, offset);
+        appendBE32(out, static_cast<std::uint32_t>(e->data.size()));
+        offset += static_cast<std::uint32_t>(e->data.size());
+    }
+    for (const Entry *e : order)
+        out.insert(out.end(), e->data.begin(), e->data.end());
+    return out;
+}
+
+const std::vector<std::uint8_t> *AppleDouble::entry(std::uint32_t id) const
+{
+    for (const auto &e : entries_) {
+        if (e.id == id)
+            return &e.data;
+    }
+    return nullptr;
+}
+
+void AppleDouble::setEntry(std::uint32_t id, std::vector<std::uint8_t> data)
+{
+    for (auto &e : entries_) {
+        if (e.id == id) {
+            e.data = std::move(data);
+            return;
+        }
+    }
+    entries_.push_back({ id, std::move(data) });
+}
+
+bool AppleDouble::removeEntry(std::uint32_t id)
+{
+    const auto found = std::find_if(
+        entries_.begin(), entries_.end(), [id](const Entry &e) { return e.id == id; });
+    if (found == entries_.end())
+        return false;
+    entries_.erase(found);
+    return true;
+}
+
+std::optional<std::vector<std::uint8_t>> AppleDouble::attribute(std::string_view name) const
+{
+    const auto *data = entry(kAttributesEntry);
+    if (!data)
+        return std::nullopt;
+    for (auto &item : parseAttributeList(*data)) {
+        if (item.name == name)
+            return std::move(item.value);
+    }
+    return std::nullopt;
+}
+
+std::vector<std::string> AppleDouble::attributeNames() const
+{
+    std::vector<std::string> names;
+    if (const auto *data = entry(kAttributesEntry)) {
+        for (auto &item : parseAttributeList(*data))
+            names.push_back(std::move(item.name));
+    }
+    return names;
+}
+
+void AppleDouble::setAttribute(std::string_view name, std::span<const std::uint8_t> value)
+{
+    std::vector<NamedValue> list;
+    if (const auto *data = entry(kAttributesEntry))
+        list = parseAttributeList(*data);
+    auto found = std::find_if(
+        list.begin(), list.end(), [name](const NamedValue &item) { return item.name == name; });
+    if (found == list.end())
+        list.push_back({ std::string(name), {} }), found = list.end() - 1;
+    found->value.assign(value.begin(), value.end());
+    setEntry(kAttributesEntry, serializeAttributeList(list));
+}
+
+bool AppleDouble::removeAttribute(std::string_view name)
+{
+    const auto *data = entry(kAttributesEntry);
+    if (!data)
+        return false;
+    auto list = parseAttributeList(*data);
+    const auto removed
+        = std::erase_if(list, [name](const NamedValue &item) { return item.name == name; });
+    if (removed == 0)
+        return false;
+    if (list.empty())
+        removeEntry(kAttributesEntry);
+    else
+        setEntry(kAttributesEntry, serializeAttributeList(list));
+    return true;
+}
+
+std::optional<std::int64_t> AppleDouble::creationDate() const
+{
+    const auto *data = entry(kFileDatesEntry);
+    if (!data || data->size() < 4)
+        return std::nullopt;
+    const auto raw = static_cast<std::int32_t>(readBE32(*data, 0));
+    if (raw == INT32_MIN) // "unknown"
+        return std::nullopt;
+    return kSecondsFrom1970To2000 + raw;
+}
+
+std::filesystem::path companionPath(const std::filesystem::path &path)
+{
+    std::filesystem::path file = path;
+    if (!file.has_filename())
+        file = file.parent_path();
+    return file.parent_path() / ("._" + file.filename().string());
+}
+
+bool isCompanionName(std::string_view fileName)
+{
+    return fileName.size() > 2 && fileName.starts_with("._");
+}
+
+std::optional<AppleDouble> readCompanion(const std::filesystem::path &path, Error *error)
+{
+    const auto companion = companionPath(path);
+    const int fd = ::open(companion.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
+    if (fd < 0) {
+        if (errno != ENOENT && errno != ENOTDIR)
+            setError(error,
+                detail::posixError(errno,
+                    "The companion file " + detail::quoted(companion) + " couldn\u2019t be read."));
+        return std::nullopt;
+    }
+    std::vector<std::uint8_t> bytes;
+    struct stat st;
+    bool ok = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode);
+    if (ok) {
+        bytes.reserve(static_cast<std::size_t>(st.st_size));
+        std::uint8_t buffer[65536];
+        for (;;) {
+            const ssize_t got = ::read(fd, buffer, sizeof buffer);
+            if (got < 0 && errno == EINTR)
+                continue;
+            if (got <= 0) {
+                ok = got == 0;
+                break;
+            }
+            bytes.insert(bytes.end(), buffer, buffer + got);
+        }
+    }
+    const int code = ok ? 0 : (errno ? errno : EINVAL);
+    ::close(fd);
+    if (!ok) {
+        setError(error,
+            detail::posixError(code,
+                "The companion file " + detail::quoted(companion) + " couldn\u2019t be read."));
+        return std::nullopt;
+    }
+    auto parsed = AppleDouble::parse(bytes);
+    if (!parsed)
+        setError(error,
+            detail::posixError(EILSEQ,
+                "The companion file " + detail::quoted(companion)
+                    + " is no AppleDouble file or is damaged."));
+    return parsed;
+}
+
+bool writeCompanion(const std::filesystem::path &path, const AppleDouble &companion, Error *error)
+{
+    const auto target = companionPath(path);
+    const auto failure = [&](int code) {
+        setError(error,
+            detail::posixError(code,
+                "The companion file " + detail::quoted(target) + " couldn\u2019t be written."));
+        return false;
+    };
+    if (companion.empty()) {
+        if (::unlink(target.c_str()) != 0 && errno != ENOENT)
+            return failure(errno);
+        return true;
+    }
+    const auto folder
+        = target.parent_path().empty() ? std::filesystem::path(".") : target.parent_path();
+    std::string temp = (folder / ".quillane-XXXXXX").string();
+    const int fd = ::mkostemp(temp.data(), O_CLOEXEC);
+    if (fd < 0)
+        return failure(errno);
+    const auto bytes = companion.serialize();
+    std::size_t done = 0;
+    int code = 0;
+    while (done < bytes.size()) {
+        const ssize_t wrote = ::write(fd, bytes.data() + done, bytes.size() - done);
+        if (wrote < 0) {
+            if (errno == EINTR)
+                continue;
+            code = errno;
+            break;
+        }
+        done += static_cast<std::size_t>(wrote);
+    }
+    if (code == 0 && ::fchmod(fd, 0644) != 0)
+        code = errno;
+    if (::close(fd) != 0 && code == 0)
+        code = errno;
+    // Renaming over the old companion never writes through a link planted under its name.
+    if (code == 0 && ::rename(temp.c_str(), target.c_str()) != 0)
+        code = errno;
+    if (code != 0) {
+        ::unlink(temp.c_str());
+        return failure(code);
+    }
+    return true;
+}
+
+} // namespace quillane::platform

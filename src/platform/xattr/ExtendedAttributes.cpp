@@ -1,0 +1,235 @@
+#include "platform/xattr/ExtendedAttributes.h"
+#include "platform/xattr/AppleDouble.h"
+#include "platform/xattr/NativeAttributes.h"
+
+#include <algorithm>
+#include <atomic>
+#include <cerrno>
+#include <string>
+
+namespace quillane::platform {
+
+using detail::NativeStatus;
+
+namespace {
+
+std::atomic<bool> gNativeDisabled { false };
+
+bool isResourceFork(std::string_view name)
+{
+    return name == kResourceForkAttribute;
+}
+bool isFinderInfo(std::string_view name)
+{
+    return name == kFinderInfoAttribute;
+}
+
+Error absentError(const std::filesystem::path &path, std::string_view name)
+{
+    return detail::posixError(ENODATA,
+        "The file " + detail::quoted(path) + " has no attribute \u201C" + std::string(name)
+            + "\u201D.");
+}
+
+Error nativeError(
+    int code, const std::filesystem::path &path, std::string_view name, const char *verb)
+{
+    return detail::posixError(code,
+        "The attribute \u201C" + std::string(name) + "\u201D of " + detail::quoted(path)
+            + " couldn\u2019t be " + verb + ".");
+}
+
+// Entry 9 is 32 bytes of Finder info; other writers may follow them with data of their own,
+// which is kept.
+std::vector<std::uint8_t> finderInfoEntry(
+    std::span<const std::uint8_t> value, const std::vector<std::uint8_t> *existing)
+{
+    std::vector<std::uint8_t> data(value.begin(), value.end());
+    if (existing && existing->size() > kFinderInfoSize)
+        data.insert(data.end(), existing->begin() + kFinderInfoSize, existing->end());
+    return data;
+}
+
+std::optional<std::vector<std::uint8_t>> fromCompanion(
+    const AppleDouble &companion, std::string_view name)
+{
+    if (isResourceFork(name)) {
+        if (const auto *fork = companion.entry(AppleDouble::kResourceForkEntry))
+            return *fork;
+        return std::nullopt;
+    }
+    if (isFinderInfo(name)) {
+        if (const auto *info = companion.entry(AppleDouble::kFinderInfoEntry)) {
+            std::vector<std::uint8_t> value(
+                info->begin(), info->begin() + std::min(info->size(), kFinderInfoSize));
+            value.resize(kFinderInfoSize, 0);
+            return value;
+        }
+        return std::nullopt;
+    }
+    return companion.attribute(name);
+}
+
+} // namespace
+
+void setNativeAttributesDisabled(bool disabled)
+{
+    gNativeDisabled = disabled;
+}
+
+bool nativeAttributesDisabled()
+{
+    return gNativeDisabled;
+}
+
+std::optional<std::vector<std::uint8_t>> getExtendedAttribute(
+    const std::filesystem::path &path, std::string_view name, Error *error)
+{
+    if (!detail::checkExists(path, error))
+        return std::nullopt;
+    if (!isResourceFork(name) && !gNativeDisabled) {
+        std::vector<std::uint8_t> value;
+        const auto result = detail::nativeGet(path, detail::nativeName(name), value);
+        if (result.status == NativeStatus::Done)
+            return value;
+        if (result.status == NativeStatus::Failed) {
+            setError(error, nativeError(result.code, path, name, "read"));
+            return std::nullopt;
+        }
+    }
+    // Absent or refused natively: the companion may hold it (written here as a fallback, or by
+    // another tool).
+    Error readError;
+    if (const auto companion = readCompanion(path, &readError)) {
+        if (auto value = fromCompanion(*companion, name))
+            return value;
+    } else if (!readError.description.empty()) {
+        setError(error, readError);
+        return std::nullopt;
+    }
+    setError(error, absentError(path, name));
+    return std::nullopt;
+}
+
+std::optional<std::size_t> extendedAttributeSize(
+    const std::filesystem::path &path, std::string_view name, Error *error)
+{
+    const auto value = getExtendedAttribute(path, name, error);
+    if (!value)
+        return std::nullopt;
+    return value->size();
+}
+
+bool setExtendedAttribute(const std::filesystem::path &path, std::string_view name,
+    std::span<const std::uint8_t> value, Error *error)
+{
+    if (!detail::checkExists(path, error))
+        return false;
+    if (isFinderInfo(name) && value.size() != kFinderInfoSize) {
+        setError(error,
+            detail::posixError(EINVAL,
+                "The Finder info of " + detail::quoted(path) + " must be 32 bytes, not "
+                    + std::to_string(value.size()) + "."));
+        return false;
+    }
+    const std::string native = detail::nativeName(name);
+    bool storedNatively = false;
+    if (!isResourceFork(name) && !gNativeDisabled) {
+        const auto result = detail::nativeSet(path, native, value);
+        if (result.status == NativeStatus::Failed) {
+            setError(error, nativeError(result.code, path, name, "written"));
+            return false;
+        }
+        storedNatively = result.status == NativeStatus::Done;
+    }
+
+    Error readError;
+    auto existing = readCompanion(path, &readError);
+    if (storedNatively && !isFinderInfo(name)) {
+        // Drop an older copy the companion may hold from a fallback.
+        if (existing && existing->removeAttribute(name))
+            return writeCompanion(path, *existing, error);
+        return true;
+    }
+    if (!existing) {
+        if (!readError.description.empty()) {
+            setError(error, readError);
+            return false;
+        }
+        existing = AppleDouble();
+    }
+    if (isResourceFork(name)) {
+        existing->setEntry(AppleDouble::kResourceForkEntry, { value.begin(), value.end() });
+    } else if (isFinderInfo(name)) {
+        existing->setEntry(AppleDouble::kFinderInfoEntry,
+            finderInfoEntry(value, existing->entry(AppleDouble::kFinderInfoEntry)));
+    } else {
+        existing->setAttribute(name, value);
+        detail::nativeRemove(path, native); // a stale native value would shadow this one
+    }
+    return writeCompanion(path, *existing, error);
+}
+
+bool removeExtendedAttribute(const std::filesystem::path &path, std::string_view name, Error *error)
+{
+    if (!detail::checkExists(path, error))
+        return false;
+    bool found = false;
+    if (!isResourceFork(name)) {
+        const auto result = detail::nativeRemove(path, detail::nativeName(name));
+        if (result.status == NativeStatus::Failed) {
+            setError(error, nativeError(result.code, path, name, "removed"));
+            return false;
+        }
+        found = result.status == NativeStatus::Done;
+    }
+    Error readError;
+    if (auto companion = readCompanion(path, &readError)) {
+        bool changed;
+        if (isResourceFork(name))
+            changed = companion->removeEntry(AppleDouble::kResourceForkEntry);
+        else if (isFinderInfo(name))
+            changed = companion->removeEntry(AppleDouble::kFinderInfoEntry);
+        else
+            changed = companion->removeAttribute(name);
+        if (changed) {
+            found = true;
+            if (!writeCompanion(path, *companion, error))
+                return false;
+        }
+    } else if (!readError.description.empty() && !found) {
+        setError(error, readError);
+        return false;
+    }
+    if (!found) {
+        setError(error, absentError(path, name));
+        return false;
+    }
+    return true;
+}
+
+std::vector<std::string> listExtendedAttributes(const std::filesystem::path &path)
+{
+    std::vector<std::string> names;
+    const auto add = [&names](std::string name) {
+        if (std::find(names.begin(), names.end(), name) == names.end())
+            names.push_back(std::move(name));
+    };
+    if (!gNativeDisabled) {
+        for (const auto &full : detail::nativeList(path)) {
+            if (full.starts_with("user."))
+                add(full.substr(5));
+        }
+    }
+    if (const auto companion = readCompanion(path)) {
+        if (companion->entry(AppleDouble::kFinderInfoEntry))
+            add(kFinderInfoAttribute);
+        for (auto &name : companion->attributeNames())
+            add(std::move(name));
+        if (companion->entry(AppleDouble::kResourceForkEntry))
+            add(kResourceForkAttribute);
+    }
+    return names;
+}
+
+} // namespace quillane::platform
