@@ -1,0 +1,114 @@
+#include "core/tree/NUTree.h"
+
+#include <algorithm>
+#include <unordered_map>
+
+namespace quillane::core {
+
+namespace {
+
+// Placing node after node with childDirectoryWithName() scans every folder's children for each
+// path component, and re-sorting after each addition makes a build quadratic. Here each folder
+// is found by (parent, name) in a hash table and every folder is sorted once at the end, which
+// gives the same tree: lookups find the first folder of that name added to the parent, and a
+// stable sort leaves equal paths in the order they were added, as re-sorting after each
+// addition does.
+class Builder {
+public:
+    Builder()
+        : root_(NUTreeObject::rootObject())
+    {
+    }
+
+    void place(std::unique_ptr<NUTreeObject> node)
+    {
+        NUTreeObject *folder = root_.get();
+        const std::string &path = node->pathName();
+        std::string_view folderPart = path;
+        while (folderPart.size() > 1 && folderPart.back() == '/')
+            folderPart.remove_suffix(1);
+        const auto slash = folderPart.rfind('/');
+        folderPart
+            = slash == std::string_view::npos ? std::string_view {} : folderPart.substr(0, slash);
+        std::size_t start = 0;
+        while (start < folderPart.size()) {
+            auto end = folderPart.find('/', start);
+            if (end == std::string_view::npos)
+                end = folderPart.size();
+            if (end > start)
+                folder = childFolder(folder, folderPart.substr(start, end - start));
+            start = end + 1;
+        }
+        NUTreeObject *placed = node.get();
+        folder->appendChildUnsorted(std::move(node));
+        if (!placed->isLeaf())
+            folders_.try_emplace(key(folder, placed->fileName()), placed);
+    }
+
+    std::optional<TreeRoots> finish()
+    {
+        if (root_->countOfChildren() == 0)
+            return std::nullopt;
+        root_->sortChildrenRecursively();
+        TreeRoots roots;
+        roots.reserve(root_->countOfChildren());
+        // From the back: taking the first child each time would shift the rest every time.
+        while (root_->countOfChildren() > 0) {
+            auto child = root_->removeObjectFromChildrenAtIndex(root_->countOfChildren() - 1);
+            roots.emplace_back(static_cast<NUTreeObject *>(child.release()));
+        }
+        std::reverse(roots.begin(), roots.end());
+        return roots;
+    }
+
+private:
+    static std::string key(const NUTreeObject *parent, std::string_view name)
+    {
+        std::string text(reinterpret_cast<const char *>(&parent), sizeof parent);
+        text.append(name);
+        return text;
+    }
+
+    NUTreeObject *childFolder(NUTreeObject *parent, std::string_view name)
+    {
+        auto [found, inserted] = folders_.try_emplace(key(parent, name), nullptr);
+        if (!inserted)
+            return found->second;
+        NUTreeRecord record;
+        record.pathName = parent->pathName().empty() ? std::string(name) + "/"
+            : parent->pathName().back() == '/'       ? parent->pathName() + std::string(name) + "/"
+                                               : parent->pathName() + "/" + std::string(name) + "/";
+        record.fileTypeText = "DIR";
+        auto folder = std::make_unique<NUTreeObject>(record);
+        found->second = folder.get();
+        parent->appendChildUnsorted(std::move(folder));
+        return found->second;
+    }
+
+    std::unique_ptr<NUTreeObject> root_;
+    std::unordered_map<std::string, NUTreeObject *> folders_;
+};
+
+} // namespace
+
+std::optional<TreeRoots> NUTree::build(
+    const std::vector<std::filesystem::path> &paths, const std::filesystem::path &directory)
+{
+    std::vector<NUTreeRecord> records;
+    records.reserve(paths.size());
+    for (const auto &path : paths) {
+        if (auto record = NUTreeRecord::initWithPath(path, directory))
+            records.push_back(std::move(*record));
+    }
+    return buildFromRecords(records);
+}
+
+std::optional<TreeRoots> NUTree::buildFromRecords(const std::vector<NUTreeRecord> &records)
+{
+    Builder builder;
+    for (const auto &record : records)
+        builder.place(std::make_unique<NUTreeObject>(record));
+    return builder.finish();
+}
+
+} // namespace quillane::core

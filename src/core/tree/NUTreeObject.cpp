@@ -1,0 +1,358 @@
+#include "core/tree/NUTreeObject.h"
+
+#include <algorithm>
+#include <ctime>
+#include <cwctype>
+#include <iostream>
+#include <locale>
+
+namespace quillane::core {
+
+namespace {
+
+// UTF-8 to code points; a malformed byte stands for itself so every text still has a key.
+std::wstring decodeUtf8(std::string_view text)
+{
+    std::wstring out;
+    out.reserve(text.size());
+    for (std::size_t i = 0; i < text.size();) {
+        const auto c = static_cast<unsigned char>(text[i]);
+        int extra = c < 0x80 ? 0 : (c >> 5) == 6 ? 1 : (c >> 4) == 14 ? 2 : (c >> 3) == 30 ? 3 : -1;
+        if (extra < 0 || i + static_cast<std::size_t>(extra) >= text.size()) {
+            out.push_back(static_cast<wchar_t>(c));
+            ++i;
+            continue;
+        }
+        std::uint32_t cp = extra == 0 ? c : c & (0x3F >> extra);
+        bool ok = true;
+        for (int k = 1; k <= extra; ++k) {
+            const auto cc = static_cast<unsigned char>(text[i + static_cast<std::size_t>(k)]);
+            if ((cc & 0xC0) != 0x80) {
+                ok = false;
+                break;
+            }
+            cp = (cp << 6) | (cc & 0x3F);
+        }
+        if (!ok) {
+            out.push_back(static_cast<wchar_t>(c));
+            ++i;
+            continue;
+        }
+        out.push_back(static_cast<wchar_t>(cp));
+        i += static_cast<std::size_t>(extra) + 1;
+    }
+    return out;
+}
+
+bool isAsciiOnly(std::string_view text)
+{
+    return std::all_of(text.begin(), text.end(), [](char c) { return (c & 0x80) == 0; });
+}
+
+bool classicLocale()
+{
+    return std::locale() == std::locale::classic();
+}
+
+std::string appendPathComponent(const std::string &path, const std::string &name)
+{
+    if (path.empty())
+        return name;
+    if (path.back() == '/')
+        return path + name;
+    return path + "/" + name;
+}
+
+// The folder part of a path: "A/B/C" and "A/B/" give "A/B" and "A"; a top-level entry "".
+std::string deletingLastPathComponent(std::string_view path)
+{
+    while (path.size() > 1 && path.back() == '/')
+        path.remove_suffix(1);
+    const auto slash = path.rfind('/');
+    if (slash == std::string_view::npos)
+        return {};
+    std::string_view folder = path.substr(0, slash);
+    while (folder.size() > 1 && folder.back() == '/')
+        folder.remove_suffix(1);
+    return std::string(folder);
+}
+
+std::vector<std::string> pathComponents(std::string_view path)
+{
+    std::vector<std::string> parts;
+    std::size_t start = 0;
+    while (start <= path.size()) {
+        const auto slash = path.find('/', start);
+        const auto end = slash == std::string_view::npos ? path.size() : slash;
+        if (end > start)
+            parts.emplace_back(path.substr(start, end - start));
+        if (slash == std::string_view::npos)
+            break;
+        start = slash + 1;
+    }
+    return parts;
+}
+
+NUTreeRecord folderRecord(std::string pathName)
+{
+    NUTreeRecord record;
+    record.pathName = std::move(pathName);
+    record.fileTypeText = "DIR";
+    return record;
+}
+
+} // namespace
+
+std::string localizedCaseInsensitiveKey(std::string_view text)
+{
+    // The classic locale orders by code point; ASCII needs no decoding then.
+    if (classicLocale() && isAsciiOnly(text)) {
+        std::string key(text);
+        for (char &c : key)
+            if (c >= 'A' && c <= 'Z')
+                c = static_cast<char>(c - 'A' + 'a');
+        return key;
+    }
+    std::wstring wide = decodeUtf8(text);
+    for (wchar_t &c : wide)
+        c = static_cast<wchar_t>(std::towlower(static_cast<wint_t>(c)));
+    const auto &collate = std::use_facet<std::collate<wchar_t>>(std::locale());
+    const std::wstring transformed = collate.transform(wide.data(), wide.data() + wide.size());
+    // Big-endian bytes keep the order of the transformed code units; a 0x01 marker keeps ASCII
+    // keys of the fast path and these apart without changing the order of code points.
+    std::string key;
+    key.reserve(transformed.size() * 4);
+    for (wchar_t c : transformed) {
+        const auto u = static_cast<std::uint32_t>(c);
+        if (classicLocale() && u < 0x80) {
+            key.push_back(static_cast<char>(u));
+            continue;
+        }
+        key.push_back(static_cast<char>(0x80 | ((u >> 21) & 0x7F)));
+        key.push_back(static_cast<char>(0x80 | ((u >> 14) & 0x7F)));
+        key.push_back(static_cast<char>(0x80 | ((u >> 7) & 0x7F)));
+        key.push_back(static_cast<char>(0x80 | (u & 0x7F)));
+    }
+    return key;
+}
+
+std::string lastPathComponent(std::string_view path)
+{
+    while (path.size() > 1 && path.back() == '/')
+        path.remove_suffix(1);
+    if (path == "/")
+        return "/";
+    const auto slash = path.rfind('/');
+    return std::string(slash == std::string_view::npos ? path : path.substr(slash + 1));
+}
+
+NUTreeObject::NUTreeObject(const NUTreeRecord &record)
+{
+    const bool leaf = record.pathName.empty() || record.pathName.back() != '/';
+    setIsLeaf(leaf);
+    if (leaf)
+        setChildrenList(false);
+    setPathName(record.pathName);
+    fileName_ = lastPathComponent(record.pathName);
+    fileTypeText_ = record.fileTypeText;
+    if (fileTypeText_ == "DIR")
+        return; // folders show no aux type, dates, file system, size or access
+    auxTypeText_ = record.auxTypeText;
+    if (record.creationDate)
+        creationDate_ = NUTreeRecord::dateString(*record.creationDate);
+    if (record.modificationDate)
+        modificationDate_ = NUTreeRecord::dateString(*record.modificationDate);
+    fileSystemTxt_ = record.format;
+    size_ = record.size;
+    access_ = record.access;
+}
+
+std::unique_ptr<NUTreeObject> NUTreeObject::rootObject()
+{
+    NUTreeRecord record = folderRecord("/");
+    const auto now = static_cast<UnixTime>(std::time(nullptr));
+    record.creationDate = now;
+    record.modificationDate = now;
+    auto root = std::make_unique<NUTreeObject>(record);
+    root->setPathName("");
+    root->fileName_.clear();
+    return root;
+}
+
+std::unique_ptr<BaseTreeObject> NUTreeObject::makeEmpty() const
+{
+    return std::make_unique<NUTreeObject>();
+}
+
+std::vector<std::string> NUTreeObject::keysForEncoding() const
+{
+    auto keys = BaseTreeObject::keysForEncoding();
+    keys.insert(keys.end(),
+        { "fileName", "pathName", "fileTypeText", "auxTypeText", "creationDate", "modificationDate",
+            "fileSystemTxt", "size", "access" });
+    return keys;
+}
+
+std::optional<TreeValue> NUTreeObject::valueForKey(std::string_view key) const
+{
+    if (key == "fileName")
+        return TreeValue(fileName_);
+    if (key == "pathName")
+        return TreeValue(pathName_);
+    if (key == "fileTypeText")
+        return TreeValue(fileTypeText_);
+    if (key == "auxTypeText")
+        return TreeValue(auxTypeText_);
+    if (key == "creationDate")
+        return TreeValue(creationDate_);
+    if (key == "modificationDate")
+        return TreeValue(modificationDate_);
+    if (key == "fileSystemTxt")
+        return TreeValue(fileSystemTxt_);
+    if (key == "size")
+        return TreeValue(size_);
+    if (key == "access")
+        return TreeValue(access_);
+    return BaseTreeObject::valueForKey(key);
+}
+
+bool NUTreeObject::setValueForKey(std::string_view key, const TreeValue &value)
+{
+    if (key == "size") {
+        if (std::holds_alternative<std::monostate>(value))
+            return setNilValueForKey(key);
+        if (const auto *number = std::get_if<std::uint64_t>(&value)) {
+            size_ = *number;
+            return true;
+        }
+        return false;
+    }
+    std::string *field = key == "fileName" ? &fileName_
+        : key == "fileTypeText"            ? &fileTypeText_
+        : key == "auxTypeText"             ? &auxTypeText_
+        : key == "creationDate"            ? &creationDate_
+        : key == "modificationDate"        ? &modificationDate_
+        : key == "fileSystemTxt"           ? &fileSystemTxt_
+        : key == "access"                  ? &access_
+                                           : nullptr;
+    if (!field && key != "pathName")
+        return BaseTreeObject::setValueForKey(key, value);
+    std::string text;
+    if (const auto *given = std::get_if<std::string>(&value))
+        text = *given;
+    else if (!std::holds_alternative<std::monostate>(value))
+        return false;
+    if (field)
+        *field = std::move(text);
+    else
+        setPathName(std::move(text));
+    return true;
+}
+
+void NUTreeObject::setPathName(std::string text)
+{
+    pathName_ = std::move(text);
+    sortKey_ = localizedCaseInsensitiveKey(pathName_);
+}
+
+int NUTreeObject::compare(const NUTreeObject &other) const
+{
+    const int order = sortKey_.compare(other.sortKey_);
+    return order < 0 ? -1 : order > 0 ? 1 : 0;
+}
+
+bool NUTreeObject::addChildObject(std::unique_ptr<NUTreeObject> child)
+{
+    if (!child || isChildless())
+        return false;
+    auto &children = mutableChildren();
+    const auto place = std::upper_bound(children.begin(), children.end(), child->sortKey_,
+        [](const std::string &key, const std::unique_ptr<BaseTreeObject> &node) {
+            return key < static_cast<const NUTreeObject &>(*node).sortKey_;
+        });
+    child->setParentObject(this);
+    children.insert(place, std::move(child));
+    return true;
+}
+
+void NUTreeObject::appendChildUnsorted(std::unique_ptr<NUTreeObject> child)
+{
+    child->setParentObject(this);
+    mutableChildren().push_back(std::move(child));
+}
+
+void NUTreeObject::sortChildrenRecursively()
+{
+    if (isChildless())
+        return;
+    auto &children = mutableChildren();
+    // Stable: equal paths keep the order they were added in, as after one re-sort per addition.
+    std::stable_sort(children.begin(), children.end(),
+        [](const std::unique_ptr<BaseTreeObject> &a, const std::unique_ptr<BaseTreeObject> &b) {
+            return static_cast<const NUTreeObject &>(*a).sortKey_
+                < static_cast<const NUTreeObject &>(*b).sortKey_;
+        });
+    for (auto &child : children)
+        static_cast<NUTreeObject &>(*child).sortChildrenRecursively();
+}
+
+NUTreeObject *NUTreeObject::childDirectoryWithName(const std::string &name, bool createIfNotPresent)
+{
+    for (std::size_t i = 0, n = countOfChildren(); i < n; ++i) {
+        NUTreeObject *child = childAt(i);
+        if (!child->isLeaf() && child->fileName_ == name)
+            return child;
+    }
+    if (!createIfNotPresent || isChildless())
+        return nullptr;
+    auto folder
+        = std::make_unique<NUTreeObject>(folderRecord(appendPathComponent(pathName_, name) + "/"));
+    NUTreeObject *made = folder.get();
+    return addChildObject(std::move(folder)) ? made : nullptr;
+}
+
+bool NUTreeObject::addToRootObject(std::unique_ptr<NUTreeObject> node, NUTreeObject &root)
+{
+    if (!node)
+        return false;
+    NUTreeObject *folder = &root;
+    for (const std::string &component :
+        pathComponents(deletingLastPathComponent(node->pathName_))) {
+        folder = folder->childDirectoryWithName(component, true);
+        if (!folder)
+            return false;
+    }
+    return folder->addChildObject(std::move(node));
+}
+
+void NUTreeObject::generateNewPaths(const std::string &prefix)
+{
+    fileName_ = lastPathComponent(prefix + fileName_);
+    if (isLeaf()) {
+        setPathName(prefix + fileName_);
+        return;
+    }
+    setPathName(prefix + fileName_ + "/");
+    const std::string childPrefix = prefix + fileName_ + "/";
+    for (std::size_t i = 0, n = countOfChildren(); i < n; ++i)
+        childAt(i)->generateNewPaths(childPrefix);
+}
+
+void NUTreeObject::printFlatList(std::ostream &out) const
+{
+    if (isLeaf()) {
+        out << "  Leaf:" << fileName_ << "  fullPath:" << pathName_ << '\n';
+        return;
+    }
+    out << "Folder:" << fileName_ << "  fullPath:" << pathName_ << '\n';
+    for (std::size_t i = 0, n = countOfChildren(); i < n; ++i)
+        childAt(i)->printFlatList(out);
+}
+
+void NUTreeObject::printFlatList() const
+{
+    printFlatList(std::cerr);
+    std::cerr.flush();
+}
+
+} // namespace quillane::core

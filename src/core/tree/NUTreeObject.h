@@ -1,0 +1,87 @@
+#pragma once
+
+#include "core/tree/BaseTreeObject.h"
+#include "core/tree/NUTreeRecord.h"
+
+#include <iosfwd>
+
+namespace quillane::core {
+
+// One node of the archive window's tree: an entry of the work mirror with its display texts.
+// A folder keeps its children sorted by compare(); a file is a leaf without a children list.
+class NUTreeObject : public BaseTreeObject {
+public:
+    NUTreeObject() = default;
+    explicit NUTreeObject(const NUTreeRecord &record); // initWithRecord
+
+    static std::unique_ptr<NUTreeObject> rootObject();
+
+    std::string_view className() const override { return "NUTreeObject"; }
+    std::unique_ptr<BaseTreeObject> makeEmpty() const override;
+    std::vector<std::string> keysForEncoding() const override;
+    std::optional<TreeValue> valueForKey(std::string_view key) const override;
+    bool setValueForKey(std::string_view key, const TreeValue &value) override;
+
+    // Order of the two pathName texts, case-insensitive: < 0, 0 or > 0.
+    int compare(const NUTreeObject &other) const;
+    // Inserts at the sorted place (after equal ones, as a stable re-sort would put it).
+    bool addChildObject(std::unique_ptr<NUTreeObject> child);
+    NUTreeObject *childDirectoryWithName(const std::string &name, bool createIfNotPresent);
+    // Takes the node and files it below the root along its path; false when it was not placed
+    // (the node is then dropped).
+    static bool addToRootObject(std::unique_ptr<NUTreeObject> node, NUTreeObject &root);
+    void generateNewPaths(const std::string &prefix);
+    void printFlatList(std::ostream &out) const;
+    void printFlatList() const; // to the log (stderr)
+
+    NUTreeObject *childAt(std::size_t index) const
+    {
+        return static_cast<NUTreeObject *>(objectInChildrenAtIndex(index));
+    }
+
+    const std::string &pathName() const { return pathName_; }
+    void setPathName(std::string text);
+    const std::string &fileName() const { return fileName_; }
+    void setFileName(std::string text) { fileName_ = std::move(text); }
+    const std::string &fileTypeText() const { return fileTypeText_; }
+    void setFileTypeText(std::string text) { fileTypeText_ = std::move(text); }
+    const std::string &auxTypeText() const { return auxTypeText_; }
+    void setAuxTypeText(std::string text) { auxTypeText_ = std::move(text); }
+    const std::string &creationDate() const { return creationDate_; }
+    void setCreationDate(std::string text) { creationDate_ = std::move(text); }
+    const std::string &modificationDate() const { return modificationDate_; }
+    void setModificationDate(std::string text) { modificationDate_ = std::move(text); }
+    const std::string &fileSystemTxt() const { return fileSystemTxt_; }
+    void setFileSystemTxt(std::string text) { fileSystemTxt_ = std::move(text); }
+    std::uint64_t size() const { return size_; }
+    void setSize(std::uint64_t size) { size_ = size; }
+    const std::string &access() const { return access_; }
+    void setAccess(std::string text) { access_ = std::move(text); }
+
+    // The key compare() orders by, computed once per pathName.
+    const std::string &sortKey() const { return sortKey_; }
+
+    // For building many nodes at once: append without sorting, then sort every folder once.
+    void appendChildUnsorted(std::unique_ptr<NUTreeObject> child);
+    void sortChildrenRecursively();
+
+private:
+    std::string pathName_;
+    std::string fileName_;
+    std::string fileTypeText_;
+    std::string auxTypeText_;
+    std::string creationDate_;
+    std::string modificationDate_;
+    std::string fileSystemTxt_;
+    std::uint64_t size_ = 0;
+    std::string access_;
+    std::string sortKey_;
+};
+
+// Case-insensitive collation key of a UTF-8 text in the current C++ locale.
+std::string localizedCaseInsensitiveKey(std::string_view text);
+
+// Last path component; a trailing "/" does not count.
+std::string lastPathComponent(std::string_view path);
+
+} // namespace quillane::core

@@ -1,0 +1,146 @@
+#include "core/tree/NUTreeRecord.h"
+
+#include "core/convert/FileTypeNames.h"
+#include "core/convert/TypesConvert.h"
+#include "platform/FileAttributes.h"
+#include "platform/xattr/ExtendedAttributes.h"
+
+#include <algorithm>
+#include <array>
+#include <cstdio>
+#include <ctime>
+
+namespace quillane::core {
+
+namespace {
+
+constexpr std::uint32_t kDirectoryFileType = 0x0F;
+
+std::uint32_t littleEndian(const std::array<std::uint8_t, 64> &block, std::size_t offset, int width)
+{
+    std::uint32_t value = 0;
+    for (int i = width - 1; i >= 0; --i)
+        value = (value << 8) | block[offset + static_cast<std::size_t>(i)];
+    return value;
+}
+
+} // namespace
+
+std::optional<std::string> relativeMirrorPath(
+    const std::filesystem::path &path, const std::filesystem::path &directory)
+{
+    // A plain prefix test: an entry must lie below the mirror itself, not merely contain its
+    // path somewhere in its own.
+    std::string dir = directory.string();
+    while (dir.size() > 1 && dir.back() == '/')
+        dir.pop_back();
+    const std::string full = path.string();
+    if (full.size() <= dir.size() || full.compare(0, dir.size(), dir) != 0
+        || full[dir.size()] != '/')
+        return std::nullopt;
+    std::string relative = full.substr(dir.size() + 1);
+    while (!relative.empty() && relative.back() == '/')
+        relative.pop_back();
+    if (relative.empty())
+        return std::nullopt;
+    return relative;
+}
+
+std::optional<NUTreeRecord> NUTreeRecord::initWithPath(
+    const std::filesystem::path &path, const std::filesystem::path &directory)
+{
+    auto relative = relativeMirrorPath(path, directory);
+    if (!relative)
+        return std::nullopt;
+    auto host = platform::fileAttributes(path);
+    if (!host)
+        return std::nullopt;
+
+    NUTreeRecord record;
+    record.pathName = *relative;
+    std::uint16_t fileSysID = 0;
+    record.access = "dnb-wr";
+    record.format = unknownText;
+    auto size = platform::extendedAttributeSize(path, platform::kNuFXAttribute);
+    if (size && *size > 0) {
+        std::array<std::uint8_t, 64> block {};
+        if (auto bytes = platform::getExtendedAttribute(path, platform::kNuFXAttribute)) {
+            std::copy_n(bytes->begin(), std::min(bytes->size(), block.size()), block.begin());
+            fileSysID = static_cast<std::uint16_t>(littleEndian(block, 0, 2));
+            record.access = convertAccess(littleEndian(block, 4, 4));
+            record.format = translateFileSysID(fileSysID);
+        }
+    }
+    ProdosTypes types = TypesConvert::osxFileAttributes(
+        HfsCodes { host->hfsTypeCode, host->hfsCreatorCode }, fileSysID);
+    if (host->isDirectory) {
+        record.pathName += '/';
+        types.fileType = kDirectoryFileType;
+    }
+    record.fileTypeText = stringForFileType(types.fileType);
+    record.auxTypeText = auxTypeString(types.auxType);
+    record.creationDate = host->creationDate;
+    record.modificationDate = host->modificationDate;
+    record.size = host->isDirectory ? 0 : host->size;
+    if (!host->isDirectory) {
+        auto forkSize = platform::extendedAttributeSize(path, platform::kResourceForkAttribute);
+        if (forkSize && *forkSize > 0)
+            record.size += *forkSize;
+    }
+    return record;
+}
+
+std::string NUTreeRecord::stringForFileType(std::uint32_t fileType)
+{
+    return fileTypeName(fileType);
+}
+
+std::string NUTreeRecord::convertAccess(std::uint32_t access)
+{
+    static constexpr struct {
+        std::uint32_t bit;
+        char letter;
+    } kLetters[] = { { 0x80, 'd' }, { 0x40, 'n' }, { 0x20, 'b' }, { 0x04, 'i' }, { 0x02, 'w' },
+        { 0x01, 'r' } };
+    std::string text;
+    for (const auto &letter : kLetters)
+        text += (access & letter.bit) ? letter.letter : '-';
+    return text;
+}
+
+std::string NUTreeRecord::translateFileSysID(std::uint32_t fileSysID)
+{
+    switch (fileSysID) {
+    case 1:
+        return proDOSText;
+    case 2:
+        return dos33Text;
+    case 4:
+        return pascalText;
+    case 5:
+        return hfsText;
+    default:
+        return unknownText;
+    }
+}
+
+std::string NUTreeRecord::auxTypeString(std::uint32_t auxType)
+{
+    char text[16];
+    std::snprintf(text, sizeof text, "$%04X", auxType);
+    return text;
+}
+
+std::string NUTreeRecord::dateString(UnixTime time)
+{
+    const std::time_t t = static_cast<std::time_t>(time);
+    std::tm local {};
+    if (!localtime_r(&t, &local))
+        return {};
+    char text[32];
+    std::snprintf(
+        text, sizeof text, "%04d-%02d-%02d", local.tm_year + 1900, local.tm_mon + 1, local.tm_mday);
+    return text;
+}
+
+} // namespace quillane::core

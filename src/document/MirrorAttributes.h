@@ -1,0 +1,41 @@
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <optional>
+#include <string>
+
+namespace quillane::document {
+
+// What the work mirror keeps about a record beyond the NuFX attribute block, in attributes of
+// our own on the mirror file.
+
+// The record's comment thread: 4 bytes little-endian allocated size, then the UTF-8 text.
+inline constexpr const char *kCommentAttribute = "org.quillane.Comment";
+// The record's own name, when the mirror had to store the file under another one: the mirror
+// path it was given at open, a NUL, the name as the record held it.
+inline constexpr const char *kRecordNameAttribute = "org.quillane.RecordName";
+
+// The record's place in the archive it was opened from (decimal text), so that a save writes
+// the records in their order; files added later follow them.
+inline constexpr const char *kRecordOrderAttribute = "org.quillane.RecordOrder";
+
+struct MirrorComment {
+    std::string text;
+    std::uint32_t allocatedSize = 0;
+};
+
+bool writeCommentAttribute(const std::filesystem::path &file, const MirrorComment &comment);
+std::optional<MirrorComment> readCommentAttribute(const std::filesystem::path &file);
+
+bool writeRecordNameAttribute(const std::filesystem::path &file, const std::string &mirrorPath,
+    const std::string &recordName);
+// The record's name when the file still sits at the mirror path it was given; none once it
+// was moved or renamed (its place then names it).
+std::optional<std::string> readRecordNameAttribute(
+    const std::filesystem::path &file, const std::string &currentMirrorPath);
+
+bool writeRecordOrderAttribute(const std::filesystem::path &file, std::uint64_t position);
+std::optional<std::uint64_t> readRecordOrderAttribute(const std::filesystem::path &file);
+
+} // namespace quillane::document

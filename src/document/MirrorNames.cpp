@@ -1,0 +1,126 @@
+#include "document/MirrorNames.h"
+
+namespace quillane::document {
+
+namespace {
+
+constexpr std::size_t kMaxComponentBytes = 255;
+
+std::string hexEscape(unsigned char c)
+{
+    static const char digits[] = "0123456789ABCDEF";
+    return { '%', digits[c >> 4], digits[c & 15] };
+}
+
+std::string joinPath(const std::string &parent, const std::string &name)
+{
+    return parent.empty() ? name : parent + "/" + name;
+}
+
+} // namespace
+
+std::vector<std::string> splitRecordName(std::string_view name, std::optional<char> separator)
+{
+    std::vector<std::string> parts;
+    if (!separator) {
+        parts.emplace_back(name);
+        return parts;
+    }
+    std::size_t start = 0;
+    for (;;) {
+        const auto end = name.find(*separator, start);
+        parts.emplace_back(name.substr(start, end == std::string_view::npos ? end : end - start));
+        if (end == std::string_view::npos)
+            break;
+        start = end + 1;
+    }
+    return parts;
+}
+
+bool isSafeComponent(std::string_view component)
+{
+    if (component.empty() || component == "." || component == ".." || component.front() == '.')
+        return false;
+    if (component.size() > kMaxComponentBytes)
+        return false;
+    return component.find('/') == std::string_view::npos
+        && component.find('\0') == std::string_view::npos;
+}
+
+std::string safeComponent(std::string_view component)
+{
+    if (isSafeComponent(component))
+        return std::string(component);
+    if (component.empty())
+        return "%";
+    std::string out;
+    for (std::size_t i = 0; i < component.size(); ++i) {
+        const auto c = static_cast<unsigned char>(component[i]);
+        if (c == '/' || c == 0 || (i == 0 && c == '.'))
+            out += hexEscape(c);
+        else
+            out += static_cast<char>(c);
+    }
+    if (out.size() > kMaxComponentBytes) {
+        // Cut at a character boundary of UTF-8; the full name lives on in the record name.
+        std::size_t cut = kMaxComponentBytes - 4;
+        while (cut > 0 && (static_cast<unsigned char>(out[cut]) & 0xC0) == 0x80)
+            --cut;
+        out = out.substr(0, cut) + "%...";
+    }
+    return out;
+}
+
+std::string MirrorNamePlanner::freeVariant(
+    const std::string &parent, const std::string &name, Kind kind)
+{
+    for (unsigned n = 2;; ++n) {
+        std::string candidate = name + "~" + std::to_string(n);
+        auto found = used_.find(joinPath(parent, candidate));
+        if (found == used_.end() || (kind == Kind::Folder && found->second == Kind::Folder))
+            return candidate;
+    }
+}
+
+MirrorNamePlanner::Placement MirrorNamePlanner::place(const std::vector<std::string> &components)
+{
+    Placement placement;
+    std::string parent; // mirror path chosen so far
+    std::string original; // the record's own path so far
+    for (std::size_t i = 0; i < components.size(); ++i) {
+        const bool last = i + 1 == components.size();
+        std::string name = safeComponent(components[i]);
+        if (name != components[i])
+            placement.renamed = true;
+        original = joinPath(original, components[i]);
+        if (!last) {
+            if (auto renamed = folderRenames_.find(original); renamed != folderRenames_.end()) {
+                placement.renamed = true;
+                parent = renamed->second;
+                continue;
+            }
+            std::string path = joinPath(parent, name);
+            auto found = used_.find(path);
+            if (found != used_.end() && found->second == Kind::File) {
+                name = freeVariant(parent, name, Kind::Folder);
+                placement.renamed = true;
+                path = joinPath(parent, name);
+                folderRenames_[original] = path;
+            }
+            used_[path] = Kind::Folder;
+            parent = path;
+            continue;
+        }
+        std::string path = joinPath(parent, name);
+        if (used_.count(path)) {
+            name = freeVariant(parent, name, Kind::File);
+            placement.renamed = true;
+            path = joinPath(parent, name);
+        }
+        used_[path] = Kind::File;
+        placement.relativePath = path;
+    }
+    return placement;
+}
+
+} // namespace quillane::document

@@ -1,0 +1,43 @@
+#pragma once
+
+#include <cstddef>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
+
+namespace quillane::document {
+
+// A record name cut at its separator; a name without a separator is one component.
+std::vector<std::string> splitRecordName(std::string_view name, std::optional<char> separator);
+
+// A component the host can hold as one name inside the mirror: not empty, not "." or "..", no
+// "/" or NUL, not hidden (a leading "." would hide it and "._" names are AppleDouble
+// companions), at most 255 bytes. Anything else is escaped with "%XX"; such names are given
+// back from the record name kept on the mirror file.
+std::string safeComponent(std::string_view component);
+bool isSafeComponent(std::string_view component);
+
+// Chooses the mirror paths of one archive's records, in archive order, so that every record
+// gets its own file inside the mirror: unsafe components are escaped, and a path already taken
+// by an earlier record (a duplicate name, or a file where a folder is needed and the reverse)
+// gets a numbered variant ("NAME~2") instead of replacing it.
+class MirrorNamePlanner {
+public:
+    struct Placement {
+        std::string relativePath; // "/"-joined, every component safe
+        bool renamed = false; // differs from the record's own components joined by "/"
+    };
+
+    Placement place(const std::vector<std::string> &components);
+
+private:
+    enum class Kind { File, Folder };
+    std::string freeVariant(const std::string &parent, const std::string &name, Kind kind);
+    std::unordered_map<std::string, Kind> used_;
+    // Folder renames already chosen: a later record under the same original folder follows.
+    std::unordered_map<std::string, std::string> folderRenames_;
+};
+
+} // namespace quillane::document

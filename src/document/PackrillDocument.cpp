@@ -1,0 +1,295 @@
+#include "document/PackrillDocument.h"
+
+#include "archive/PackrillArchive.h"
+#include "document/ArchiveNames.h"
+#include "document/Log.h"
+#include "document/MirrorAttributes.h"
+#include "document/MirrorNames.h"
+#include "document/WorkArea.h"
+#include "platform/FileAttributes.h"
+#include "platform/FileOperations.h"
+#include "platform/xattr/ExtendedAttributes.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+
+namespace quillane::document {
+
+namespace {
+
+std::string withTrailingSlash(std::string path)
+{
+    if (path.empty() || path.back() != '/')
+        path += '/';
+    return path;
+}
+
+// Writes the whole buffer to a new file; never through a link that is already there.
+bool writeFileContents(
+    const std::filesystem::path &path, const std::vector<std::uint8_t> *bytes, std::string *why)
+{
+    const int fd
+        = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0644);
+    if (fd < 0) {
+        *why = std::strerror(errno);
+        return false;
+    }
+    std::size_t done = 0;
+    while (bytes && done < bytes->size()) {
+        const ssize_t n = ::write(fd, bytes->data() + done, bytes->size() - done);
+        if (n < 0) {
+            if (errno == EINTR)
+                continue;
+            *why = std::strerror(errno);
+            ::close(fd);
+            return false;
+        }
+        done += static_cast<std::size_t>(n);
+    }
+    if (::close(fd) != 0) {
+        *why = std::strerror(errno);
+        return false;
+    }
+    return true;
+}
+
+std::optional<char> separatorChar(const core::PackrillArchiveItem &item)
+{
+    if (!item.separator || item.separator->size() != 1)
+        return std::nullopt;
+    return (*item.separator)[0];
+}
+
+// Visible entries, a folder before its contents, each folder's members in name order so that
+// a walk gives the same order every time.
+void walk(const std::filesystem::path &folder, std::vector<std::filesystem::path> &out)
+{
+    std::error_code ec;
+    std::vector<std::filesystem::directory_entry> entries;
+    for (std::filesystem::directory_iterator it(folder, ec), end; !ec && it != end;
+         it.increment(ec))
+        entries.push_back(*it);
+    std::sort(entries.begin(), entries.end(),
+        [](const auto &a, const auto &b) { return a.path().filename() < b.path().filename(); });
+    for (const auto &entry : entries) {
+        const std::string name = entry.path().filename().string();
+        const bool isFolder = entry.is_directory(ec) && !entry.is_symlink(ec);
+        if (platform::isEntryName(name))
+            out.push_back(entry.path());
+        if (isFolder)
+            walk(entry.path(), out); // hidden folders are entered; their visible entries count
+    }
+}
+
+} // namespace
+
+PackrillDocument::PackrillDocument()
+{
+    if (auto mirror = WorkArea::uniqueDirectoryInApplicationWorkDirectory())
+        archiveInSituPath_ = withTrailingSlash(mirror->string());
+}
+
+PackrillDocument::PackrillDocument(const std::filesystem::path &mirror)
+    : archiveInSituPath_(
+        withTrailingSlash(std::filesystem::absolute(mirror).lexically_normal().string()))
+{
+}
+
+PackrillDocument::~PackrillDocument() = default;
+
+bool PackrillDocument::readFromURL(const std::filesystem::path &url, Error *error)
+{
+    std::error_code ec;
+    if (!std::filesystem::exists(url, ec)) {
+        setError(error,
+            { kCocoaErrorDomain, 260,
+                "The file \u201C" + url.filename().string()
+                    + "\u201D couldn\u2019t be opened because there is no such file.",
+                "No such file: " + url.string(), {}, { "OK" } });
+        return false;
+    }
+    if (std::filesystem::is_directory(url, ec)) {
+        setError(error,
+            { kCocoaErrorDomain, 256,
+                "The file \u201C" + url.filename().string() + "\u201D couldn\u2019t be opened.",
+                url.string() + " is a folder, not an archive", {}, { "OK" } });
+        return false;
+    }
+    // Only an archive that can later be rewritten is opened.
+    if (::access(url.c_str(), W_OK) != 0) {
+        setError(error, readOnlyArchiveError());
+        return false;
+    }
+    if (!hasMirror()) {
+        setError(error,
+            { kCocoaErrorDomain, kFileWriteUnknownError, "The archive could not be opened.",
+                "No work folder could be made in " + WorkArea::applicationWorkDirectory().string(),
+                {}, { "OK" } });
+        return false;
+    }
+    // Reading needs no write access, and leaves nothing beside the archive if we are stopped.
+    auto archive = archive::PackrillArchive::openReadOnly(url, error);
+    if (!archive)
+        return false;
+    originalURL_ = url;
+    isDirty_ = false;
+    if (!archive->readArchive(error))
+        return false;
+    auto items = archive->items(error);
+    if (!items)
+        return false;
+    if (!createArchiveInSituWithItems(*archive, *items, error)) {
+        clearMirror();
+        return false;
+    }
+    rebuildTree();
+    return true;
+}
+
+bool PackrillDocument::createArchiveInSituWithItems(archive::PackrillArchive &archive,
+    const std::vector<core::PackrillArchiveItem> &items, Error *error)
+{
+    const std::filesystem::path mirror(archiveInSituPath_);
+    std::error_code ec;
+    if (!std::filesystem::is_directory(mirror, ec)) {
+        setError(error,
+            { kCocoaErrorDomain, kFileWriteUnknownError, "The archive could not be opened.",
+                "The work folder " + archiveInSituPath_ + " is missing", {}, { "OK" } });
+        return false;
+    }
+    MirrorNamePlanner planner;
+    std::vector<std::string> problems;
+    std::uint64_t position = 0;
+    for (const core::PackrillArchiveItem &item : items) {
+        const auto placement = planner.place(splitRecordName(item.fileName, separatorChar(item)));
+        const std::filesystem::path file = mirror / placement.relativePath;
+        auto problem = [&](const std::string &what) {
+            problems.push_back("\u201C" + item.fileName + "\u201D: " + what);
+        };
+        std::filesystem::create_directories(file.parent_path(), ec);
+
+        auto dataFork = archive.contentsOfDataForkForItem(item);
+        auto resourceFork = archive.contentsOfResourceForkForItem(item);
+        const std::uint32_t expectedData
+            = item.isDisk ? item.diskUncompressedSize : item.dataForkUncompressedSize;
+        if (!dataFork && expectedData > 0) {
+            problem(item.isDisk ? "its disk image could not be read"
+                                : "its data fork could not be read");
+            continue;
+        }
+        if (!resourceFork && item.resourceForkUncompressedSize > 0) {
+            problem("its resource fork could not be read");
+            continue;
+        }
+        Error commentError;
+        auto comment = archive.commentForItem(item, &commentError);
+        if (!comment && commentError.code != 0) {
+            problem("its comment could not be read: " + commentError.message());
+            continue;
+        }
+
+        // A record with neither fork still gets its (empty) file, so that a save keeps it.
+        std::string why;
+        if (!writeFileContents(file, dataFork ? &*dataFork : nullptr, &why)) {
+            problem("the file " + file.string() + " could not be written: " + why);
+            continue;
+        }
+        Error attributeError;
+        bool written = true;
+        if (resourceFork)
+            written = platform::setExtendedAttribute(
+                file, platform::kResourceForkAttribute, *resourceFork, &attributeError);
+        const core::HostAttributes host = item.attributes();
+        platform::FileAttributes attributes;
+        attributes.hfsTypeCode = host.codes.typeCode;
+        attributes.hfsCreatorCode = host.codes.creatorCode;
+        attributes.modificationDate = host.modificationDate;
+        attributes.creationDate = host.creationDate;
+        platform::setFileAttributes(file, attributes); // dates and codes: best effort, as before
+        const core::NuFXAttributeBytes block = item.extendedAttributes();
+        written = written
+            && platform::setExtendedAttribute(
+                file, platform::kNuFXAttribute, block, &attributeError);
+        if (auto overflow = item.overflowOptionList())
+            written = written
+                && platform::setExtendedAttribute(
+                    file, core::kOptionListAttribute, *overflow, &attributeError);
+        if (comment)
+            written
+                = written && writeCommentAttribute(file, { comment->text, comment->allocatedSize });
+        if (placement.renamed)
+            written
+                = written && writeRecordNameAttribute(file, placement.relativePath, item.fileName);
+        written = written && writeRecordOrderAttribute(file, position++);
+        if (!written)
+            problem("its attributes could not be kept on " + file.string()
+                + (attributeError.description.empty() ? std::string()
+                                                      : ": " + attributeError.message()));
+    }
+    if (!problems.empty()) {
+        std::string reason;
+        for (const auto &text : problems)
+            reason += (reason.empty() ? "" : "; ") + text;
+        setError(error,
+            { kCocoaErrorDomain, kFileWriteUnknownError,
+                "The archive \u201C" + std::filesystem::path(archive.pathName()).filename().string()
+                    + "\u201D could not be opened completely",
+                reason, "The archive may be damaged.", { "OK" } });
+        return false;
+    }
+    return true;
+}
+
+std::optional<std::vector<std::filesystem::path>> PackrillDocument::absolutePathnamesOfItems() const
+{
+    std::error_code ec;
+    if (archiveInSituPath_.empty() || !std::filesystem::is_directory(archiveInSituPath_, ec)) {
+        Log::line("Archive-in-situ does not exists or is not a directory\n");
+        return std::nullopt;
+    }
+    std::vector<std::filesystem::path> paths;
+    walk(std::filesystem::path(archiveInSituPath_), paths);
+    return paths;
+}
+
+std::vector<core::NUTreeRecord> PackrillDocument::readFileEntries() const
+{
+    std::vector<core::NUTreeRecord> records;
+    auto paths = absolutePathnamesOfItems();
+    if (!paths)
+        return records;
+    for (const auto &path : *paths) {
+        std::error_code ec;
+        if (!std::filesystem::exists(path, ec) || std::filesystem::is_directory(path, ec))
+            continue;
+        if (auto record = core::NUTreeRecord::initWithPath(path, archiveInSituPath_))
+            records.push_back(std::move(*record));
+    }
+    return records;
+}
+
+void PackrillDocument::rebuildTree()
+{
+    arrayOfRootObjects_.clear();
+    if (auto paths = absolutePathnamesOfItems()) {
+        if (auto roots = core::NUTree::build(*paths, archiveInSituPath_))
+            arrayOfRootObjects_ = std::move(*roots);
+    }
+}
+
+void PackrillDocument::clearMirror()
+{
+    std::error_code ec;
+    if (archiveInSituPath_.empty() || !std::filesystem::is_directory(archiveInSituPath_, ec))
+        return;
+    for (std::filesystem::directory_iterator it(archiveInSituPath_, ec), end; !ec && it != end;
+         it.increment(ec))
+        std::filesystem::remove_all(it->path(), ec);
+    arrayOfRootObjects_.clear();
+}
+
+} // namespace quillane::document

@@ -1,0 +1,96 @@
+#pragma once
+
+#include "base/Error.h"
+#include "core/item/PackrillArchiveItem.h"
+#include "core/tree/NUTree.h"
+#include "core/tree/NUTreeRecord.h"
+
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace quillane::archive {
+class PackrillArchive;
+}
+
+namespace quillane::document {
+
+// One archive and its work mirror. Opening extracts every record into the mirror; the window
+// edits only the mirror; saving builds a new archive from the mirror beside the original and
+// replaces the original only when that archive is complete. No widgets: the window layer and
+// quillane-tool drive it.
+class PackrillDocument {
+public:
+    // A new document with a fresh, empty mirror in the work area (hasMirror() says whether one
+    // could be made).
+    PackrillDocument();
+    // A document over an existing mirror folder (saving a mirror made earlier).
+    explicit PackrillDocument(const std::filesystem::path &mirror);
+    ~PackrillDocument();
+    PackrillDocument(const PackrillDocument &) = delete;
+    PackrillDocument &operator=(const PackrillDocument &) = delete;
+
+    bool hasMirror() const { return !archiveInSituPath_.empty(); }
+
+    // Extracts the archive into the mirror and builds the tree. On failure the mirror is left
+    // empty and the error says why; a damaged record fails the open rather than leaving a file
+    // without its fork.
+    bool readFromURL(const std::filesystem::path &url, Error *error = nullptr);
+
+    // One mirror file per item, in archive order. false (with the records named) when a fork
+    // could not be read or a file could not be written.
+    bool createArchiveInSituWithItems(archive::PackrillArchive &archive,
+        const std::vector<core::PackrillArchiveItem> &items, Error *error = nullptr);
+
+    // Absolute paths of the mirror's visible entries, a folder before its contents; none when
+    // the mirror folder is missing.
+    std::optional<std::vector<std::filesystem::path>> absolutePathnamesOfItems() const;
+    // A display record per mirror file (no folders), in walk order.
+    std::vector<core::NUTreeRecord> readFileEntries() const;
+
+    // Rebuilds originalURL from the mirror with the "compressionFormat" setting, or with the
+    // given format (0 to 7). All or nothing: on any failure the original file is as it was, the
+    // document stays dirty and the error names what failed.
+    bool saveDocument(Error *error = nullptr);
+    bool saveDocument(int compressionFormat, Error *error = nullptr);
+
+    // The platform's generic save path is not used.
+    bool writeToURL(const std::filesystem::path &, Error *) { return false; }
+    static bool attemptRecoveryFromError(const Error &, int optionIndex)
+    {
+        return optionIndex == 0;
+    }
+
+    const core::TreeRoots &arrayOfRootObjects() const { return arrayOfRootObjects_; }
+    core::TreeRoots &arrayOfRootObjects() { return arrayOfRootObjects_; }
+    void setArrayOfRootObjects(core::TreeRoots roots) { arrayOfRootObjects_ = std::move(roots); }
+    // Always ends in "/" (empty when no mirror could be made).
+    const std::string &archiveInSituPath() const { return archiveInSituPath_; }
+    const std::optional<std::vector<core::NUTreeRecord>> &allFileEntries() const
+    {
+        return allFileEntries_;
+    }
+    void setAllFileEntries(std::optional<std::vector<core::NUTreeRecord>> entries)
+    {
+        allFileEntries_ = std::move(entries);
+    }
+    bool isDirty() const { return isDirty_; }
+    void setIsDirty(bool dirty) { isDirty_ = dirty; }
+    const std::filesystem::path &originalURL() const { return originalURL_; }
+    void setOriginalURL(std::filesystem::path url) { originalURL_ = std::move(url); }
+
+    // Rebuilds arrayOfRootObjects from the mirror.
+    void rebuildTree();
+    // Removes everything inside the mirror folder (the folder stays).
+    void clearMirror();
+
+private:
+    core::TreeRoots arrayOfRootObjects_;
+    std::string archiveInSituPath_;
+    std::optional<std::vector<core::NUTreeRecord>> allFileEntries_;
+    bool isDirty_ = false;
+    std::filesystem::path originalURL_;
+};
+
+} // namespace quillane::document

@@ -1,0 +1,245 @@
+// Saving: the archive is rebuilt from the mirror into a new file beside the original, which is
+// replaced (by rename) only after that file is complete and on disk. A failure at any point,
+// a crash or a kill leaves the original as it was.
+#include "document/PackrillDocument.h"
+
+#include "archive/PackrillArchive.h"
+#include "document/Log.h"
+#include "document/MirrorAttributes.h"
+#include "document/Settings.h"
+#include "document/WorkArea.h"
+#include "platform/FileAttributes.h"
+#include "platform/xattr/ExtendedAttributes.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <array>
+#include <cerrno>
+#include <cstring>
+
+namespace quillane::document {
+
+namespace {
+
+Error saveError(const std::filesystem::path &target, std::string reason)
+{
+    return { kCocoaErrorDomain, kFileWriteUnknownError,
+        "The archive \u201C" + target.filename().string() + "\u201D could not be saved",
+        std::move(reason), "The archive on disk was not changed.", { "OK" } };
+}
+
+bool syncPath(const std::filesystem::path &path, bool directory)
+{
+    const int fd
+        = ::open(path.c_str(), (directory ? O_RDONLY | O_DIRECTORY : O_RDONLY) | O_CLOEXEC);
+    if (fd < 0)
+        return false;
+    const bool ok = ::fsync(fd) == 0;
+    ::close(fd);
+    return ok;
+}
+
+void removeQuietly(const std::filesystem::path &path)
+{
+    std::error_code ec;
+    std::filesystem::remove(path, ec);
+}
+
+// NufxLib's own work files for an archive at path: path + ".XXXXXX".
+void removeLibraryLeftovers(const std::filesystem::path &path)
+{
+    std::error_code ec;
+    const std::string prefix = path.filename().string() + ".";
+    for (std::filesystem::directory_iterator it(path.parent_path(), ec), end; !ec && it != end;
+         it.increment(ec)) {
+        const std::string name = it->path().filename().string();
+        if (name.size() == prefix.size() + 6 && name.compare(0, prefix.size(), prefix) == 0)
+            std::filesystem::remove(it->path(), ec);
+    }
+}
+
+struct SaveEntry {
+    std::filesystem::path path;
+    std::string relative;
+    std::optional<std::uint64_t> order;
+};
+
+} // namespace
+
+bool PackrillDocument::saveDocument(Error *error)
+{
+    return saveDocument(Settings().compressionFormat(), error);
+}
+
+bool PackrillDocument::saveDocument(int compressionFormat, Error *error)
+{
+    std::filesystem::path target = originalURL_;
+    std::error_code ec;
+    if (target.empty()) {
+        setError(error, saveError("archive", "The document has no file to be saved to"));
+        return false;
+    }
+    // Replace the file a link points to, not the link.
+    if (std::filesystem::is_symlink(target, ec)) {
+        auto resolved = std::filesystem::canonical(target, ec);
+        if (!ec)
+            target = resolved;
+    }
+    if (compressionFormat < 0 || compressionFormat > 7) {
+        setError(error,
+            saveError(target,
+                "The compression " + std::to_string(compressionFormat) + " is not one of 0 to 7"));
+        return false;
+    }
+    if (archiveInSituPath_.empty() || !std::filesystem::is_directory(archiveInSituPath_, ec)) {
+        Log::line("Archive-in-situ does not exists or is not a directory\n");
+        setError(error, saveError(target, "Its work folder " + archiveInSituPath_ + " is missing"));
+        return false;
+    }
+    const auto paths = absolutePathnamesOfItems();
+    if (!paths) {
+        setError(
+            error, saveError(target, "Its work folder " + archiveInSituPath_ + " cannot be read"));
+        return false;
+    }
+
+    // The files to store: regular files that carry a NuFX attribute block, in the order of the
+    // archive they came from, then those added since in walk order.
+    std::vector<SaveEntry> entries;
+    for (const auto &path : *paths) {
+        const auto status = std::filesystem::symlink_status(path, ec);
+        if (ec || !std::filesystem::is_regular_file(status))
+            continue;
+        auto blockSize = platform::extendedAttributeSize(path, platform::kNuFXAttribute);
+        if (!blockSize || *blockSize == 0)
+            continue;
+        auto relative = core::relativeMirrorPath(path, archiveInSituPath_);
+        if (!relative)
+            continue;
+        entries.push_back({ path, *relative, readRecordOrderAttribute(path) });
+    }
+    std::stable_sort(entries.begin(), entries.end(), [](const SaveEntry &a, const SaveEntry &b) {
+        if (a.order.has_value() != b.order.has_value())
+            return a.order.has_value();
+        return a.order && *a.order < *b.order;
+    });
+
+    const std::filesystem::path folder = target.parent_path().empty() ? "." : target.parent_path();
+    if (::access(folder.c_str(), W_OK) != 0) {
+        setError(error, saveError(target, "The folder " + folder.string() + " is not writable"));
+        return false;
+    }
+    const std::filesystem::path temporary = folder
+        / ("." + target.filename().string() + ".saving-"
+            + WorkArea::globallyUniqueString().substr(0, 8));
+    auto cleanUp = [&] {
+        removeQuietly(temporary);
+        removeLibraryLeftovers(temporary);
+    };
+
+    Error archiveError;
+    auto archive = archive::PackrillArchive::create(temporary, &archiveError);
+    if (!archive) {
+        cleanUp();
+        setError(error, saveError(target, archiveError.message()));
+        return false;
+    }
+    if (!archive->setCompression(compressionFormat, &archiveError)) {
+        archive.reset();
+        cleanUp();
+        setError(error, saveError(target, archiveError.message()));
+        return false;
+    }
+
+    std::vector<std::string> failures;
+    for (const SaveEntry &entry : entries) {
+        Error fileError;
+        auto fail = [&](const std::string &why) {
+            failures.push_back(entry.relative + " (" + why + ")");
+        };
+        auto host = platform::fileAttributes(entry.path, &fileError);
+        if (!host) {
+            fail(fileError.message().empty() ? "its attributes cannot be read"
+                                             : fileError.message());
+            continue;
+        }
+        auto blockBytes
+            = platform::getExtendedAttribute(entry.path, platform::kNuFXAttribute, &fileError);
+        if (!blockBytes) {
+            fail("its NuFX attribute block cannot be read");
+            continue;
+        }
+        std::array<std::uint8_t, core::kNuFXAttributeBlockSize> block {};
+        std::copy_n(blockBytes->begin(), std::min(blockBytes->size(), block.size()), block.begin());
+
+        core::PackrillArchiveItem item;
+        item.fileName
+            = readRecordNameAttribute(entry.path, entry.relative).value_or(entry.relative);
+        item.setExtendedAttributes(block);
+        item.setAttributes({ { host->hfsTypeCode, host->hfsCreatorCode }, host->modificationDate,
+            host->creationDate });
+        std::uint32_t recordIndex = 0;
+        if (!archive->addItem(item, entry.path, &fileError, &recordIndex)) {
+            fail(fileError.message());
+            continue;
+        }
+        if (auto comment = readCommentAttribute(entry.path)) {
+            if (!archive->addComment(
+                    recordIndex, comment->text, comment->allocatedSize, &fileError))
+                fail("its comment: " + fileError.message());
+        }
+    }
+    if (!failures.empty()) {
+        archive.reset();
+        cleanUp();
+        std::string reason = failures.size() == 1 ? "This file cannot be added: "
+                                                  : "These files cannot be added: ";
+        for (std::size_t i = 0; i < failures.size(); ++i)
+            reason += (i ? "; " : "") + failures[i];
+        for (const auto &failure : failures)
+            Log::line(
+                "Error encountered when adding " + failure + " to the archive:" + target.string());
+        setError(error, saveError(target, reason));
+        return false;
+    }
+    if (!archive->flush(&archiveError)) {
+        archive.reset();
+        cleanUp();
+        setError(error, saveError(target, archiveError.message()));
+        return false;
+    }
+    archive.reset(); // closes the archive: the file is complete
+
+    if (!std::filesystem::is_regular_file(temporary, ec)) {
+        cleanUp();
+        setError(error, saveError(target, "The library wrote no archive"));
+        return false;
+    }
+    struct stat original { };
+    if (::stat(target.c_str(), &original) == 0)
+        ::chmod(temporary.c_str(), original.st_mode & 07777);
+    if (!syncPath(temporary, false)) {
+        cleanUp();
+        setError(error,
+            saveError(target,
+                "The new archive could not be written to disk: "
+                    + std::string(std::strerror(errno))));
+        return false;
+    }
+    // rename() replaces the original in one step: a reader sees the old or the new archive.
+    if (::rename(temporary.c_str(), target.c_str()) != 0) {
+        const std::string why = std::strerror(errno);
+        cleanUp();
+        setError(error, saveError(target, "The new archive could not replace the old one: " + why));
+        return false;
+    }
+    removeLibraryLeftovers(temporary);
+    syncPath(folder, true);
+    isDirty_ = false;
+    return true;
+}
+
+} // namespace quillane::document

@@ -1,0 +1,47 @@
+// quillane-tool open ARCHIVE: extracts the archive into a new work mirror and prints its path.
+#include "Command.h"
+#include "DocumentCommandSupport.h"
+
+#include "document/PackrillDocument.h"
+
+#include <filesystem>
+#include <iostream>
+
+namespace quillane::tool {
+
+namespace {
+
+int runOpen(const Arguments &args)
+{
+    const auto parsed = parseDocumentArguments(args, false, false);
+    if (!parsed.problem.empty())
+        return fail(parsed.problem);
+    if (parsed.positional.size() != 1)
+        return fail("usage: quillane-tool open ARCHIVE");
+    const std::filesystem::path archive = parsed.positional[0];
+
+    QuietLog quiet;
+    document::PackrillDocument document;
+    Error error;
+    const bool opened = document.readFromURL(archive, &error);
+    quiet.restore();
+    if (!opened) {
+        // A failed open leaves the mirror empty; a fresh one is of no use to anybody.
+        if (document.hasMirror()) {
+            std::error_code ec;
+            std::filesystem::remove_all(document.archiveInSituPath(), ec);
+        }
+        return fail(archive.string() + ": " + error.message());
+    }
+    std::string mirror = document.archiveInSituPath();
+    if (mirror.size() > 1 && mirror.back() == '/')
+        mirror.pop_back();
+    std::cout << mirror << '\n';
+    return 0;
+}
+
+const Registration reg { { "open", "open ARCHIVE", runOpen } };
+
+} // namespace
+
+} // namespace quillane::tool
