@@ -137,8 +137,23 @@ bool copyMetadata(const fs::path &from, const fs::path &to, const struct stat &s
             continue; // gone since listing
         const std::string name = full.substr(5);
         hadCreationDate |= name == kCreationDateAttribute;
-        // Through the layer, which falls back to the companion where the destination refuses
-        // native attributes and copies the Finder info into the companion.
+        // The companion came along whole (Finder info included), so a native copy is enough
+        // where the destination takes it.
+        if (!nativeAttributesDisabled()) {
+            const auto result = detail::nativeSet(to, full, value);
+            if (result.status == NativeStatus::Done)
+                continue;
+            if (result.status == NativeStatus::Failed) {
+                setError(error,
+                    detail::posixError(result.code,
+                        "The attribute \u201C" + name + "\u201D couldn\u2019t be copied to "
+                            + detail::quoted(to) + "."));
+                return false;
+            }
+        }
+        // Refused: through the layer, which keeps it in the companion instead.
+        if (name == kFinderInfoAttribute)
+            value.resize(kFinderInfoSize, 0);
         if (!setExtendedAttribute(to, name, value, error))
             return false;
     }

@@ -210,8 +210,8 @@ TEST_P(FileOperations, MissingSourceIsAnErrorWithItsName)
 
 TEST_P(FileOperations, CopyIntoAFileSystemThatRefusesUserAttributes)
 {
-    if (GetParam().companionOnly)
-        GTEST_SKIP() << "the source is written natively here";
+    if (!nativeWorks())
+        GTEST_SKIP() << "the source cannot be written natively here";
     makeRichFile(dir / "FROM", 4);
     ASSERT_TRUE(setExtendedAttribute(dir / "FROM", "org.example.Note", pattern(20, 6)));
     // From here on every write behaves as on a file system without user attributes.
@@ -228,18 +228,27 @@ TEST_P(FileOperations, CopyIntoAFileSystemThatRefusesUserAttributes)
 
 TEST_P(FileOperations, MoveAcrossFileSystems)
 {
-    const fs::path other = GetParam().tmpfs ? fs::temp_directory_path() : fs::path("/dev/shm");
-    if (!fs::is_directory(other))
-        GTEST_SKIP() << other << " is not here";
-    const auto there = other / ("quillane-move-" + dir.filename().string());
-    makeTree(dir / "SRC");
-    Error error;
-    const bool moved = moveItem(dir / "SRC", there, &error);
-    if (moved)
-        expectTree(there);
-    fs::remove_all(there);
-    ASSERT_TRUE(moved) << error.message();
-    EXPECT_FALSE(fs::exists(dir / "SRC"));
+    int tried = 0;
+    for (const auto base : { quillane::test::Base::Temp, quillane::test::Base::Tmpfs,
+             quillane::test::Base::NoXattr }) {
+        const auto other = quillane::test::baseFolder(base);
+        if (base == GetParam().base || other.empty())
+            continue;
+        SCOPED_TRACE(other.string());
+        ++tried;
+        const auto there = other / ("quillane-move-" + dir.filename().string());
+        makeTree(dir / "SRC");
+        Error error;
+        const bool moved = moveItem(dir / "SRC", there, &error);
+        if (moved)
+            expectTree(there);
+        fs::remove_all(there);
+        fs::remove(companionPath(there));
+        ASSERT_TRUE(moved) << error.message();
+        EXPECT_FALSE(fs::exists(dir / "SRC"));
+    }
+    if (tried == 0)
+        GTEST_SKIP() << "no second file system here";
 }
 
 INSTANTIATE_TEST_SUITE_P(Storages, FileOperations, testing::ValuesIn(quillane::test::kStorages),

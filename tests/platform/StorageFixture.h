@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cerrno>
+#include <cstdlib>
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
@@ -17,18 +18,42 @@ namespace quillane::test {
 
 // Where the attribute layer is tried: the normal temporary folder (ext4 here, native user
 // attributes), the same with native attributes switched off (everything in the companion, as on
-// file systems that refuse user attributes), and tmpfs.
+// file systems that refuse user attributes), tmpfs, and a folder named by
+// QUILLANE_TEST_NOXATTR_DIR on a file system that really refuses user attributes (e.g. a
+// ramfs mount: `mount -t ramfs none DIR`).
+enum class Base { Temp, Tmpfs, NoXattr };
+
 struct Storage {
     const char *name;
     bool companionOnly;
-    bool tmpfs;
+    Base base;
 };
 
 inline const Storage kStorages[] = {
-    { "native", false, false },
-    { "companionOnly", true, false },
-    { "tmpfs", false, true },
+    { "native", false, Base::Temp },
+    { "companionOnly", true, Base::Temp },
+    { "tmpfs", false, Base::Tmpfs },
+    { "refusingFileSystem", false, Base::NoXattr },
 };
+
+// The folder for a base, or empty when this machine has none.
+inline std::filesystem::path baseFolder(Base base)
+{
+    std::filesystem::path folder;
+    switch (base) {
+    case Base::Temp:
+        folder = std::filesystem::temp_directory_path();
+        break;
+    case Base::Tmpfs:
+        folder = "/dev/shm";
+        break;
+    case Base::NoXattr:
+        if (const char *env = std::getenv("QUILLANE_TEST_NOXATTR_DIR"))
+            folder = env;
+        break;
+    }
+    return !folder.empty() && std::filesystem::is_directory(folder) ? folder : std::filesystem::path();
+}
 
 inline std::string storageName(const testing::TestParamInfo<Storage> &info)
 {
@@ -39,11 +64,9 @@ class StorageTest : public testing::TestWithParam<Storage> {
 protected:
     void SetUp() override
     {
-        const std::filesystem::path base = GetParam().tmpfs
-            ? std::filesystem::path("/dev/shm")
-            : std::filesystem::temp_directory_path();
-        if (!std::filesystem::is_directory(base))
-            GTEST_SKIP() << base << " is not here";
+        const std::filesystem::path base = baseFolder(GetParam().base);
+        if (base.empty())
+            GTEST_SKIP() << "no folder for " << GetParam().name << " on this machine";
         std::random_device rd;
         dir = base / ("quillane-platform-" + std::to_string(rd()));
         std::filesystem::create_directories(dir);
