@@ -4,6 +4,7 @@
 #include "core/tree/NUTreeObject.h"
 #include "core/tree/NUTreeRecord.h"
 #include "document/PackrillDocument.h"
+#include "document/WorkArea.h"
 #include "document/edit/EditDelegate.h"
 #include "document/edit/EditLog.h"
 #include "document/edit/AttributeBlock.h"
@@ -298,11 +299,11 @@ bool ArchiveEditor::handleDropsFromFinder(const std::vector<fs::path> &paths,
     std::error_code ec;
     for (const auto &source : sources) {
         const fs::path destination = targetFolder / source.name;
+        if (isHiddenName(source.name))
+            continue; // never an entry, and a hidden folder's files would be saved unseen
         if (!fs::is_directory(source.path, ec)) {
-            if (!isHiddenName(source.name)) {
-                copyItemAtPath(source.path, destination, true);
-                newFiles.push_back(destination);
-            }
+            copyItemAtPath(source.path, destination, true);
+            newFiles.push_back(destination);
             continue;
         }
         fs::create_directories(destination, ec);
@@ -391,7 +392,8 @@ bool ArchiveEditor::handleInternalDrops(const std::vector<core::NUTreeObject *> 
         if (fs::exists(fs::symlink_status(destination, ec))) {
             // The entry may lie inside what it replaces (a file A/x dropped next to folder A
             // as x): it is parked beside the target first, so deleting cannot take it along.
-            const fs::path parked = targetFolder / (".quillane-move-" + node->fileName());
+            const fs::path parked
+                = targetFolder / (".quillane-move-" + WorkArea::globallyUniqueString());
             platform::moveItem(source, parked);
             platform::removeItem(destination);
             platform::moveItem(parked, destination);

@@ -158,11 +158,14 @@ TEST_F(ArchiveEditorTest, DroppedFilesAndFoldersGoAfterTheTargetsChildren)
     makeFile(outside / "desk" / "D" / ".git" / "config", plain);
     fs::create_directories(outside / "desk" / "D" / "empty");
     makeFile(outside / "desk" / ".dotfile", plain);
+    makeFile(outside / "desk" / ".dotfolder" / "inside", plain);
 
     const auto before = nowSeconds();
     auto *a = find("A");
     ASSERT_TRUE(editor->handleDropsFromFinder(
-        { outside / "desk" / "new", outside / "desk" / "D", outside / "desk" / ".dotfile" }, a));
+        { outside / "desk" / "new", outside / "desk" / "D", outside / "desk" / ".dotfile",
+            outside / "desk" / ".dotfolder" },
+        a));
     // After the old children, in the order the tree build gives the new ones.
     EXPECT_EQ(childNames(a), (std::vector<std::string> { "x", "y", "D", "new" }));
     EXPECT_EQ(delegate.asked, 0);
@@ -178,6 +181,7 @@ TEST_F(ArchiveEditorTest, DroppedFilesAndFoldersGoAfterTheTargetsChildren)
     EXPECT_FALSE(fs::exists(mirror() / "A" / "D" / ".hidden"));
     EXPECT_FALSE(fs::exists(mirror() / "A" / "D" / ".git"));
     EXPECT_FALSE(fs::exists(mirror() / "A" / ".dotfile"));
+    EXPECT_FALSE(fs::exists(mirror() / "A" / ".dotfolder"));
 
     for (const auto &file : { mirror() / "A" / "new", mirror() / "A" / "D" / "sub" / "g" }) {
         const auto block = readAttributeBlock(file);

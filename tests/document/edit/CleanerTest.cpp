@@ -51,6 +51,7 @@ TEST_F(CleanerTest, FilesAtEveryDepthLoseOnlyTheBlock)
         EXPECT_FALSE(rawBlockOf(file)) << file;
     EXPECT_TRUE(rawBlockOf(root / "a"));
     EXPECT_EQ(resourceForkOf(root / "top"), rich.resourceFork);
+    EXPECT_TRUE(fs::exists(root / "._top")); // the fork's companion is left as it was
     const auto attributes = platform::fileAttributes(root / "top");
     ASSERT_TRUE(attributes);
     EXPECT_EQ(attributes->hfsTypeCode, rich.typeCode);
