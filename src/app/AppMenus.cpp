@@ -1,0 +1,149 @@
+#include "app/AppMenus.h"
+
+#include "app/AppDelegate.h"
+#include "app/RecentDocuments.h"
+#include "app/window/NUWindowController.h"
+#include "document/Log.h"
+
+#include <QAction>
+#include <QFileInfo>
+#include <QLineEdit>
+#include <QMainWindow>
+#include <QMenu>
+#include <QMenuBar>
+
+namespace quillane::app {
+
+namespace {
+std::vector<MenuExtensionFn> &registry()
+{
+    static std::vector<MenuExtensionFn> extensions;
+    return extensions;
+}
+
+void extend(MenuPlace place, QMenu *menu, NUWindowController *controller)
+{
+    for (const auto &fn : registry())
+        fn(place, menu, controller);
+}
+
+AppDelegate *delegate()
+{
+    return AppDelegate::instance();
+}
+} // namespace
+
+MenuExtension::MenuExtension(MenuExtensionFn fn)
+{
+    registry().push_back(std::move(fn));
+}
+
+const std::vector<MenuExtensionFn> &AppMenus::extensions()
+{
+    return registry();
+}
+
+void AppMenus::fillOpenRecent(QMenu *menu)
+{
+    menu->clear();
+    const QStringList paths = RecentDocuments::paths();
+    for (const QString &path : paths) {
+        QAction *item = menu->addAction(QFileInfo(path).fileName());
+        item->setToolTip(path);
+        item->setData(path);
+        QObject::connect(item, &QAction::triggered, menu, [path] {
+            if (delegate())
+                delegate()->openFiles({ path });
+        });
+    }
+    if (!paths.isEmpty())
+        menu->addSeparator();
+    QAction *clear = menu->addAction(QStringLiteral("Clear Menu"));
+    clear->setEnabled(!paths.isEmpty());
+    QObject::connect(clear, &QAction::triggered, menu, [] { RecentDocuments::clear(); });
+}
+
+void AppMenus::install(QMainWindow *window, NUWindowController *controller)
+{
+    QMenuBar *bar = window->menuBar();
+    bar->clear();
+
+    QMenu *file = bar->addMenu(QStringLiteral("&File"));
+    file->setObjectName(QStringLiteral("fileMenu"));
+    QAction *newItem = file->addAction(QStringLiteral("&New…"), window, [] { delegate()->newDocument(); });
+    newItem->setShortcut(QKeySequence::New);
+    QAction *openItem = file->addAction(QStringLiteral("&Open…"), window, [] { delegate()->openDocument(); });
+    openItem->setShortcut(QKeySequence::Open);
+    QMenu *recent = file->addMenu(QStringLiteral("Open &Recent"));
+    recent->setObjectName(QStringLiteral("openRecentMenu"));
+    QObject::connect(recent, &QMenu::aboutToShow, recent, [recent] { fillOpenRecent(recent); });
+    fillOpenRecent(recent);
+    file->addSeparator();
+
+    QAction *closeItem = file->addAction(QStringLiteral("&Close"), window, [window] { window->close(); });
+    closeItem->setShortcut(QKeySequence::Close);
+    closeItem->setObjectName(QStringLiteral("closeItem"));
+    QAction *saveItem = file->addAction(QStringLiteral("&Save"));
+    saveItem->setShortcut(QKeySequence::Save);
+    saveItem->setObjectName(QStringLiteral("saveItem"));
+    if (controller)
+        QObject::connect(saveItem, &QAction::triggered, controller, [controller] { controller->saveDocument(); });
+    else
+        saveItem->setEnabled(false);
+    extend(MenuPlace::FileDocument, file, controller);
+    file->addSeparator();
+
+    QAction *prefs = file->addAction(QStringLiteral("&Preferences…"), window, [] { delegate()->openPreferencesWindow(); });
+    prefs->setShortcut(QKeySequence::Preferences);
+    prefs->setMenuRole(QAction::PreferencesRole);
+    // Enabled only while the preferences window exists.
+    QObject::connect(file, &QMenu::aboutToShow, prefs, [prefs] {
+        prefs->setEnabled(delegate() && delegate()->preferencesController());
+    });
+    file->addSeparator();
+    extend(MenuPlace::FileApplication, file, controller);
+    QAction *quitItem = file->addAction(QStringLiteral("&Quit"), window, [] { delegate()->quit(); });
+    quitItem->setShortcut(QKeySequence::Quit);
+    quitItem->setMenuRole(QAction::QuitRole);
+
+    if (controller) {
+        QMenu *archive = bar->addMenu(QStringLiteral("&Archive"));
+        archive->setObjectName(QStringLiteral("archiveMenu"));
+        QAction *preview = archive->addAction(QStringLiteral("&Preview"), controller,
+            [controller] { controller->previewSelection(); });
+        preview->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Y));
+        preview->setObjectName(QStringLiteral("previewItem"));
+        QAction *info = archive->addAction(QStringLiteral("More &Info"), controller,
+            [controller] { controller->moreInfoForSelection(); });
+        info->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_I));
+        info->setObjectName(QStringLiteral("moreInfoItem"));
+        QAction *exportItem = archive->addAction(QStringLiteral("&Export Text File…"), controller,
+            [controller] { controller->handleDoubleClick(); });
+        exportItem->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_E));
+        exportItem->setObjectName(QStringLiteral("exportItem"));
+        archive->addSeparator();
+        QAction *find = archive->addAction(QStringLiteral("&Find"), controller, [controller] {
+            controller->searchField()->setFocus(Qt::ShortcutFocusReason);
+            controller->searchField()->selectAll();
+        });
+        find->setShortcut(QKeySequence::Find);
+        extend(MenuPlace::Archive, archive, controller);
+    }
+
+    QMenu *help = bar->addMenu(QStringLiteral("&Help"));
+    help->setObjectName(QStringLiteral("helpMenu"));
+    QAction *helpItem = help->addAction(QStringLiteral("Quillane &Help"), window, [] { delegate()->openHelpWindow(); });
+    helpItem->setShortcut(QKeySequence::HelpContents);
+    help->addSeparator();
+    QAction *showLog = help->addAction(QStringLiteral("Show &Log"), window, [] { delegate()->showLogs(); });
+    QAction *clearLog = help->addAction(QStringLiteral("&Clear Log"), window, [] { delegate()->removeLogs(); });
+    // Both act only while the log goes to its file.
+    QObject::connect(help, &QMenu::aboutToShow, help, [showLog, clearLog] {
+        const bool open = document::Log::isOpen();
+        showLog->setEnabled(open);
+        clearLog->setEnabled(open);
+    });
+    extend(MenuPlace::Help, help, controller);
+}
+
+} // namespace quillane::app

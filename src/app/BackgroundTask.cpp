@@ -1,0 +1,69 @@
+#include "app/BackgroundTask.h"
+
+#include <QProgressDialog>
+#include <QThread>
+#include <QTimer>
+
+namespace quillane::app {
+
+BackgroundTask::BackgroundTask(QWidget *parent, const QString &label, std::function<void()> done)
+    : parentWidget_(parent)
+    , label_(label)
+    , done_(std::move(done))
+{
+}
+
+BackgroundTask *BackgroundTask::run(QWidget *parent, const QString &label, std::function<void()> work,
+    std::function<void()> done)
+{
+    auto *task = new BackgroundTask(parent, label, std::move(done));
+    task->thread_ = QThread::create(std::move(work));
+    task->thread_->setObjectName(QStringLiteral("quillane-background"));
+    // The thread's finished signal arrives queued here, on the starting thread.
+    connect(task->thread_, &QThread::finished, task, &BackgroundTask::complete);
+    task->timer_ = new QTimer(task);
+    task->timer_->setSingleShot(true);
+    connect(task->timer_, &QTimer::timeout, task, &BackgroundTask::showProgress);
+    task->timer_->start(kProgressDelayMs);
+    task->thread_->start();
+    return task;
+}
+
+bool BackgroundTask::isRunning() const
+{
+    return thread_ && thread_->isRunning();
+}
+
+void BackgroundTask::showProgress()
+{
+    if (!isRunning())
+        return;
+    dialog_ = new QProgressDialog(label_, QString(), 0, 0, parentWidget_);
+    dialog_->setWindowTitle(QStringLiteral("Quillane"));
+    dialog_->setCancelButton(nullptr); // NufxLib work cannot be interrupted half way
+    dialog_->setMinimumDuration(0);
+    dialog_->setAutoClose(false);
+    dialog_->setAutoReset(false);
+    dialog_->setWindowModality(parentWidget_ ? Qt::WindowModal : Qt::NonModal);
+    dialog_->show();
+    Q_EMIT progressShown();
+}
+
+void BackgroundTask::complete()
+{
+    timer_->stop();
+    thread_->wait();
+    if (dialog_) {
+        dialog_->close();
+        dialog_->deleteLater();
+        dialog_ = nullptr;
+    }
+    delete thread_;
+    thread_ = nullptr;
+    if (done_)
+        done_();
+    Q_EMIT finished();
+    deleteLater();
+}
+
+} // namespace quillane::app

@@ -1,0 +1,107 @@
+#include "app/DocumentController.h"
+
+#include "app/BackgroundTask.h"
+#include "app/ErrorAlert.h"
+#include "app/RecentDocuments.h"
+#include "app/window/NUWindowController.h"
+#include "document/PackrillDocument.h"
+
+#include <QFileInfo>
+
+namespace quillane::app {
+
+DocumentController::DocumentController(QObject *parent)
+    : QObject(parent)
+{
+}
+
+DocumentController::~DocumentController() = default;
+
+QString DocumentController::canonical(const QString &path)
+{
+    const QFileInfo info(path);
+    const QString resolved = info.canonicalFilePath();
+    return resolved.isEmpty() ? info.absoluteFilePath() : resolved;
+}
+
+QList<NUWindowController *> DocumentController::windows() const
+{
+    return windows_;
+}
+
+NUWindowController *DocumentController::windowForFile(const QString &path) const
+{
+    const QString wanted = canonical(path);
+    for (NUWindowController *window : windows()) {
+        if (canonical(QString::fromStdString(window->archivePath().string())) == wanted)
+            return window;
+    }
+    return nullptr;
+}
+
+void DocumentController::openDocument(const QString &path)
+{
+    const QString file = canonical(path);
+    if (NUWindowController *open = windowForFile(file)) {
+        open->show();
+        open->raise();
+        open->activateWindow();
+        return;
+    }
+    if (opening_.contains(file))
+        return;
+    opening_.insert(file);
+
+    auto document = std::make_shared<std::unique_ptr<document::PackrillDocument>>(
+        std::make_unique<document::PackrillDocument>());
+    auto error = std::make_shared<Error>();
+    auto ok = std::make_shared<bool>(false);
+    document::PackrillDocument *raw = document->get();
+    const std::filesystem::path target = file.toStdString();
+    BackgroundTask::run(
+        nullptr, QStringLiteral("Opening “%1”…").arg(QFileInfo(file).fileName()),
+        [raw, target, error, ok] { *ok = raw->readFromURL(target, error.get()); },
+        [this, file, document, error, ok] {
+            opening_.remove(file);
+            if (!*ok) {
+                const QString message = QString::fromStdString(error->message());
+                if (alertsEnabled_)
+                    ErrorAlert::show(nullptr, *error);
+                Q_EMIT openFailed(file, message);
+                Q_EMIT windowsChanged();
+                return;
+            }
+            RecentDocuments::add(file);
+            NUWindowController *window = addDocument(std::move(*document));
+            Q_EMIT documentOpened(window);
+        });
+}
+
+NUWindowController *DocumentController::addDocument(std::unique_ptr<document::PackrillDocument> document)
+{
+    auto *window = new NUWindowController(std::move(document));
+    windows_ << window;
+    connect(window, &QObject::destroyed, this, [this](QObject *gone) {
+        windows_.removeIf([gone](NUWindowController *w) { return static_cast<QObject *>(w) == gone; });
+        Q_EMIT windowsChanged();
+    });
+    connect(window, &NUWindowController::documentSaved, this, [this](bool ok) {
+        if (!ok)
+            Q_EMIT saveFailed();
+    });
+    window->show();
+    Q_EMIT windowsChanged();
+    return window;
+}
+
+bool DocumentController::closeAll()
+{
+    bool allClosed = true;
+    for (NUWindowController *window : windows()) {
+        if (!window->close())
+            allClosed = false;
+    }
+    return allClosed;
+}
+
+} // namespace quillane::app

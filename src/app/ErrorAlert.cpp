@@ -1,0 +1,48 @@
+#include "app/ErrorAlert.h"
+
+#include <QAbstractButton>
+#include <QMessageBox>
+#include <QPushButton>
+
+namespace quillane::app {
+
+QMessageBox *ErrorAlert::make(QWidget *parent, const Error &error)
+{
+    auto *box = new QMessageBox(parent);
+    box->setIcon(QMessageBox::Warning);
+    box->setWindowTitle(QStringLiteral("Quillane"));
+    const QString description = QString::fromStdString(error.description);
+    const QString reason = QString::fromStdString(error.failureReason);
+    box->setText(description.isEmpty() ? reason : description);
+
+    QStringList informative;
+    if (!reason.isEmpty() && !description.isEmpty() && !description.contains(reason))
+        informative << reason;
+    if (!error.recoverySuggestion.empty())
+        informative << QString::fromStdString(error.recoverySuggestion);
+    box->setInformativeText(informative.join(QLatin1Char('\n')));
+
+    std::vector<std::string> options = error.recoveryOptions;
+    if (options.empty())
+        options.push_back("OK");
+    for (std::size_t i = 0; i < options.size(); ++i) {
+        auto *button = box->addButton(QString::fromStdString(options[i]),
+            i == 0 ? QMessageBox::AcceptRole : QMessageBox::RejectRole);
+        button->setProperty("recoveryOption", int(i));
+        if (i == 0)
+            box->setDefaultButton(button);
+    }
+    return box;
+}
+
+int ErrorAlert::show(QWidget *parent, const Error &error)
+{
+    QMessageBox *box = make(parent, error);
+    box->exec();
+    const QAbstractButton *clicked = box->clickedButton();
+    const int option = clicked ? clicked->property("recoveryOption").toInt() : 0;
+    box->deleteLater();
+    return option;
+}
+
+} // namespace quillane::app

@@ -1,0 +1,81 @@
+#include "app/ScreenshotMode.h"
+
+#include "app/window/NUOutlineView.h"
+#include "app/window/NUTreeModel.h"
+#include "app/window/NUWindowController.h"
+#include "core/tree/NUTreeObject.h"
+
+#include <QApplication>
+#include <QPixmap>
+#include <QScreen>
+#include <QTextStream>
+#include <QTimer>
+
+#include <cstdio>
+
+namespace quillane::app {
+
+ScreenshotMode::ScreenshotMode(const QString &outputPath, QObject *parent)
+    : QObject(parent)
+    , outputPath_(outputPath)
+{
+}
+
+void ScreenshotMode::prepare(NUWindowController &window)
+{
+    NUTreeModel *model = window.treeModel();
+    NUOutlineView *view = window.nuOutlineView();
+    QModelIndex folder;
+    for (int row = 0; row < model->rowCount(); ++row) {
+        const QModelIndex index = model->index(row, 0);
+        if (model->hasChildren(index)) {
+            folder = index;
+            break;
+        }
+    }
+    if (!folder.isValid())
+        return;
+    view->expand(folder);
+    QModelIndex file;
+    for (int row = 0; row < model->rowCount(folder); ++row) {
+        const QModelIndex child = model->index(row, 0, folder);
+        if (model->hasChildren(child) && !view->isExpanded(child) && row == 0)
+            view->expand(child);
+        if (!file.isValid() && model->nodeForIndex(child)->isLeaf())
+            file = child;
+    }
+    if (file.isValid()) {
+        view->setCurrentIndex(file);
+        view->scrollTo(folder, QAbstractItemView::PositionAtTop);
+    }
+    view->setFocus();
+}
+
+void ScreenshotMode::windowOpened(NUWindowController *window)
+{
+    window->resize(1000, 600);
+    prepare(*window);
+    // Let the window system map and paint the window before it is captured.
+    QTimer::singleShot(1500, this, [this, window] { capture(window); });
+}
+
+void ScreenshotMode::capture(NUWindowController *window)
+{
+    QPixmap picture;
+    if (QScreen *screen = window->screen())
+        picture = screen->grabWindow(window->winId());
+    if (picture.isNull() || picture.width() < 10)
+        picture = window->grab();
+    const bool saved = picture.save(outputPath_, "PNG");
+    QTextStream(stdout) << (saved ? "saved " : "could not save ") << outputPath_ << " (" << picture.width() << "x"
+                        << picture.height() << ")\n";
+    QApplication::exit(saved ? 0 : 1);
+}
+
+void ScreenshotMode::openFailed(const QString &path, const QString &message)
+{
+    QTextStream(stderr) << "could not open " << path << ": " << message << "\n";
+    QApplication::exit(1);
+}
+
+} // namespace quillane::app

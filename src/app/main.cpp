@@ -1,0 +1,80 @@
+#include "app/AppDelegate.h"
+#include "app/DocumentController.h"
+#include "app/ScreenshotMode.h"
+#include "app/SingleInstance.h"
+#include "app/window/NUWindowController.h"
+
+#include <QApplication>
+#include <QCommandLineParser>
+#include <QFileInfo>
+#include <QIcon>
+
+int main(int argc, char *argv[])
+{
+    using namespace quillane::app;
+    QApplication::setOrganizationName(QStringLiteral("Quillane"));
+    QApplication::setApplicationName(QStringLiteral("Quillane"));
+    QApplication::setApplicationVersion(QStringLiteral(QUILLANE_VERSION));
+    QApplication::setDesktopFileName(QStringLiteral("quillane"));
+    QApplication application(argc, argv);
+    QApplication::setWindowIcon(QIcon(QStringLiteral(":/icons/quillane.svg")));
+    // The program stays up without archive windows; the launch window or Quit end it.
+    QApplication::setQuitOnLastWindowClosed(false);
+
+    QCommandLineParser parser;
+    parser.setApplicationDescription(QStringLiteral("Archive manager for Apple II NuFX (ShrinkIt) archives"));
+    parser.addHelpOption();
+    parser.addVersionOption();
+    QCommandLineOption screenshot(QStringLiteral("screenshot"),
+        QStringLiteral("Open ARCHIVE, open its first folder, save a PNG of the window to FILE and quit."),
+        QStringLiteral("FILE"));
+    parser.addOption(screenshot);
+    parser.addPositionalArgument(QStringLiteral("archives"), QStringLiteral("Archives to open."), QStringLiteral("[ARCHIVE...]"));
+    parser.process(application);
+
+    QStringList files;
+    for (const QString &argument : parser.positionalArguments())
+        files << QFileInfo(argument).absoluteFilePath();
+
+    const bool screenshotMode = parser.isSet(screenshot);
+    SingleInstance instance;
+    if (!screenshotMode && instance.forwardToRunningInstance(files))
+        return 0;
+
+    AppDelegate delegate;
+    if (!delegate.init())
+        return 1;
+    delegate.applicationWillFinishLaunching();
+    if (!screenshotMode) {
+        instance.listen();
+        QObject::connect(&instance, &SingleInstance::filesRequested, &delegate, [&delegate](const QStringList &requested) {
+            if (requested.isEmpty() && !delegate.documents()->windows().isEmpty()) {
+                NUWindowController *window = delegate.documents()->windows().last();
+                window->raise();
+                window->activateWindow();
+                return;
+            }
+            delegate.openFiles(requested);
+        });
+    }
+    delegate.applicationDidFinishLaunching();
+
+    ScreenshotMode *shooter = nullptr;
+    if (screenshotMode) {
+        shooter = new ScreenshotMode(parser.value(screenshot), &delegate);
+        QObject::connect(delegate.documents(), &DocumentController::documentOpened, shooter, &ScreenshotMode::windowOpened);
+        QObject::connect(delegate.documents(), &DocumentController::openFailed, shooter, &ScreenshotMode::openFailed);
+        delegate.documents()->setAlertsEnabled(false);
+        if (files.isEmpty())
+            return 2;
+    }
+
+    if (files.isEmpty())
+        delegate.showLaunchWindow();
+    else
+        delegate.openFiles(files);
+
+    const int status = QApplication::exec();
+    delegate.applicationWillTerminate();
+    return status;
+}

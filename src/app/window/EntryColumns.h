@@ -1,0 +1,29 @@
+#pragma once
+
+#include <QString>
+
+namespace quillane::app {
+
+// The columns of the tree and of the list, in the order the window shows them.
+enum class EntryColumn : int {
+    Name,
+    Type,
+    AuxType,
+    Modified,
+    Created,
+    FileSystem,
+    Size,
+    Access,
+    Count
+};
+
+inline constexpr int kEntryColumnCount = static_cast<int>(EntryColumn::Count);
+
+QString entryColumnTitle(EntryColumn column);
+
+// Role under which both models give the value the column sorts by (size as a number).
+inline constexpr int kSortRole = 0x0100 + 1; // Qt::UserRole + 1
+// Role under which both models give an entry's path inside the archive.
+inline constexpr int kPathNameRole = 0x0100 + 2;
+
+} // namespace quillane::app

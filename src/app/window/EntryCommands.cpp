@@ -1,0 +1,122 @@
+#include "app/window/EntryCommands.h"
+
+#include "app/AppDelegate.h"
+#include "app/info/MoreFileInfoWindowController.h"
+#include "app/preview/PreviewWindowController.h"
+#include "app/window/NUWindowController.h"
+#include "app/window/TextFiles.h"
+#include "document/Log.h"
+
+#include <QDesktopServices>
+#include <QDir>
+#include <QFileDialog>
+#include <QSaveFile>
+#include <QUrl>
+
+namespace quillane::app {
+
+namespace {
+EntryCommands::SaveLocationFn &saveLocation()
+{
+    static EntryCommands::SaveLocationFn fn = [](QWidget *parent, const QString &suggested) {
+        QFileDialog panel(parent, QStringLiteral("Export Text File"), suggested);
+        panel.setAcceptMode(QFileDialog::AcceptSave);
+        panel.setFileMode(QFileDialog::AnyFile);
+        panel.selectFile(suggested);
+        if (panel.exec() != QDialog::Accepted || panel.selectedFiles().isEmpty())
+            return QString();
+        return panel.selectedFiles().first();
+    };
+    return fn;
+}
+
+EntryCommands::OpenFileFn &fileOpener()
+{
+    static EntryCommands::OpenFileFn fn = [](const QString &path) { QDesktopServices::openUrl(QUrl::fromLocalFile(path)); };
+    return fn;
+}
+
+QString lastComponent(const QString &pathName)
+{
+    QString path = pathName;
+    while (path.endsWith(QLatin1Char('/')))
+        path.chop(1);
+    return path.section(QLatin1Char('/'), -1);
+}
+} // namespace
+
+void EntryCommands::setSaveLocationProvider(SaveLocationFn fn)
+{
+    saveLocation() = std::move(fn);
+}
+
+void EntryCommands::setFileOpener(OpenFileFn fn)
+{
+    fileOpener() = std::move(fn);
+}
+
+bool EntryCommands::writeExport(const std::filesystem::path &source, const QString &target)
+{
+    const auto bytes = TextFiles::exportBytes(source);
+    if (!bytes)
+        return false;
+    QSaveFile file(target); // written beside the target, then put in its place
+    if (!file.open(QIODevice::WriteOnly))
+        return false;
+    file.write(*bytes);
+    return file.commit();
+}
+
+void EntryCommands::exportTextFile(NUWindowController &window, const QString &pathName)
+{
+    if (pathName.endsWith(QLatin1Char('/')))
+        return;
+    const auto path = window.mirrorPath(pathName);
+    if (!TextFiles::isTextFile(path)) {
+        document::Log::line("Not a text document");
+        return;
+    }
+    if (!TextFiles::exportBytes(path))
+        return;
+    const QString suggested = QDir::home().filePath(lastComponent(pathName));
+    const QString target = saveLocation()(&window, suggested);
+    if (target.isEmpty())
+        return;
+    if (!writeExport(path, target)) {
+        document::Log::line("Could not export " + pathName.toStdString() + " to " + target.toStdString());
+        return;
+    }
+    fileOpener()(target);
+}
+
+bool EntryCommands::previewDocument(NUWindowController &window, const QString &pathName)
+{
+    if (pathName.isEmpty() || pathName.endsWith(QLatin1Char('/')))
+        return false;
+    // The name, not the path, identifies an open preview.
+    if (PreviewWindowController *open = window.previewWindowTitled(lastComponent(pathName))) {
+        open->raise();
+        open->activateWindow();
+        return false;
+    }
+    const auto path = window.mirrorPath(pathName);
+    if (!TextFiles::isTextFile(path) && !TextFiles::isBrowsable(path))
+        return false;
+    std::uint32_t fileType = 0, auxType = 0;
+    if (!AppDelegate::checkFileAtPath(path, fileType, auxType))
+        return false;
+    auto preview = PreviewWindowController::create(path, fileType, auxType);
+    if (!preview)
+        return false;
+    window.addPreviewWindow(std::move(preview));
+    return true;
+}
+
+void EntryCommands::moreFileInfo(NUWindowController &window, const QString &pathName)
+{
+    const AppDelegate *delegate = AppDelegate::instance();
+    MoreFileInfoWindowController info(window.mirrorPath(pathName), delegate ? delegate->appleFTypes() : nullptr, &window);
+    info.displayModal();
+}
+
+} // namespace quillane::app

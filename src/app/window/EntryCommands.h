@@ -1,0 +1,37 @@
+#pragma once
+
+#include <QString>
+
+#include <filesystem>
+#include <functional>
+
+class QWidget;
+
+namespace quillane::app {
+
+class NUWindowController;
+
+// The commands on one entry of an archive window that need no editing: export of a text file
+// (double-click), preview, more info. The context menu of the editing code calls the same.
+class EntryCommands {
+public:
+    EntryCommands() = delete;
+
+    // Exports a text file's data fork (bit 7 cleared for type $04) to a place the user picks,
+    // then opens it with the desktop's text editor. Anything else is only logged.
+    static void exportTextFile(NUWindowController &window, const QString &pathName);
+    // Opens a preview of the entry unless one of the same file name is open or the file has
+    // no preview. true when a window was opened.
+    static bool previewDocument(NUWindowController &window, const QString &pathName);
+    // Runs the more-info window of the entry modally.
+    static void moreFileInfo(NUWindowController &window, const QString &pathName);
+
+    // Where the save panel and the desktop come in; tests replace them.
+    using SaveLocationFn = std::function<QString(QWidget *parent, const QString &suggestedPath)>;
+    using OpenFileFn = std::function<void(const QString &path)>;
+    static void setSaveLocationProvider(SaveLocationFn fn);
+    static void setFileOpener(OpenFileFn fn);
+    static bool writeExport(const std::filesystem::path &source, const QString &target);
+};
+
+} // namespace quillane::app

@@ -1,0 +1,24 @@
+#pragma once
+
+#include <QSortFilterProxyModel>
+
+namespace quillane::app {
+
+// The list tab's search: rows whose file name contains the search text, ignoring case.
+// Sorting by any column uses the models' sort role (sizes and dates as numbers).
+class FileListFilter : public QSortFilterProxyModel {
+    Q_OBJECT
+public:
+    explicit FileListFilter(QObject *parent = nullptr);
+
+    void setSearchText(const QString &text);
+    QString searchText() const { return searchText_; }
+
+protected:
+    bool filterAcceptsRow(int sourceRow, const QModelIndex &sourceParent) const override;
+
+private:
+    QString searchText_;
+};
+
+} // namespace quillane::app

@@ -1,0 +1,109 @@
+#include "app/window/FileListModel.h"
+
+#include "app/window/EntryColumns.h"
+#include "core/tree/NUTreeObject.h"
+
+#include <QApplication>
+#include <QStyle>
+
+namespace quillane::app {
+
+FileListModel::FileListModel(QObject *parent)
+    : QAbstractTableModel(parent)
+{
+}
+
+void FileListModel::setRecords(std::vector<core::NUTreeRecord> records)
+{
+    beginResetModel();
+    records_ = std::move(records);
+    names_.clear();
+    names_.reserve(records_.size());
+    for (const auto &record : records_)
+        names_.push_back(QString::fromStdString(core::lastPathComponent(record.pathName)));
+    endResetModel();
+}
+
+const core::NUTreeRecord *FileListModel::recordAt(int row) const
+{
+    if (row < 0 || row >= static_cast<int>(records_.size()))
+        return nullptr;
+    return &records_[static_cast<std::size_t>(row)];
+}
+
+int FileListModel::rowCount(const QModelIndex &parent) const
+{
+    return parent.isValid() ? 0 : static_cast<int>(records_.size());
+}
+
+int FileListModel::columnCount(const QModelIndex &parent) const
+{
+    return parent.isValid() ? 0 : kEntryColumnCount;
+}
+
+QVariant FileListModel::data(const QModelIndex &index, int role) const
+{
+    const core::NUTreeRecord *record = index.isValid() ? recordAt(index.row()) : nullptr;
+    if (!record)
+        return {};
+    const auto column = static_cast<EntryColumn>(index.column());
+    const auto date = [](const std::optional<core::UnixTime> &time) {
+        return time ? QString::fromStdString(core::NUTreeRecord::dateString(*time)) : QString();
+    };
+    if (role == Qt::DisplayRole || role == kSortRole) {
+        switch (column) {
+        case EntryColumn::Name:
+            return names_[static_cast<std::size_t>(index.row())];
+        case EntryColumn::Type:
+            return QString::fromStdString(record->fileTypeText);
+        case EntryColumn::AuxType:
+            return QString::fromStdString(record->auxTypeText);
+        case EntryColumn::Modified:
+            if (role == kSortRole)
+                return QVariant::fromValue<qlonglong>(record->modificationDate.value_or(0));
+            return date(record->modificationDate);
+        case EntryColumn::Created:
+            if (role == kSortRole)
+                return QVariant::fromValue<qlonglong>(record->creationDate.value_or(0));
+            return date(record->creationDate);
+        case EntryColumn::FileSystem:
+            return QString::fromStdString(record->format);
+        case EntryColumn::Size:
+            if (role == kSortRole)
+                return QVariant::fromValue<qulonglong>(record->size);
+            return QString::number(record->size);
+        case EntryColumn::Access:
+            return QString::fromStdString(record->access);
+        case EntryColumn::Count:
+            break;
+        }
+        return {};
+    }
+    if (role == kPathNameRole || (role == Qt::ToolTipRole && column == EntryColumn::Name))
+        return QString::fromStdString(record->pathName);
+    if (role == Qt::DecorationRole && column == EntryColumn::Name)
+        return QApplication::style()->standardIcon(QStyle::SP_FileIcon);
+    if (role == Qt::TextAlignmentRole && column == EntryColumn::Size)
+        return QVariant(Qt::AlignRight | Qt::AlignVCenter);
+    return {};
+}
+
+QVariant FileListModel::headerData(int section, Qt::Orientation orientation, int role) const
+{
+    if (orientation != Qt::Horizontal || section < 0 || section >= kEntryColumnCount)
+        return {};
+    if (role == Qt::DisplayRole)
+        return entryColumnTitle(static_cast<EntryColumn>(section));
+    if (role == Qt::TextAlignmentRole && section == static_cast<int>(EntryColumn::Size))
+        return QVariant(Qt::AlignRight | Qt::AlignVCenter);
+    return {};
+}
+
+Qt::ItemFlags FileListModel::flags(const QModelIndex &index) const
+{
+    if (!index.isValid())
+        return Qt::NoItemFlags;
+    return Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemIsDragEnabled | Qt::ItemNeverHasChildren;
+}
+
+} // namespace quillane::app

@@ -1,0 +1,127 @@
+#include "app/window/NUOutlineView.h"
+
+#include "app/window/EntryColumns.h"
+#include "app/window/ViewDragHandler.h"
+
+#include <QDragEnterEvent>
+#include <QKeyEvent>
+
+#include <functional>
+
+namespace quillane::app {
+
+NUOutlineView::NUOutlineView(QWidget *parent)
+    : QTreeView(parent)
+{
+    setUniformRowHeights(true); // keeps scrolling a 10,000-entry archive cheap
+    setSelectionMode(QAbstractItemView::ExtendedSelection);
+    setSelectionBehavior(QAbstractItemView::SelectRows);
+    setAllColumnsShowFocus(true);
+    setSortingEnabled(false); // the model keeps each folder sorted by name
+    setContextMenuPolicy(Qt::CustomContextMenu);
+    setDragEnabled(true);
+    setAcceptDrops(true);
+    setDropIndicatorShown(true);
+    setDragDropMode(QAbstractItemView::DragDrop);
+    setDefaultDropAction(Qt::CopyAction);
+}
+
+void NUOutlineView::setModel(QAbstractItemModel *newModel)
+{
+    if (QAbstractItemModel *old = model())
+        disconnect(old, nullptr, this, nullptr);
+    QTreeView::setModel(newModel);
+    if (!newModel)
+        return;
+    connect(newModel, &QAbstractItemModel::modelAboutToBeReset, this, [this] { pendingExpansion_ = expandedPaths(); });
+    connect(newModel, &QAbstractItemModel::modelReset, this, [this] {
+        expandPaths(pendingExpansion_);
+        pendingExpansion_.clear();
+    });
+}
+
+QSet<QString> NUOutlineView::expandedPaths() const
+{
+    QSet<QString> paths;
+    if (!model())
+        return paths;
+    std::function<void(const QModelIndex &)> visit = [&](const QModelIndex &parent) {
+        const int rows = model()->rowCount(parent);
+        for (int row = 0; row < rows; ++row) {
+            const QModelIndex index = model()->index(row, 0, parent);
+            if (isExpanded(index)) {
+                paths.insert(index.data(kPathNameRole).toString());
+                visit(index);
+            }
+        }
+    };
+    visit({});
+    return paths;
+}
+
+void NUOutlineView::expandPaths(const QSet<QString> &paths)
+{
+    if (!model() || paths.isEmpty())
+        return;
+    std::function<void(const QModelIndex &)> visit = [&](const QModelIndex &parent) {
+        const int rows = model()->rowCount(parent);
+        for (int row = 0; row < rows; ++row) {
+            const QModelIndex index = model()->index(row, 0, parent);
+            if (model()->hasChildren(index) && paths.contains(index.data(kPathNameRole).toString())) {
+                expand(index);
+                visit(index);
+            }
+        }
+    };
+    visit({});
+}
+
+void NUOutlineView::keyPressEvent(QKeyEvent *event)
+{
+    if (event->key() == Qt::Key_Space && event->modifiers() == Qt::NoModifier) {
+        Q_EMIT previewRequested();
+        return;
+    }
+    if ((event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) && state() != EditingState) {
+        Q_EMIT activatedWithKeyboard();
+        return;
+    }
+    QTreeView::keyPressEvent(event);
+}
+
+void NUOutlineView::dragEnterEvent(QDragEnterEvent *event)
+{
+    if (dragHandler_ && dragHandler_->dragEnter(event))
+        return;
+    event->ignore();
+}
+
+void NUOutlineView::dragMoveEvent(QDragMoveEvent *event)
+{
+    if (dragHandler_ && dragHandler_->dragMove(event))
+        return;
+    event->ignore();
+}
+
+void NUOutlineView::dragLeaveEvent(QDragLeaveEvent *event)
+{
+    if (dragHandler_ && dragHandler_->dragLeave(event))
+        return;
+    QTreeView::dragLeaveEvent(event);
+}
+
+void NUOutlineView::dropEvent(QDropEvent *event)
+{
+    if (dragHandler_ && dragHandler_->drop(event))
+        return;
+    event->ignore();
+}
+
+void NUOutlineView::startDrag(Qt::DropActions supportedActions)
+{
+    if (dragHandler_ && dragHandler_->startDrag(supportedActions))
+        return;
+    // Without a handler nothing can leave the window.
+}
+
+} // namespace quillane::app

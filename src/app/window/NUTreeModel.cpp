@@ -1,0 +1,233 @@
+#include "app/window/NUTreeModel.h"
+
+#include "app/window/EntryColumns.h"
+
+#include <QApplication>
+#include <QStyle>
+
+#include <algorithm>
+
+namespace quillane::app {
+
+using core::NUTreeObject;
+
+NUTreeModel::NUTreeModel(QObject *parent)
+    : QAbstractItemModel(parent)
+{
+}
+
+void NUTreeModel::setRoots(core::TreeRoots *roots)
+{
+    beginResetModel();
+    roots_ = roots;
+    sorted_.clear();
+    rows_.clear();
+    endResetModel();
+}
+
+void NUTreeModel::beginTreeChange()
+{
+    beginResetModel();
+}
+
+void NUTreeModel::endTreeChange()
+{
+    sorted_.clear();
+    rows_.clear();
+    endResetModel();
+}
+
+void NUTreeModel::reload()
+{
+    beginTreeChange();
+    endTreeChange();
+}
+
+const std::vector<NUTreeObject *> &NUTreeModel::sortedChildren(const NUTreeObject *folder) const
+{
+    auto found = sorted_.find(folder);
+    if (found != sorted_.end())
+        return found->second;
+
+    std::vector<NUTreeObject *> children;
+    if (!folder) {
+        if (roots_) {
+            children.reserve(roots_->size());
+            for (const auto &root : *roots_)
+                children.push_back(root.get());
+        }
+    } else if (const auto *list = folder->children()) {
+        children.reserve(list->size());
+        for (const auto &child : *list)
+            children.push_back(static_cast<NUTreeObject *>(child.get()));
+    }
+    // Ordinary literal comparison by name; stable so equal names keep the document's order.
+    std::stable_sort(children.begin(), children.end(),
+        [](const NUTreeObject *a, const NUTreeObject *b) { return a->fileName() < b->fileName(); });
+    for (std::size_t i = 0; i < children.size(); ++i)
+        rows_[children[i]] = static_cast<int>(i);
+    return sorted_.emplace(folder, std::move(children)).first->second;
+}
+
+int NUTreeModel::rowOf(const NUTreeObject *node) const
+{
+    auto found = rows_.find(node);
+    if (found != rows_.end())
+        return found->second;
+    sortedChildren(static_cast<const NUTreeObject *>(node->parentObject()));
+    found = rows_.find(node);
+    return found != rows_.end() ? found->second : -1;
+}
+
+NUTreeObject *NUTreeModel::nodeForIndex(const QModelIndex &index) const
+{
+    if (!index.isValid() || index.model() != this)
+        return nullptr;
+    return static_cast<NUTreeObject *>(index.internalPointer());
+}
+
+QModelIndex NUTreeModel::indexForNode(const NUTreeObject *node, int column) const
+{
+    if (!node)
+        return {};
+    const int row = rowOf(node);
+    if (row < 0)
+        return {};
+    return createIndex(row, column, const_cast<NUTreeObject *>(node));
+}
+
+QModelIndex NUTreeModel::indexForPath(const QString &pathName) const
+{
+    const std::string wanted = pathName.toStdString();
+    QModelIndex parent;
+    const NUTreeObject *folder = nullptr;
+    while (true) {
+        const NUTreeObject *next = nullptr;
+        for (const NUTreeObject *child : sortedChildren(folder)) {
+            const std::string &path = child->pathName();
+            if (path == wanted)
+                return indexForNode(child);
+            if (!child->isLeaf() && wanted.compare(0, path.size(), path) == 0) {
+                next = child;
+                break;
+            }
+        }
+        if (!next)
+            return {};
+        folder = next;
+    }
+}
+
+QModelIndex NUTreeModel::index(int row, int column, const QModelIndex &parent) const
+{
+    if (row < 0 || column < 0 || column >= kEntryColumnCount)
+        return {};
+    const NUTreeObject *folder = parent.isValid() ? nodeForIndex(parent) : nullptr;
+    if (parent.isValid() && (!folder || folder->isLeaf()))
+        return {};
+    const auto &children = sortedChildren(folder);
+    if (row >= static_cast<int>(children.size()))
+        return {};
+    return createIndex(row, column, children[static_cast<std::size_t>(row)]);
+}
+
+QModelIndex NUTreeModel::parent(const QModelIndex &child) const
+{
+    const NUTreeObject *node = nodeForIndex(child);
+    if (!node || !node->parentObject())
+        return {};
+    return indexForNode(static_cast<const NUTreeObject *>(node->parentObject()));
+}
+
+int NUTreeModel::rowCount(const QModelIndex &parent) const
+{
+    if (parent.isValid() && parent.column() != 0)
+        return 0;
+    const NUTreeObject *folder = parent.isValid() ? nodeForIndex(parent) : nullptr;
+    if (parent.isValid() && (!folder || folder->isLeaf()))
+        return 0;
+    if (!folder)
+        return roots_ ? static_cast<int>(roots_->size()) : 0;
+    return static_cast<int>(folder->countOfChildren());
+}
+
+int NUTreeModel::columnCount(const QModelIndex &) const
+{
+    return kEntryColumnCount;
+}
+
+bool NUTreeModel::hasChildren(const QModelIndex &parent) const
+{
+    if (!parent.isValid())
+        return roots_ && !roots_->empty();
+    const NUTreeObject *node = nodeForIndex(parent);
+    return parent.column() == 0 && node && !node->isLeaf() && node->countOfChildren() > 0;
+}
+
+QVariant NUTreeModel::data(const QModelIndex &index, int role) const
+{
+    const NUTreeObject *node = nodeForIndex(index);
+    if (!node)
+        return {};
+    const auto column = static_cast<EntryColumn>(index.column());
+    if (role == Qt::DisplayRole || role == kSortRole) {
+        switch (column) {
+        case EntryColumn::Name:
+            return QString::fromStdString(node->fileName());
+        case EntryColumn::Type:
+            return QString::fromStdString(node->fileTypeText());
+        case EntryColumn::AuxType:
+            return QString::fromStdString(node->auxTypeText());
+        case EntryColumn::Modified:
+            return QString::fromStdString(node->modificationDate());
+        case EntryColumn::Created:
+            return QString::fromStdString(node->creationDate());
+        case EntryColumn::FileSystem:
+            return QString::fromStdString(node->fileSystemTxt());
+        case EntryColumn::Size:
+            if (role == kSortRole)
+                return QVariant::fromValue<qulonglong>(node->size());
+            return node->isLeaf() ? QString::number(node->size()) : QString();
+        case EntryColumn::Access:
+            return QString::fromStdString(node->access());
+        case EntryColumn::Count:
+            break;
+        }
+        return {};
+    }
+    if (role == kPathNameRole)
+        return QString::fromStdString(node->pathName());
+    if (role == Qt::ToolTipRole && column == EntryColumn::Name)
+        return QString::fromStdString(node->pathName());
+    if (role == Qt::DecorationRole && column == EntryColumn::Name)
+        return QApplication::style()->standardIcon(node->isLeaf() ? QStyle::SP_FileIcon : QStyle::SP_DirIcon);
+    if (role == Qt::TextAlignmentRole && column == EntryColumn::Size)
+        return QVariant(Qt::AlignRight | Qt::AlignVCenter);
+    return {};
+}
+
+QVariant NUTreeModel::headerData(int section, Qt::Orientation orientation, int role) const
+{
+    if (orientation != Qt::Horizontal || section < 0 || section >= kEntryColumnCount)
+        return {};
+    if (role == Qt::DisplayRole)
+        return entryColumnTitle(static_cast<EntryColumn>(section));
+    if (role == Qt::TextAlignmentRole && section == static_cast<int>(EntryColumn::Size))
+        return QVariant(Qt::AlignRight | Qt::AlignVCenter);
+    return {};
+}
+
+Qt::ItemFlags NUTreeModel::flags(const QModelIndex &index) const
+{
+    const NUTreeObject *node = nodeForIndex(index);
+    if (!node)
+        return Qt::ItemIsDropEnabled; // drops on empty space land at the top level
+    Qt::ItemFlags flags = Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemIsDragEnabled;
+    if (!node->isLeaf())
+        flags |= Qt::ItemIsDropEnabled;
+    if (node->isLeaf())
+        flags |= Qt::ItemNeverHasChildren;
+    return flags;
+}
+
+} // namespace quillane::app

@@ -1,0 +1,56 @@
+#pragma once
+
+#include "core/tree/NUTree.h"
+
+#include <QAbstractItemModel>
+
+#include <unordered_map>
+#include <vector>
+
+namespace quillane::app {
+
+// The archive window's tree over the document's nodes (which the document owns). Each
+// folder's children are shown sorted by fileName with a plain, case-sensitive comparison;
+// that order is worked out per folder the first time the view asks for it, so a large
+// archive costs nothing for folders nobody opens.
+class NUTreeModel : public QAbstractItemModel {
+    Q_OBJECT
+public:
+    explicit NUTreeModel(QObject *parent = nullptr);
+
+    // The top-level nodes to show (not owned), or null for an empty tree. Resets the model.
+    void setRoots(core::TreeRoots *roots);
+    core::TreeRoots *roots() const { return roots_; }
+
+    // After the tree changed shape outside the model (editing). Views lose nothing but their
+    // expansion, which NUOutlineView keeps by path.
+    void beginTreeChange();
+    void endTreeChange();
+    // Both at once, for a change already made.
+    void reload();
+
+    core::NUTreeObject *nodeForIndex(const QModelIndex &index) const;
+    QModelIndex indexForNode(const core::NUTreeObject *node, int column = 0) const;
+    // The index of the entry at a path inside the archive ("A/B/" for a folder), or invalid.
+    QModelIndex indexForPath(const QString &pathName) const;
+
+    QModelIndex index(int row, int column, const QModelIndex &parent = {}) const override;
+    QModelIndex parent(const QModelIndex &child) const override;
+    int rowCount(const QModelIndex &parent = {}) const override;
+    int columnCount(const QModelIndex &parent = {}) const override;
+    bool hasChildren(const QModelIndex &parent = {}) const override;
+    QVariant data(const QModelIndex &index, int role = Qt::DisplayRole) const override;
+    QVariant headerData(int section, Qt::Orientation orientation, int role = Qt::DisplayRole) const override;
+    Qt::ItemFlags flags(const QModelIndex &index) const override;
+
+private:
+    // Children of a folder (null = the top level) in display order.
+    const std::vector<core::NUTreeObject *> &sortedChildren(const core::NUTreeObject *folder) const;
+    int rowOf(const core::NUTreeObject *node) const;
+
+    core::TreeRoots *roots_ = nullptr;
+    mutable std::unordered_map<const core::NUTreeObject *, std::vector<core::NUTreeObject *>> sorted_;
+    mutable std::unordered_map<const core::NUTreeObject *, int> rows_;
+};
+
+} // namespace quillane::app

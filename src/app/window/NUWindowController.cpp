@@ -1,0 +1,359 @@
+#include "app/window/NUWindowController.h"
+
+#include "app/AppMenus.h"
+#include "app/BackgroundTask.h"
+#include "app/ErrorAlert.h"
+#include "app/RecentDocuments.h"
+#include "app/preview/PreviewWindowController.h"
+#include "app/window/ArchiveSize.h"
+#include "app/window/EntryColumns.h"
+#include "app/window/EntryCommands.h"
+#include "app/window/FileListFilter.h"
+#include "app/window/FileListModel.h"
+#include "app/window/NUOutlineView.h"
+#include "app/window/NUTableView.h"
+#include "app/window/NUTreeModel.h"
+#include "app/window/WindowExtension.h"
+#include "document/PackrillDocument.h"
+
+#include "ui_NUWindow.h"
+
+#include <QCloseEvent>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QProgressBar>
+#include <QTabWidget>
+
+namespace quillane::app {
+
+using core::NUTreeObject;
+
+NUWindowController::NUWindowController(std::unique_ptr<document::PackrillDocument> document, QWidget *parent)
+    : QMainWindow(parent)
+    , ui_(std::make_unique<Ui::NUWindow>())
+    , document_(std::move(document))
+    , treeModel_(new NUTreeModel(this))
+    , listModel_(new FileListModel(this))
+    , listFilter_(new FileListFilter(this))
+{
+    ui_->setupUi(this);
+    setAttribute(Qt::WA_DeleteOnClose);
+    awakeFromNib();
+    AppMenus::install(this, this);
+    for (const auto &extend : WindowExtension::all())
+        extend(*this);
+}
+
+NUWindowController::~NUWindowController()
+{
+    // A preview belongs to its archive window and goes with it.
+    for (const auto &preview : previews_)
+        delete preview.data();
+}
+
+void NUWindowController::awakeFromNib()
+{
+    treeModel_->setRoots(&document_->arrayOfRootObjects());
+    ui_->nuOutlineView->setModel(treeModel_);
+    listFilter_->setSourceModel(listModel_);
+    ui_->nuTableView->setModel(listFilter_);
+    ui_->nuTableView->sortByColumn(static_cast<int>(EntryColumn::Name), Qt::AscendingOrder);
+
+    const int widths[kEntryColumnCount] = { 260, 50, 80, 90, 90, 80, 80, 70 };
+    for (int column = 0; column < kEntryColumnCount; ++column) {
+        ui_->nuOutlineView->setColumnWidth(column, widths[column]);
+        ui_->nuTableView->setColumnWidth(column, widths[column]);
+    }
+    ui_->nuOutlineView->header()->setStretchLastSection(true);
+
+    ui_->activityIndicator->hide();
+    connect(ui_->searchField, &QLineEdit::textChanged, this, &NUWindowController::handleSearchQuery);
+    connect(ui_->nuOutlineView, &QAbstractItemView::doubleClicked, this, [this](const QModelIndex &index) {
+        if (const NUTreeObject *node = treeModel_->nodeForIndex(index); node && node->isLeaf())
+            handleDoubleClick();
+    });
+    connect(ui_->nuTableView, &QAbstractItemView::doubleClicked, this, &NUWindowController::handleDoubleClick);
+    connect(ui_->nuOutlineView, &NUOutlineView::previewRequested, this, &NUWindowController::previewSelection);
+    connect(ui_->nuTableView, &NUTableView::previewRequested, this, &NUWindowController::previewSelection);
+    connect(ui_->nuOutlineView, &NUOutlineView::activatedWithKeyboard, this, &NUWindowController::handleDoubleClick);
+    connect(ui_->nuTableView, &NUTableView::activatedWithKeyboard, this, &NUWindowController::handleDoubleClick);
+
+    totalSize_ = archiveSize();
+    updateTotalSize();
+    updateTitle();
+}
+
+NUOutlineView *NUWindowController::nuOutlineView() const
+{
+    return ui_->nuOutlineView;
+}
+
+NUTableView *NUWindowController::nuTableView() const
+{
+    return ui_->nuTableView;
+}
+
+QTabWidget *NUWindowController::tabView() const
+{
+    return ui_->tabView;
+}
+
+QLineEdit *NUWindowController::searchField() const
+{
+    return ui_->searchField;
+}
+
+QProgressBar *NUWindowController::activityIndicator() const
+{
+    return ui_->activityIndicator;
+}
+
+QLabel *NUWindowController::totalSizeLabel() const
+{
+    return ui_->totalSizeLabel;
+}
+
+std::filesystem::path NUWindowController::archivePath() const
+{
+    return document_->originalURL();
+}
+
+std::filesystem::path NUWindowController::mirrorPath(const NUTreeObject &node) const
+{
+    return std::filesystem::path(document_->archiveInSituPath() + node.pathName());
+}
+
+std::filesystem::path NUWindowController::mirrorPath(const QString &pathName) const
+{
+    return std::filesystem::path(document_->archiveInSituPath() + pathName.toStdString());
+}
+
+std::uint64_t NUWindowController::archiveSize() const
+{
+    if (!document_ || document_->archiveInSituPath().empty())
+        return 0;
+    return archiveSizeKiB(document_->archiveInSituPath());
+}
+
+void NUWindowController::updateTotalSize()
+{
+    ui_->totalSizeLabel->setText(QStringLiteral("Total size: %1 KiB").arg(totalSize_));
+}
+
+void NUWindowController::updateTitle()
+{
+    const auto path = document_->originalURL();
+    const QString name = path.empty() ? QStringLiteral("Untitled") : QString::fromStdString(path.filename().string());
+    setWindowTitle(name + QStringLiteral("[*]"));
+    if (!path.empty())
+        setWindowFilePath(QString::fromStdString(path.string()));
+    setWindowModified(document_->isDirty());
+}
+
+void NUWindowController::setDirty()
+{
+    setWindowModified(true);
+    document_->setIsDirty(true);
+    totalSize_ = archiveSize();
+    updateTotalSize();
+    listIsStale_ = true;
+    Q_EMIT dirtyChanged(true);
+}
+
+void NUWindowController::fixLinksAndPaths()
+{
+    for (const auto &root : document_->arrayOfRootObjects())
+        recursiveFix(*root, nullptr);
+}
+
+void NUWindowController::recursiveFix(NUTreeObject &node, NUTreeObject *parent)
+{
+    const bool folder = node.hasChildrenList();
+    const std::string tail = folder ? node.fileName() + "/" : node.fileName();
+    node.setParentObject(parent);
+    node.setPathName(parent ? parent->pathName() + tail : tail);
+    node.setIsLeaf(!folder);
+    if (!folder)
+        return;
+    for (std::size_t i = 0; i < node.countOfChildren(); ++i)
+        recursiveFix(*node.childAt(i), &node);
+}
+
+QString NUWindowController::selectedPathName() const
+{
+    if (ui_->tabView->currentIndex() == kListTab) {
+        const QModelIndex current = ui_->nuTableView->currentIndex();
+        const QModelIndexList rows = ui_->nuTableView->selectionModel()->selectedRows();
+        const QModelIndex index = rows.isEmpty() ? current : rows.first();
+        return index.isValid() ? index.data(kPathNameRole).toString() : QString();
+    }
+    const NUTreeObject *node = selectedNode();
+    return node ? QString::fromStdString(node->pathName()) : QString();
+}
+
+NUTreeObject *NUWindowController::selectedNode() const
+{
+    if (ui_->tabView->currentIndex() == kListTab)
+        return treeModel_->nodeForIndex(treeModel_->indexForPath(selectedPathName()));
+    const QList<NUTreeObject *> nodes = selectedNodes();
+    if (!nodes.isEmpty())
+        return nodes.first();
+    return treeModel_->nodeForIndex(ui_->nuOutlineView->currentIndex());
+}
+
+QList<NUTreeObject *> NUWindowController::selectedNodes() const
+{
+    QModelIndexList rows = ui_->nuOutlineView->selectionModel()->selectedRows();
+    std::sort(rows.begin(), rows.end(), [this](const QModelIndex &a, const QModelIndex &b) {
+        return ui_->nuOutlineView->visualRect(a).top() < ui_->nuOutlineView->visualRect(b).top();
+    });
+    QList<NUTreeObject *> nodes;
+    for (const QModelIndex &row : rows) {
+        if (NUTreeObject *node = treeModel_->nodeForIndex(row))
+            nodes << node;
+    }
+    return nodes;
+}
+
+void NUWindowController::handleSearchQuery()
+{
+    const QString text = ui_->searchField->text();
+    if (text.isEmpty()) {
+        ui_->tabView->setCurrentIndex(kTreeTab);
+        return;
+    }
+    // The file list is read from the mirror when a search starts or the mirror has changed
+    // since; each further keystroke only filters it.
+    if (listIsStale_ || ui_->tabView->currentIndex() != kListTab) {
+        document_->setAllFileEntries(document_->readFileEntries());
+        listModel_->setRecords(*document_->allFileEntries());
+        listIsStale_ = false;
+    }
+    listFilter_->setSearchText(text);
+    ui_->tabView->setCurrentIndex(kListTab);
+}
+
+void NUWindowController::handleDoubleClick()
+{
+    const QString pathName = selectedPathName();
+    if (pathName.isEmpty() || pathName.endsWith(QLatin1Char('/')))
+        return;
+    EntryCommands::exportTextFile(*this, pathName);
+}
+
+void NUWindowController::previewSelection()
+{
+    const QString pathName = selectedPathName();
+    if (!pathName.isEmpty())
+        EntryCommands::previewDocument(*this, pathName);
+}
+
+void NUWindowController::moreInfoForSelection()
+{
+    const QString pathName = selectedPathName();
+    if (!pathName.isEmpty() && !pathName.endsWith(QLatin1Char('/')))
+        EntryCommands::moreFileInfo(*this, pathName);
+}
+
+void NUWindowController::showError(const Error &error)
+{
+    if (errorSink_) {
+        errorSink_(error);
+        return;
+    }
+    ErrorAlert::show(this, error);
+}
+
+void NUWindowController::startAnimation()
+{
+    ui_->activityIndicator->show();
+}
+
+void NUWindowController::stopAnimation()
+{
+    ui_->activityIndicator->hide();
+}
+
+void NUWindowController::saveDocument(std::function<void(bool)> done)
+{
+    if (saving_)
+        return;
+    saving_ = true;
+    centralWidget()->setEnabled(false); // nothing may change the mirror while it is read
+    auto error = std::make_shared<Error>();
+    auto ok = std::make_shared<bool>(false);
+    document::PackrillDocument *document = document_.get();
+    const QString label
+        = QStringLiteral("Saving “%1”…").arg(QString::fromStdString(document->originalURL().filename().string()));
+    BackgroundTask::run(
+        this, label, [document, error, ok] { *ok = document->saveDocument(error.get()); },
+        [this, error, ok, done = std::move(done)] {
+            saving_ = false;
+            centralWidget()->setEnabled(true);
+            if (*ok) {
+                document_->setIsDirty(false);
+                setWindowModified(false);
+                RecentDocuments::add(QString::fromStdString(document_->originalURL().string()));
+                updateTitle();
+                Q_EMIT dirtyChanged(false);
+            } else {
+                showError(*error);
+            }
+            Q_EMIT documentSaved(*ok);
+            if (done)
+                done(*ok);
+            if (closeAfterSave_) {
+                closeAfterSave_ = false;
+                if (*ok)
+                    close();
+            }
+        });
+}
+
+void NUWindowController::closeEvent(QCloseEvent *event)
+{
+    if (saving_) {
+        closeAfterSave_ = true;
+        event->ignore();
+        return;
+    }
+    if (document_->isDirty()) {
+        // A dirty archive is saved without asking; the window closes once the archive is
+        // safely written, and stays open (still dirty) when the save failed.
+        event->ignore();
+        closeAfterSave_ = true;
+        saveDocument();
+        return;
+    }
+    QMainWindow::closeEvent(event);
+}
+
+QList<PreviewWindowController *> NUWindowController::previewWindows() const
+{
+    QList<PreviewWindowController *> windows;
+    for (const auto &preview : previews_) {
+        if (preview)
+            windows << preview.data();
+    }
+    return windows;
+}
+
+PreviewWindowController *NUWindowController::previewWindowTitled(const QString &title) const
+{
+    for (PreviewWindowController *preview : previewWindows()) {
+        if (preview->windowTitle() == title)
+            return preview;
+    }
+    return nullptr;
+}
+
+void NUWindowController::addPreviewWindow(std::unique_ptr<PreviewWindowController> preview)
+{
+    previews_.removeAll(QPointer<PreviewWindowController>());
+    preview->setAttribute(Qt::WA_DeleteOnClose);
+    previews_ << QPointer<PreviewWindowController>(preview.get());
+    preview.release()->show();
+}
+
+} // namespace quillane::app

@@ -1,0 +1,133 @@
+#pragma once
+
+#include "base/Error.h"
+
+#include <QList>
+#include <QMainWindow>
+#include <QPointer>
+
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <memory>
+
+class QLabel;
+class QLineEdit;
+class QProgressBar;
+class QTabWidget;
+
+namespace Ui {
+class NUWindow;
+}
+
+namespace quillane::core {
+class NUTreeObject;
+}
+
+namespace quillane::document {
+class PackrillDocument;
+}
+
+namespace quillane::app {
+
+class FileListFilter;
+class FileListModel;
+class NUOutlineView;
+class NUTableView;
+class NUTreeModel;
+class PreviewWindowController;
+
+// The window of one open archive: the tree tab (folders and files) and the list tab (every
+// file, for searching), the total size, and the services every edit ends with (path fix-up,
+// dirty marking, size recount). Editing commands live in their own files and reach the
+// window through this interface and WindowExtension; the window owns its document.
+class NUWindowController : public QMainWindow {
+    Q_OBJECT
+public:
+    static constexpr int kTreeTab = 0;
+    static constexpr int kListTab = 1;
+
+    explicit NUWindowController(std::unique_ptr<document::PackrillDocument> document, QWidget *parent = nullptr);
+    ~NUWindowController() override;
+
+    document::PackrillDocument *document() const { return document_.get(); }
+    NUOutlineView *nuOutlineView() const;
+    NUTableView *nuTableView() const;
+    NUTreeModel *treeModel() const { return treeModel_; }
+    FileListModel *listModel() const { return listModel_; }
+    FileListFilter *listFilter() const { return listFilter_; }
+    QTabWidget *tabView() const;
+    QLineEdit *searchField() const;
+    QProgressBar *activityIndicator() const;
+    QLabel *totalSizeLabel() const;
+
+    // The window's archive file.
+    std::filesystem::path archivePath() const;
+    // The mirror path of an entry: archiveInSituPath followed by its pathName.
+    std::filesystem::path mirrorPath(const core::NUTreeObject &node) const;
+    std::filesystem::path mirrorPath(const QString &pathName) const;
+
+    std::uint64_t totalSize() const { return totalSize_; }
+    std::uint64_t archiveSize() const;
+    void setDirty();
+    void fixLinksAndPaths();
+    void recursiveFix(core::NUTreeObject &node, core::NUTreeObject *parent);
+
+    // The entry the window's commands act on: the current row of the visible tab.
+    core::NUTreeObject *selectedNode() const;
+    QString selectedPathName() const;
+    // Tree nodes of the selected rows of the tree tab, in row order.
+    QList<core::NUTreeObject *> selectedNodes() const;
+
+    void handleSearchQuery();
+    void handleDoubleClick();
+    void previewSelection();
+    void moreInfoForSelection();
+
+    // Presents an error value in an alert on this window.
+    void showError(const Error &error);
+    void startAnimation();
+    void stopAnimation();
+
+    // Saves on a worker thread (a progress dialog shows after half a second); done gets the
+    // outcome on this thread. A save already running is not started twice.
+    void saveDocument(std::function<void(bool)> done = {});
+    bool isSaving() const { return saving_; }
+    // True while the window must not change its document (a save is running).
+    bool isBusy() const { return saving_; }
+
+    // Previews this window has open; one per file name.
+    QList<PreviewWindowController *> previewWindows() const;
+    PreviewWindowController *previewWindowTitled(const QString &title) const;
+    void addPreviewWindow(std::unique_ptr<PreviewWindowController> preview);
+
+    // Alerts go to this function instead of a modal box when set (tests).
+    using ErrorSink = std::function<void(const Error &)>;
+    void setErrorSink(ErrorSink sink) { errorSink_ = std::move(sink); }
+
+Q_SIGNALS:
+    void documentSaved(bool ok);
+    void dirtyChanged(bool dirty);
+
+protected:
+    void closeEvent(QCloseEvent *event) override;
+
+private:
+    void awakeFromNib();
+    void updateTotalSize();
+    void updateTitle();
+
+    std::unique_ptr<Ui::NUWindow> ui_;
+    std::unique_ptr<document::PackrillDocument> document_;
+    NUTreeModel *treeModel_;
+    FileListModel *listModel_;
+    FileListFilter *listFilter_;
+    std::uint64_t totalSize_ = 0;
+    bool listIsStale_ = true;
+    bool saving_ = false;
+    bool closeAfterSave_ = false;
+    QList<QPointer<PreviewWindowController>> previews_;
+    ErrorSink errorSink_;
+};
+
+} // namespace quillane::app

@@ -1,0 +1,65 @@
+#include "app/window/TextFiles.h"
+
+#include "core/convert/TypesConvert.h"
+#include "document/Log.h"
+#include "platform/FileAttributes.h"
+
+#include <QFile>
+#include <QString>
+
+namespace quillane::app {
+
+namespace {
+std::optional<core::ProdosTypes> prodosTypes(const std::filesystem::path &path)
+{
+    Error error;
+    const auto attributes = platform::fileAttributes(path, &error);
+    if (!attributes) {
+        document::Log::line(error.message());
+        return std::nullopt;
+    }
+    return core::TypesConvert::osxFileAttributes({ attributes->hfsTypeCode, attributes->hfsCreatorCode }, 1);
+}
+} // namespace
+
+bool TextFiles::isTextFile(const std::filesystem::path &path)
+{
+    const auto types = prodosTypes(path);
+    if (!types)
+        return false;
+    const QString extension = QString::fromStdString(path.extension().string()).mid(1).toUpper();
+    if (extension == QLatin1String("DOC") || extension == QLatin1String("DOCS") || extension == QLatin1String("TXT")
+        || extension == QLatin1String("TEXT"))
+        return true;
+    return types->fileType == 0x04 || types->fileType == 0xB0 || (types->fileType == 0x50 && types->auxType == 0x5445);
+}
+
+bool TextFiles::isBrowsable(const std::filesystem::path &path)
+{
+    if (isTextFile(path))
+        return true;
+    const auto types = prodosTypes(path);
+    if (!types)
+        return false;
+    return types->fileType == 0x06 || types->fileType == 0xFC || types->fileType == 0xFF;
+}
+
+std::optional<QByteArray> TextFiles::exportBytes(const std::filesystem::path &path)
+{
+    QFile file(QString::fromStdString(path.string()));
+    if (!file.open(QIODevice::ReadOnly))
+        return std::nullopt;
+    QByteArray bytes = file.readAll();
+    if (file.error() != QFileDevice::NoError)
+        return std::nullopt;
+    const auto types = prodosTypes(path);
+    if (!types)
+        return std::nullopt;
+    if (types->fileType == 0x04) {
+        for (char &byte : bytes)
+            byte = static_cast<char>(static_cast<unsigned char>(byte) & 0x7F);
+    }
+    return bytes;
+}
+
+} // namespace quillane::app
