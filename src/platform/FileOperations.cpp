@@ -246,15 +246,20 @@ bool isInside(const fs::path &inner, const fs::path &outer)
     return true;
 }
 
+Error alreadyExists(const fs::path &to, const char *verb)
+{
+    return detail::posixError(EEXIST,
+        detail::quoted(to) + " couldn\u2019t be " + verb
+            + " because an item with the same name already exists.");
+}
+
+// true, with the error, when something (a dangling link too) is already at the destination.
 bool existsError(const fs::path &to, const char *verb, Error *error)
 {
     struct stat st;
     if (::lstat(to.c_str(), &st) != 0)
         return false;
-    setError(error,
-        detail::posixError(EEXIST,
-            detail::quoted(to) + " couldn\u2019t be " + verb
-                + " because an item with the same name already exists."));
+    setError(error, alreadyExists(to, verb));
     return true;
 }
 
@@ -325,8 +330,11 @@ bool moveItem(const fs::path &from, const fs::path &to, Error *error)
                 return false;
             return removeItem(from, error);
         }
-        if (code == EEXIST || code == ENOTEMPTY)
-            return !existsError(to, "moved", error) && false;
+        if (code == EEXIST || code == ENOTEMPTY) {
+            // Appeared since the check above.
+            setError(error, alreadyExists(to, "moved"));
+            return false;
+        }
         if (code != 0) {
             setError(
                 error, detail::posixError(code, detail::quoted(from) + " couldn\u2019t be moved."));
