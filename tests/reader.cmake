@@ -1,1 +1,1 @@
-quillane_gtest(reader LIBS quillane_reader)
+quillane_gtest(reader LIBS quillane_reader quillane_plugin_common)

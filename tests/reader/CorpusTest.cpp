@@ -1,0 +1,126 @@
+#include "support/TestSupport.h"
+
+#include "plugins/common/CoreConversions.h"
+#include "reader/PackrillArchive.h"
+
+#include <gtest/gtest.h>
+#include <map>
+#include <sstream>
+
+using namespace quillane;
+
+namespace {
+
+std::vector<std::string> lines(const std::string &text)
+{
+    std::vector<std::string> out;
+    std::istringstream in(text);
+    std::string line;
+    while (std::getline(in, line))
+        out.push_back(line);
+    return out;
+}
+
+std::string relativeName(const std::filesystem::path &archive)
+{
+    return archive.lexically_relative(*test::corpusDir()).string();
+}
+
+// Where the reader and nulib2 see different things, and why.
+const std::map<std::string, std::vector<std::string>> kExpectedOtherwise = {
+    // A Binary II file with two NuFX members: nulib2 lists the members, the reader (looking for
+    // one archive behind the wrapper) the records of the first.
+    { "ciderpress2/mislabeled_bny.shk", { "HP.NOTES" } },
+};
+
+const std::map<std::string, std::int32_t> kWrapperKinds = {
+    { "ciderpress2/Samples.BXY", reader::kBinaryIIArchive },
+    { "shrinkitreader-sembiance/2SD402.BXY", reader::kBinaryIIArchive },
+    { "shrinkitreader-sembiance/HCIIGS_1.1-2of6.bxy", reader::kBinaryIIArchive },
+    { "ciderpress2/mislabeled_bny.shk", reader::kBinaryIIArchive },
+    { "shrinkitreader-asimov/PHREAK.AWAY.2.1.SHK", reader::kBinaryIIArchive },
+    { "shrinkitreader-asimov/TIC.DEMO.SHK", reader::kBinaryIIArchive },
+    { "ciderpress2/GSHK11.SEA", reader::kSelfExtractingArchive },
+    { "ciderpress2/DIcEd.BSE", reader::kSelfExtractingBinaryIIArchive },
+};
+
+TEST(ReaderCorpus, NamesAgreeWithNulib2InBothVariants)
+{
+    QUILLANE_REQUIRE_CORPUS();
+    if (!test::onPath("nulib2"))
+        GTEST_SKIP() << "nulib2 is not installed";
+    const auto archives = test::corpusArchives();
+    ASSERT_FALSE(archives.empty());
+    for (const auto &path : archives) {
+        const std::string name = relativeName(path);
+        SCOPED_TRACE(name);
+        std::vector<std::string> expected;
+        if (const auto found = kExpectedOtherwise.find(name); found != kExpectedOtherwise.end()) {
+            expected = found->second;
+        } else {
+            const auto listing = test::run({ "nulib2", "-t", path.string() });
+            ASSERT_EQ(listing.exitCode, 0) << listing.err;
+            expected = lines(listing.out);
+        }
+        for (const auto &config : { plugin::previewReaderConfig(), plugin::importerReaderConfig() }) {
+            auto archive = reader::PackrillArchive::initWithPath(path, config);
+            ASSERT_NE(archive, nullptr);
+            const auto kind = kWrapperKinds.find(name);
+            EXPECT_EQ(archive->kind(), kind == kWrapperKinds.end() ? reader::kPlainArchive : kind->second);
+            const auto sorted = archive->archiveItems();
+            ASSERT_TRUE(sorted);
+            EXPECT_EQ(sorted->size(), archive->total_records());
+            std::vector<std::string> inFileOrder;
+            for (const auto &item : *archive->items()) {
+                ASSERT_TRUE(item.fileName);
+                inFileOrder.push_back(*item.fileName);
+                EXPECT_FALSE(item.modificationDateTime.empty());
+                EXPECT_EQ(item.fileType.size(), 3u);
+            }
+            EXPECT_EQ(inFileOrder, expected);
+        }
+    }
+}
+
+TEST(ReaderCorpus, KnownRecordDetails)
+{
+    QUILLANE_REQUIRE_CORPUS();
+    const auto dir = *test::corpusDir();
+    struct Case {
+        const char *archive;
+        const char *item;
+        std::uint32_t dataSize;
+        std::uint32_t totalSize;
+        bool hasResourceFork;
+    };
+    // Disk image sizes come from their blocks, whatever the thread claims.
+    const Case cases[] = {
+        { "nulib.com/shrinkit.sdk", nullptr, 143360, 136192, false },
+        { "ciderpress2/SIMPLE.DOS.SDK", nullptr, 143360, 0, false },
+        { "shrinkitreader-asimov/PRIME3.BBS.D3.SHK", nullptr, 819200, 195072, false },
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.archive);
+        auto archive = reader::PackrillArchive::initWithPath(dir / c.archive, plugin::previewReaderConfig());
+        ASSERT_NE(archive, nullptr);
+        const auto items = archive->archiveItems();
+        ASSERT_TRUE(items);
+        ASSERT_EQ(items->size(), 1u);
+        EXPECT_EQ(items->front().dataDescriptor.uncompressedSize, c.dataSize);
+        EXPECT_EQ(items->front().totalSize, c.totalSize);
+    }
+}
+
+TEST(ReaderCorpus, CommentsWithLineBreaks)
+{
+    QUILLANE_REQUIRE_CORPUS();
+    auto archive = reader::PackrillArchive::initWithPath(
+        *test::corpusDir() / "shrinkitreader-asimov/LHAExtractor.2.1.0.src.shk", plugin::previewReaderConfig());
+    ASSERT_NE(archive, nullptr);
+    ASSERT_TRUE(archive->archiveItems());
+    const auto &first = archive->items()->front();
+    ASSERT_TRUE(first.comments);
+    EXPECT_NE(first.comments->find("LHA Extractor\r"), std::string::npos) << *first.comments;
+}
+
+} // namespace
