@@ -1,6 +1,7 @@
 #include "document/PackrillDocument.h"
 
 #include "archive/PackrillArchive.h"
+#include "core/tree/KeptProdosTypes.h"
 #include "document/ArchiveNames.h"
 #include "document/Log.h"
 #include "document/MirrorAttributes.h"
@@ -210,7 +211,14 @@ bool PackrillDocument::createArchiveInSituWithItems(archive::PackrillArchive &ar
         attributes.modificationDate = host.modificationDate;
         attributes.creationDate = host.creationDate;
         platform::setFileAttributes(file, attributes); // dates and codes: best effort, as before
-        const core::NuFXAttributeBytes block = item.extendedAttributes();
+        written = written
+            && core::keepProdosTypesIfLost(
+                file, host.codes, { item.fileType, item.auxType }, item.fileSysID);
+        core::NuFXAttributeBytes block = item.extendedAttributes();
+        // NufxLib writes every disk image with its block size as storage type; a disk record
+        // that says otherwise (2, seen in real archives) is kept as a disk image that way.
+        if (item.isDisk && item.storageType != 512 && item.storageType != 524)
+            core::writeLE16(block, core::nufxblock::kStorageTypeOffset, 512);
         written = written
             && platform::setExtendedAttribute(
                 file, platform::kNuFXAttribute, block, &attributeError);

@@ -4,6 +4,7 @@
 #include "document/PackrillDocument.h"
 
 #include "archive/PackrillArchive.h"
+#include "core/tree/KeptProdosTypes.h"
 #include "document/Log.h"
 #include "document/MirrorAttributes.h"
 #include "document/Settings.h"
@@ -176,11 +177,18 @@ bool PackrillDocument::saveDocument(int compressionFormat, Error *error)
         std::copy_n(blockBytes->begin(), std::min(blockBytes->size(), block.size()), block.begin());
 
         core::PackrillArchiveItem item;
-        item.fileName
-            = readRecordNameAttribute(entry.path, entry.relative).value_or(entry.relative);
+        item.fileName = entry.relative;
+        if (auto recordName = readRecordNameAttribute(entry.path, entry.relative)) {
+            item.fileName = *recordName;
+            item.storedName = *recordName; // the record's own name, not to be re-joined
+        }
         item.setExtendedAttributes(block);
-        item.setAttributes({ { host->hfsTypeCode, host->hfsCreatorCode }, host->modificationDate,
-            host->creationDate });
+        const core::HfsCodes codes { host->hfsTypeCode, host->hfsCreatorCode };
+        item.setAttributes({ codes, host->modificationDate, host->creationDate });
+        if (auto kept = core::keptProdosTypes(entry.path, codes)) {
+            item.fileType = kept->fileType;
+            item.auxType = kept->auxType;
+        }
         std::uint32_t recordIndex = 0;
         if (!archive->addItem(item, entry.path, &fileError, &recordIndex)) {
             fail(fileError.message());

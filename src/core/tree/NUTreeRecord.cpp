@@ -2,6 +2,7 @@
 
 #include "core/convert/FileTypeNames.h"
 #include "core/convert/TypesConvert.h"
+#include "core/tree/KeptProdosTypes.h"
 #include "platform/FileAttributes.h"
 #include "platform/xattr/ExtendedAttributes.h"
 
@@ -71,8 +72,9 @@ std::optional<NUTreeRecord> NUTreeRecord::initWithPath(
             record.format = translateFileSysID(fileSysID);
         }
     }
-    ProdosTypes types = TypesConvert::osxFileAttributes(
-        HfsCodes { host->hfsTypeCode, host->hfsCreatorCode }, fileSysID);
+    const HfsCodes codes { host->hfsTypeCode, host->hfsCreatorCode };
+    ProdosTypes types
+        = keptProdosTypes(path, codes).value_or(TypesConvert::osxFileAttributes(codes, fileSysID));
     if (host->isDirectory) {
         record.pathName += '/';
         types.fileType = kDirectoryFileType;

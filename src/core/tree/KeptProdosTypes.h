@@ -1,0 +1,27 @@
+#pragma once
+
+#include "core/convert/TypesConvert.h"
+
+#include <filesystem>
+#include <optional>
+
+namespace quillane::core {
+
+// Some ProDOS types have no HFS code of their own that keeps the aux type ('PSYS' for every
+// SYS file, 'PS16' for S16, 'TEXT' and 'BINA' for aux 0 only): a mirror file's type codes
+// alone would give those files back with aux type 0. Such a file carries the exact types in
+// this attribute of ours, with the codes they were set with (16 bytes, little-endian: type
+// code, creator code, file type, aux type); they count only while the codes are unchanged, so
+// an edit of the type codes wins.
+inline constexpr const char *kProdosTypesAttribute = "org.quillane.ProDOSTypes";
+
+// Writes the attribute when the codes do not give the types back; true when nothing was needed
+// or it was written.
+bool keepProdosTypesIfLost(
+    const std::filesystem::path &file, HfsCodes codes, ProdosTypes types, std::uint16_t fileSysID);
+
+// The kept types while the file's codes are still those they were kept with.
+std::optional<ProdosTypes> keptProdosTypes(
+    const std::filesystem::path &file, HfsCodes currentCodes);
+
+} // namespace quillane::core
