@@ -53,6 +53,8 @@ std::pair<std::string, std::uint16_t> storageName(const PackrillArchiveItem &ite
     const auto named = PackrillArchiveItem::separatorForFileSysInfo(item.fileSysInfo);
     const char separator = named ? (*named)[0] : ':';
     std::uint16_t fileSysInfo = item.fileSysInfo;
+    if (item.storedName)
+        return {*item.storedName, fileSysInfo == 0 ? std::uint16_t(':') : fileSysInfo};
     if (!named && (fileSysInfo == 0 || item.fileName.find('/') != std::string::npos))
         fileSysInfo = ':';
     std::string joined = item.fileName;

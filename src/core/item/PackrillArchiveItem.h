@@ -42,6 +42,9 @@ public:
     bool isDisk = false;
     std::string fileName; // UTF-8
     std::optional<std::string> separator; // ":", "/" or "\\"
+    // The name exactly as the record stores it, when it must go back unchanged (a component
+    // holding "/" under another separator); used on adding instead of joining fileName.
+    std::optional<std::string> storedName;
     std::uint32_t diskCompressedSize = 0;
     std::uint32_t diskUncompressedSize = 0;
     std::uint32_t dataForkCompressedSize = 0;
