@@ -30,7 +30,8 @@ struct PackrillArchive::Library {
     }
 };
 
-// Routes NufxLib's own diagnostics away from stderr (set QUILLANE_NUFX_MESSAGES to see them).
+// Routes NufxLib's own diagnostics away from stderr (set QUILLANE_NUFX_MESSAGES to see them)
+// and sets the reading options every handle uses.
 void installMessageHandlers(NuArchive *archive);
 
 // The first thread of a record with that ID, or nullptr.

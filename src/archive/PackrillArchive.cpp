@@ -87,8 +87,12 @@ void installMessageHandlers(NuArchive *archive)
 {
     static std::once_flag once;
     std::call_once(once, [] { NuSetGlobalErrorMessageHandler(messageHandler); });
-    if (archive)
+    if (archive) {
         NuSetErrorMessageHandler(archive, messageHandler);
+        // Archives made on the Mac with file-system "MFS" and separator "?" store their LZW/2
+        // lengths big-endian; nulib2 reads them this way too.
+        NuSetValue(archive, kNuValueHandleBadMac, true);
+    }
 }
 
 const NuThread *findThread(const NuRecord *record, NuThreadID threadID)
