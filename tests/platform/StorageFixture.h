@@ -5,10 +5,11 @@
 #include <gtest/gtest.h>
 
 #include <cerrno>
-#include <cstdlib>
 #include <cstdint>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <ostream>
 #include <random>
 #include <string>
 #include <sys/xattr.h>
@@ -52,7 +53,13 @@ inline std::filesystem::path baseFolder(Base base)
             folder = env;
         break;
     }
-    return !folder.empty() && std::filesystem::is_directory(folder) ? folder : std::filesystem::path();
+    return !folder.empty() && std::filesystem::is_directory(folder) ? folder
+                                                                    : std::filesystem::path();
+}
+
+inline void PrintTo(const Storage &storage, std::ostream *out)
+{
+    *out << storage.name;
 }
 
 inline std::string storageName(const testing::TestParamInfo<Storage> &info)

@@ -105,6 +105,13 @@ std::optional<AppleDouble> AppleDouble::parse(std::span<const std::uint8_t> byte
     const std::size_t count = readBE16(bytes, 24);
     if (bytes.size() < kHeaderSize + count * kDescriptorSize)
         return std::nullopt;
+    // Entries of a sound file do not overlap; refusing overlap also keeps a small hostile file
+    // from making thousands of copies of itself in memory.
+    std::uint64_t total = 0;
+    for (std::size_t i = 0; i < count; ++i)
+        total += readBE32(bytes, kHeaderSize + i * kDescriptorSize + 8);
+    if (total > bytes.size() - (kHeaderSize + count * kDescriptorSize))
+        return std::nullopt;
     AppleDouble file;
     for (std::size_t i = 0; i < count; ++i) {
         const std::size_t at = kHeaderSize + i * kDescriptorSize;

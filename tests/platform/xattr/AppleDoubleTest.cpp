@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <random>
+
 using namespace quillane::platform;
 
 namespace {
@@ -81,12 +83,57 @@ TEST(AppleDouble, RefusesDamagedFiles)
     Bytes offset = good;
     offset[30] = 0xFF; // offset far beyond the end
     cases.push_back({ "offset beyond the end", offset });
+    AppleDouble twice;
+    twice.setEntry(AppleDouble::kResourceForkEntry, Bytes(10, 7));
+    twice.setEntry(AppleDouble::kFinderInfoEntry, Bytes(32, 1));
+    Bytes overlap = twice.serialize();
+    // The fork made the whole file: inside it, but overlapping everything else.
+    for (int i = 0; i < 4; ++i) {
+        overlap[42 + i] = 0;
+        overlap[46 + i] = static_cast<std::uint8_t>(overlap.size() >> (24 - 8 * i));
+    }
+    cases.push_back({ "entries that overlap", overlap });
     for (const auto &c : cases)
         EXPECT_FALSE(AppleDouble::parse(c.bytes)) << c.what;
 
     Bytes version1 = good;
     version1[5] = 0x01;
     EXPECT_TRUE(AppleDouble::parse(version1)) << "version 1 has the same layout";
+}
+
+TEST(AppleDouble, DamagedBytesNeverReadOutsideTheFile)
+{
+    AppleDouble file;
+    file.setEntry(AppleDouble::kFinderInfoEntry, Bytes(32, 1));
+    file.setAttribute("com.apple.NuFX", Bytes(64, 2));
+    file.setAttribute("org.example.Note", Bytes(5, 3));
+    file.setEntry(AppleDouble::kResourceForkEntry, Bytes(200, 4));
+    const Bytes good = file.serialize();
+    std::mt19937 gen(12345);
+    for (int round = 0; round < 5000; ++round) {
+        Bytes bytes = good;
+        const int flips = 1 + static_cast<int>(gen() % 4);
+        for (int i = 0; i < flips; ++i)
+            bytes[gen() % bytes.size()] = static_cast<std::uint8_t>(gen());
+        if (gen() % 4 == 0)
+            bytes.resize(gen() % bytes.size());
+        const auto parsed = AppleDouble::parse(bytes);
+        if (!parsed)
+            continue;
+        // Whatever was read lies inside the file, and a rewrite reads back the same.
+        std::size_t total = 0;
+        for (const auto &e : parsed->entries())
+            total += e.data.size();
+        EXPECT_LE(total, bytes.size());
+        (void)parsed->attributeNames();
+        (void)parsed->attribute("com.apple.NuFX");
+        (void)parsed->creationDate();
+        const auto again = AppleDouble::parse(parsed->serialize());
+        ASSERT_TRUE(again);
+        ASSERT_EQ(again->entries().size(), parsed->entries().size());
+        for (const auto &e : parsed->entries())
+            EXPECT_EQ(*again->entry(e.id), e.data);
+    }
 }
 
 TEST(AppleDouble, AttributeListKeepsEachName)
