@@ -1,0 +1,149 @@
+#include "reader/NufxBuilder.h"
+#include "support/TestSupport.h"
+
+#include "plugins/preview/PreviewPage.h"
+
+#include <gtest/gtest.h>
+
+using namespace quillane;
+using namespace quillane::test::nufx;
+using quillane::plugin::preview::generatePreview;
+
+namespace {
+
+const std::string kHeaderRow
+    = "<tr><th>FileName</th>\n<th>File Type</th>\n<th>Date Modified</th><th>Size</th><th>Comments</th></tr>\n";
+
+std::vector<std::string> gLogged;
+void remember(const char *line) { gLogged.emplace_back(line); }
+
+std::optional<plugin::preview::PreviewPage> pageFor(const Bytes &bytes, const std::filesystem::path &resources = QUILLANE_PREVIEW_RESOURCES_DIR)
+{
+    test::TempDir dir;
+    test::writeFile(dir / "archive.shk", bytes);
+    gLogged.clear();
+    return generatePreview(dir / "archive.shk", resources, &remember);
+}
+
+// The rows between the header row and the end of the table.
+std::string rowsOf(const std::string &html)
+{
+    const auto start = html.find(kHeaderRow);
+    const auto end = html.find("</table>\n");
+    if (start == std::string::npos || end == std::string::npos)
+        return "<no table>";
+    return html.substr(start + kHeaderRow.size(), end - start - kHeaderRow.size());
+}
+
+std::string fileRow(const std::string &id, const std::string &parent, const std::string &name, const std::string &size = "10 bytes",
+    const std::string &comment = "")
+{
+    std::string row = "<tr data-tt-id=\"" + id + "\"";
+    if (!parent.empty())
+        row += " data-tt-parent-id=\"" + parent + "\"";
+    return row + ">\n<td>" + name + "</td>\n<td>TXT</td>\n<td>05 Mar 1988</td>\n<td>" + size + "</td>\n<td>" + comment
+        + "</td>\n</tr>\n";
+}
+
+std::string folderRow(const std::string &id, const std::string &parent, const std::string &name)
+{
+    std::string row = "<tr data-tt-id=\"" + id + "\"";
+    if (!parent.empty())
+        row += " data-tt-parent-id=\"" + parent + "\"";
+    return row + ">\n<td>" + name + "</td>\n<td>DIR</td>\n</tr>\n";
+}
+
+struct RowsCase {
+    const char *name;
+    std::vector<Record> records;
+    std::string rows;
+};
+
+class PageRows : public testing::TestWithParam<RowsCase> { };
+
+TEST_P(PageRows, NumberTheTreeInPageOrder)
+{
+    const auto page = pageFor(archive(GetParam().records));
+    ASSERT_TRUE(page);
+    EXPECT_EQ(rowsOf(page->html), GetParam().rows);
+}
+
+Record commented(const std::string &name, const std::string &comment)
+{
+    Record r = namedFile(name);
+    r.threads.push_back(commentThread(comment));
+    return r;
+}
+
+INSTANTIATE_TEST_SUITE_P(PlugIns, PageRows,
+    testing::Values(RowsCase { "one file", { namedFile("ABC") }, fileRow("id-0", "", "ABC") },
+        RowsCase { "a folder", { namedFile("DIR:B"), namedFile("DIR:A") },
+            folderRow("id-0", "", "DIR") + fileRow("id-0-0", "id-0", "A") + fileRow("id-0-1", "id-0", "B") },
+        RowsCase { "nested", { namedFile("Z"), namedFile("A:B:C"), namedFile("A:D") },
+            folderRow("id-0", "", "A") + folderRow("id-0-0", "id-0", "B") + fileRow("id-0-0-0", "id-0-0", "C")
+                + fileRow("id-0-1", "id-0", "D") + fileRow("id-1", "", "Z") },
+        RowsCase { "no records", {}, "" },
+        RowsCase { "markup in names", { namedFile("<b>&amp;<i>"), namedFile("x\"onmouseover='alert(1)'") },
+            fileRow("id-0", "", "&lt;b&gt;&amp;amp;&lt;i&gt;") + fileRow("id-1", "", "x&quot;onmouseover=&#39;alert(1)&#39;") },
+        RowsCase { "script in a comment", { commented("README", "<script>alert(1)</script>") },
+            fileRow("id-0", "", "README", "10 bytes", "&lt;script&gt;alert(1)&lt;/script&gt;") }),
+    [](const auto &info) {
+        std::string name = info.param.name;
+        for (char &c : name)
+            c = std::isalnum(static_cast<unsigned char>(c)) ? c : '_';
+        return name;
+    });
+
+TEST(PreviewPage, FrameAndAttachments)
+{
+    const auto page = pageFor(archive({ namedFile("ABC") }));
+    ASSERT_TRUE(page);
+    const std::string head = "<!DOCTYPE html>\n<html>\n<head>\n"
+                             "<script type=\"text/javascript\" src=\"cid:jquery.js\"></script>\n"
+                             "<script type=\"text/javascript\" src=\"cid:treeTable.js\"></script>\n"
+                             "<link rel=\"stylesheet\" type=\"text/css\" href=\"cid:style.css\">"
+                             "<img src=\"cid:Archive.png\" align=\"right\"><br></head>\n"
+                             "<body>\n<table id=\"table\">\n";
+    EXPECT_EQ(page->html.substr(0, head.size()), head);
+    const std::string tail = "</table>\n<script type=\"text/javascript\">\nregisterTreeTable(this)\n"
+                             "treeTable($('#table')).expandLevel(0)\n</script>\n</body>\n</html>\n";
+    ASSERT_GE(page->html.size(), tail.size());
+    EXPECT_EQ(page->html.substr(page->html.size() - tail.size()), tail);
+
+    ASSERT_EQ(page->attachments.size(), 4u);
+    const std::pair<const char *, const char *> expected[] = { { "jquery.js", "text/javascript" },
+        { "treeTable.js", "text/javascript" }, { "style.css", "text/css" }, { "Archive.png", "image/png" } };
+    for (std::size_t i = 0; i < 4; ++i) {
+        EXPECT_EQ(page->attachments[i].contentID, expected[i].first);
+        EXPECT_EQ(page->attachments[i].mimeType, expected[i].second);
+        EXPECT_FALSE(page->attachments[i].data.empty());
+    }
+    const std::string treeTable(page->attachments[1].data.begin(), page->attachments[1].data.end());
+    EXPECT_NE(treeTable.find("$.fn.treeTable"), std::string::npos);
+    EXPECT_NE(treeTable.find("function registerTreeTable(global)"), std::string::npos);
+}
+
+TEST(PreviewPage, MissingResourcesStillMakeAPage)
+{
+    test::TempDir empty;
+    const auto page = pageFor(archive({ namedFile("ABC") }), empty.path());
+    ASSERT_TRUE(page);
+    EXPECT_TRUE(page->attachments.empty());
+    EXPECT_EQ(rowsOf(page->html), fileRow("id-0", "", "ABC"));
+}
+
+TEST(PreviewPage, NotAnArchiveIsLogged)
+{
+    EXPECT_FALSE(pageFor(Bytes(500, 'x')));
+    EXPECT_EQ(gLogged, (std::vector<std::string> { "Problem opening NXA archive" }));
+}
+
+TEST(PreviewPage, UnreadableRecordsGiveNothingWithoutALog)
+{
+    Bytes bytes = archive({ namedFile("ABC") });
+    bytes[8] = 2; // two records counted, one present
+    EXPECT_FALSE(pageFor(bytes));
+    EXPECT_TRUE(gLogged.empty());
+}
+
+} // namespace
