@@ -1,0 +1,206 @@
+// The outline's context menu, removal, disk images and the attribute editor, and the Archive
+// menu's editing items.
+#include "app/editing/EditingController.h"
+
+#include "app/AppMenus.h"
+#include "app/editing/AttributesWindowController.h"
+#include "app/window/EntryCommands.h"
+#include "app/window/NUOutlineView.h"
+#include "app/window/NUTreeModel.h"
+#include "app/window/NUWindowController.h"
+#include "core/tree/NUTreeObject.h"
+#include "document/edit/ArchiveEditor.h"
+#include "document/edit/ContextMenuRules.h"
+#include "document/edit/DiskImage.h"
+
+#include <QAction>
+#include <QClipboard>
+#include <QFileDialog>
+#include <QGuiApplication>
+#include <QItemSelectionModel>
+#include <QMenu>
+#include <QMimeData>
+#include <QUrl>
+
+namespace fs = std::filesystem;
+
+namespace quillane::app {
+
+using core::NUTreeObject;
+using document::edit::ContextCommand;
+
+namespace {
+
+EditingController::ImageChooser &imageChooser()
+{
+    static EditingController::ImageChooser chooser;
+    return chooser;
+}
+
+EditingController::AttributesRunner &attributesRunner()
+{
+    static EditingController::AttributesRunner runner;
+    return runner;
+}
+
+QString chooseImage(QWidget *parent)
+{
+    if (imageChooser())
+        return imageChooser()(parent);
+    return QFileDialog::getOpenFileName(parent, QStringLiteral("Add Disk Image"), {},
+        QStringLiteral("Disk images (*.do *.po *.dsk *.img)"));
+}
+
+} // namespace
+
+void EditingController::setImageChooser(ImageChooser chooser)
+{
+    imageChooser() = std::move(chooser);
+}
+
+void EditingController::setAttributesRunner(AttributesRunner runner)
+{
+    attributesRunner() = std::move(runner);
+}
+
+QMenu *EditingController::contextMenuFor(const QPoint &position)
+{
+    NUOutlineView *view = window_.nuOutlineView();
+    const QModelIndex clicked = view->indexAt(position);
+    NUTreeObject *node = window_.treeModel()->nodeForIndex(clicked);
+    const bool clickedSelected
+        = clicked.isValid() && view->selectionModel()->isRowSelected(clicked.row(), clicked.parent());
+    const std::size_t selectedCount = view->selectionModel()->selectedRows().size();
+    const auto kind = !node ? document::edit::ClickedKind::Nothing
+        : node->hasChildrenList() ? document::edit::ClickedKind::Folder
+                                  : document::edit::ClickedKind::File;
+    const auto state = document::edit::contextMenuState(kind, clickedSelected, selectedCount);
+    const QString pathName = node ? QString::fromStdString(node->pathName()) : QString();
+
+    auto *menu = new QMenu(view);
+    auto add = [&](ContextCommand tag, const QString &title, auto action) {
+        QAction *item = menu->addAction(title, this, action);
+        item->setData(static_cast<int>(tag));
+        item->setEnabled(state.enabled(tag));
+    };
+    add(ContextCommand::EditAttributes, QStringLiteral("Edit Attributes…"), [this, pathName] {
+        if (NUTreeObject *target = nodeForPathName(pathName))
+            editAttributes({ target });
+    });
+    add(ContextCommand::MoreInfo, QStringLiteral("More Info…"),
+        [this, pathName] { EntryCommands::moreFileInfo(window_, pathName); });
+    add(ContextCommand::Preview, QStringLiteral("Preview"),
+        [this, pathName] { EntryCommands::previewDocument(window_, pathName); });
+    menu->addSeparator();
+    add(ContextCommand::Remove, QStringLiteral("Remove"), [this, pathName, clickedSelected] {
+        // The whole selection when the clicked row is part of it, else the clicked row alone.
+        if (clickedSelected)
+            removeItems(window_.selectedNodes());
+        else if (NUTreeObject *target = nodeForPathName(pathName))
+            removeItems({ target });
+    });
+    add(ContextCommand::AddDiskImage, QStringLiteral("Add Disk Image…"), [this, pathName] {
+        chooseAndAddDiskImage(pathName.isEmpty() ? nullptr : nodeForPathName(pathName));
+    });
+    return menu;
+}
+
+void EditingController::showContextMenu(const QPoint &position)
+{
+    QMenu *menu = contextMenuFor(position);
+    menu->exec(window_.nuOutlineView()->viewport()->mapToGlobal(position));
+    menu->deleteLater();
+}
+
+void EditingController::removeItems(const QList<NUTreeObject *> &nodes)
+{
+    if (nodes.isEmpty() || window_.isBusy())
+        return;
+    editor_->removeItems(std::vector<NUTreeObject *>(nodes.begin(), nodes.end()));
+}
+
+void EditingController::removeSelection()
+{
+    removeItems(window_.selectedNodes());
+}
+
+bool EditingController::addDiskImage(const fs::path &image, NUTreeObject *target)
+{
+    if (window_.isBusy())
+        return false;
+    std::error_code ec;
+    const auto size = fs::file_size(image, ec);
+    if (ec || !document::edit::diskImageGeometry(size))
+        return false; // not a disk image we take: no message
+    // The image's path goes on the clipboard as a file list, as a drop of it would carry.
+    auto *clip = new QMimeData;
+    clip->setUrls({ QUrl::fromLocalFile(QString::fromStdString(image.string())) });
+    QGuiApplication::clipboard()->setMimeData(clip);
+    return editor_->addDiskImage(image, target).added;
+}
+
+void EditingController::chooseAndAddDiskImage(NUTreeObject *target)
+{
+    const QString image = chooseImage(&window_);
+    if (!image.isEmpty())
+        addDiskImage(fs::path(image.toStdString()), target);
+}
+
+void EditingController::editAttributes(const QList<NUTreeObject *> &nodes)
+{
+    std::vector<NUTreeObject *> files;
+    for (NUTreeObject *node : nodes) {
+        if (node && !node->hasChildrenList())
+            files.push_back(node);
+    }
+    if (files.empty() || window_.isBusy())
+        return;
+    AttributesWindowController editor(&window_);
+    if (attributesRunner()) {
+        editor.load(files, *editor_);
+        attributesRunner()(editor);
+        return;
+    }
+    editor.editAttributes(files, *editor_);
+}
+
+void EditingController::editSelectedAttributes()
+{
+    editAttributes(commandNodes());
+}
+
+namespace {
+
+const MenuExtension editingItems { [](MenuPlace place, QMenu *menu, NUWindowController *window) {
+    if (place != MenuPlace::Archive || !window)
+        return;
+    menu->addSeparator();
+    auto add = [&](const QString &title, const QKeySequence &keys, auto command) {
+        QAction *item = menu->addAction(title, window, [window, command] {
+            if (EditingController *editing = EditingController::of(window))
+                command(*editing);
+        });
+        item->setShortcut(keys);
+    };
+    add(QStringLiteral("E&xtract…"), QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_E),
+        [](EditingController &editing) { editing.extractSelection(); });
+    add(QStringLiteral("Extract &All…"), QKeySequence(Qt::CTRL | Qt::ALT | Qt::Key_E),
+        [](EditingController &editing) { editing.extractAll(); });
+    add(QStringLiteral("Edit &Attributes…"), QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_I),
+        [](EditingController &editing) { editing.editSelectedAttributes(); });
+    add(QStringLiteral("Add &Disk Image…"), QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_D),
+        [](EditingController &editing) {
+            // Into the selected folder, else at the top level.
+            NUTreeObject *target = nullptr;
+            const auto nodes = editing.window().selectedNodes();
+            if (nodes.size() == 1 && nodes.front()->hasChildrenList())
+                target = nodes.front();
+            editing.chooseAndAddDiskImage(target);
+        });
+    add(QStringLiteral("&Remove"), QKeySequence(),
+        [](EditingController &editing) { editing.removeItems(editing.commandNodes()); });
+} };
+
+} // namespace
+
+} // namespace quillane::app

@@ -1,0 +1,303 @@
+#include "app/editing/EditingController.h"
+
+#include "app/editing/EntryDragMimeData.h"
+#include "app/editing/OutlineDragHandler.h"
+#include "app/window/EntryColumns.h"
+#include "app/window/NUOutlineView.h"
+#include "app/window/NUTableView.h"
+#include "app/window/NUTreeModel.h"
+#include "app/window/NUWindowController.h"
+#include "app/window/WindowExtension.h"
+#include "core/tree/NUTreeObject.h"
+#include "document/PackrillDocument.h"
+#include "document/WorkArea.h"
+#include "document/edit/ArchiveEditor.h"
+#include "document/edit/CopyJobQueue.h"
+
+#include <QEventLoop>
+#include <QKeySequence>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QShortcut>
+#include <QTimer>
+#include <QUrl>
+
+namespace fs = std::filesystem;
+
+namespace quillane::app {
+
+using core::NUTreeObject;
+using document::edit::DragOrigin;
+using document::edit::DropOperation;
+
+namespace {
+
+EditingController::DuplicateQuestion &duplicateQuestion()
+{
+    static EditingController::DuplicateQuestion question;
+    return question;
+}
+
+int &promiseWait()
+{
+    static int milliseconds = 2000;
+    return milliseconds;
+}
+
+const WindowExtension editing { [](NUWindowController &window) {
+    new EditingController(window); // a child of the window, which deletes it
+} };
+
+} // namespace
+
+EditingController::EditingController(NUWindowController &window)
+    : QObject(&window)
+    , window_(window)
+    , editor_(std::make_unique<document::edit::ArchiveEditor>(*window.document(), *this))
+    , jobs_(std::make_unique<document::edit::CopyJobQueue>(
+          this, [this](const Error &error) { window_.showError(error); }))
+    , outlineHandler_(std::make_unique<OutlineDragHandler>(*this))
+    , listHandler_(std::make_unique<ListDragHandler>(*this))
+    , windowId_(EntryDragMimeData::registerWindow(&window))
+{
+    setObjectName(QStringLiteral("EditingController"));
+    window.nuOutlineView()->setDragHandler(outlineHandler_.get());
+    window.nuTableView()->setDragHandler(listHandler_.get());
+    window.nuTableView()->setDragEnabled(true);
+    connect(window.nuOutlineView(), &QWidget::customContextMenuRequested, this,
+        &EditingController::showContextMenu);
+    auto *remove = new QShortcut(QKeySequence::Delete, window.nuOutlineView());
+    remove->setContext(Qt::WidgetShortcut);
+    connect(remove, &QShortcut::activated, this, &EditingController::removeSelection);
+}
+
+EditingController::~EditingController()
+{
+    // Queued copy jobs are cancelled and the running one finishes before the window goes.
+    jobs_.reset();
+    window_.nuOutlineView()->setDragHandler(nullptr);
+    window_.nuTableView()->setDragHandler(nullptr);
+    EntryDragMimeData::unregisterWindow(windowId_);
+}
+
+EditingController *EditingController::of(const NUWindowController *window)
+{
+    return window ? window->findChild<EditingController *>(QStringLiteral("EditingController"),
+               Qt::FindDirectChildrenOnly)
+                  : nullptr;
+}
+
+void EditingController::setDuplicateQuestion(DuplicateQuestion question)
+{
+    duplicateQuestion() = std::move(question);
+}
+
+void EditingController::setPromiseWait(int milliseconds)
+{
+    promiseWait() = milliseconds;
+}
+
+// ----- the window's side of every edit
+
+bool EditingController::askReplaceDuplicates(QWidget *parent)
+{
+    QMessageBox alert(parent);
+    alert.setIcon(QMessageBox::Warning);
+    alert.setText(QStringLiteral("Duplicates exist at the drop location."));
+    alert.setInformativeText(QStringLiteral("Replaced items cannot be restored."));
+    QPushButton *cancel = alert.addButton(QStringLiteral("Cancel"), QMessageBox::RejectRole);
+    alert.addButton(QStringLiteral("Replace"), QMessageBox::DestructiveRole);
+    alert.setDefaultButton(cancel);
+    alert.setEscapeButton(cancel);
+    alert.exec();
+    return alert.clickedButton() != cancel;
+}
+
+bool EditingController::replaceDuplicates()
+{
+    if (duplicateQuestion())
+        return duplicateQuestion()();
+    return askReplaceDuplicates(&window_);
+}
+
+void EditingController::treeWillChange()
+{
+    window_.treeModel()->beginTreeChange();
+}
+
+void EditingController::treeDidChange()
+{
+    window_.treeModel()->endTreeChange();
+}
+
+void EditingController::entryDidChange(NUTreeObject *node)
+{
+    NUTreeModel *model = window_.treeModel();
+    const QModelIndex first = model->indexForNode(node, 0);
+    if (!first.isValid())
+        return;
+    const QModelIndex last = model->indexForNode(node, model->columnCount() - 1);
+    Q_EMIT model->dataChanged(first, last);
+}
+
+void EditingController::setDirty(bool)
+{
+    window_.setDirty();
+}
+
+// ----- finding entries
+
+NUTreeObject *EditingController::nodeForPathName(const QString &pathName) const
+{
+    NUTreeModel *model = window_.treeModel();
+    return model->nodeForIndex(model->indexForPath(pathName));
+}
+
+QList<NUTreeObject *> EditingController::nodesForPathNames(const NUWindowController &window,
+    const QStringList &pathNames) const
+{
+    QList<NUTreeObject *> nodes;
+    NUTreeModel *model = window.treeModel();
+    for (const QString &pathName : pathNames) {
+        if (NUTreeObject *node = model->nodeForIndex(model->indexForPath(pathName)))
+            nodes << node;
+    }
+    return nodes;
+}
+
+QList<NUTreeObject *> EditingController::commandNodes() const
+{
+    if (window_.tabView()->currentIndex() != NUWindowController::kListTab)
+        return window_.selectedNodes();
+    QModelIndexList rows = window_.nuTableView()->selectionModel()->selectedRows();
+    std::sort(rows.begin(), rows.end(),
+        [](const QModelIndex &a, const QModelIndex &b) { return a.row() < b.row(); });
+    QStringList pathNames;
+    for (const QModelIndex &row : rows)
+        pathNames << row.data(kPathNameRole).toString();
+    return nodesForPathNames(window_, pathNames);
+}
+
+// ----- drops
+
+EditingController::DropTarget EditingController::dropTargetAt(const QPoint &position) const
+{
+    NUOutlineView *view = window_.nuOutlineView();
+    NUTreeModel *model = window_.treeModel();
+    const QModelIndex index = view->indexAt(position);
+    DropTarget target;
+    if (!index.isValid()) {
+        // Below the last row: after the top level's entries.
+        target.childIndex = model->rowCount();
+        return target;
+    }
+    NUTreeObject *node = model->nodeForIndex(index);
+    auto *parent = static_cast<NUTreeObject *>(node->parentObject());
+    const QRect rect = view->visualRect(index);
+    const int margin = std::max(2, rect.height() / 4);
+    const int y = position.y();
+    if (y < rect.top() + margin) {
+        target.parent = parent;
+        target.childIndex = index.row();
+    } else if (y > rect.bottom() - margin) {
+        if (view->isExpanded(index) && node->hasChildrenList()) {
+            target.parent = node; // just below an open folder: its first place
+            target.childIndex = 0;
+        } else {
+            target.parent = parent;
+            target.childIndex = index.row() + 1;
+        }
+    } else {
+        target.parent = node->hasChildrenList() ? node : parent;
+        target.childIndex = -1; // on the row
+    }
+    return target;
+}
+
+DragOrigin EditingController::originOf(const QMimeData *data) const
+{
+    if (const auto entries = EntryDragMimeData::decodeEntries(data))
+        return entries->window == &window_ ? DragOrigin::ThisOutline : DragOrigin::OtherWindow;
+    const auto *own = qobject_cast<const EntryDragMimeData *>(data);
+    if (own && own->source() == EntryDragMimeData::Source::List && own->sourceWindow() == &window_)
+        return DragOrigin::ThisList;
+    return DragOrigin::Outside;
+}
+
+DropOperation EditingController::validateDrop(const QMimeData *data, const DropTarget &target) const
+{
+    if (!data)
+        return DropOperation::None;
+    const DragOrigin origin = originOf(data);
+    std::vector<const core::BaseTreeObject *> dragged;
+    if (origin == DragOrigin::ThisOutline) {
+        for (auto *node : nodesForPathNames(window_, EntryDragMimeData::decodeEntries(data)->pathNames))
+            dragged.push_back(node);
+    }
+    return document::edit::validateDrop(origin, dragged, target.parent, target.childIndex);
+}
+
+bool EditingController::acceptDrop(const QMimeData *data, const DropTarget &target)
+{
+    if (window_.isBusy() || validateDrop(data, target) == DropOperation::None)
+        return false;
+    switch (originOf(data)) {
+    case DragOrigin::ThisOutline: {
+        const auto entries = EntryDragMimeData::decodeEntries(data);
+        arrayOfDraggedNodes_ = nodesForPathNames(window_, entries->pathNames);
+        std::vector<NUTreeObject *> nodes(arrayOfDraggedNodes_.begin(), arrayOfDraggedNodes_.end());
+        return editor_->handleInternalDrops(nodes, target.parent);
+    }
+    case DragOrigin::OtherWindow: {
+        const auto entries = EntryDragMimeData::decodeEntries(data);
+        if (EditingController *source = of(entries->window))
+            arrayOfDraggedNodes_ = source->arrayOfDraggedNodes_;
+        std::vector<std::string> pathNames;
+        for (const QString &pathName : entries->pathNames)
+            pathNames.push_back(pathName.toStdString());
+        return editor_->handleInterDocumentDrops(*entries->window->document(), pathNames, target.parent);
+    }
+    case DragOrigin::ThisList:
+        return false;
+    case DragOrigin::Outside:
+        break;
+    }
+    if (const auto *promise = qobject_cast<const EntryDragMimeData *>(data))
+        return handleDropsFromApplication(*promise, target.parent);
+    if (data->hasUrls())
+        return handleDropsFromFinder(data->urls(), target.parent);
+    return true; // nothing this window can take: accepted, and nothing changes
+}
+
+bool EditingController::handleDropsFromFinder(const QList<QUrl> &urls, NUTreeObject *target)
+{
+    std::vector<fs::path> paths;
+    for (const QUrl &url : urls) {
+        if (url.isLocalFile())
+            paths.emplace_back(url.toLocalFile().toStdString());
+    }
+    if (paths.empty())
+        return true; // URLs only: nothing to copy
+    return editor_->handleDropsFromFinder(paths, target);
+}
+
+bool EditingController::handleDropsFromApplication(const EntryDragMimeData &data,
+    NUTreeObject *target)
+{
+    dirUrlOfPromisedFiles_ = document::WorkArea::uniqueURLInApplicationWorkDirectory();
+    std::error_code ec;
+    fs::create_directories(dirUrlOfPromisedFiles_, ec);
+    if (!fs::is_directory(dirUrlOfPromisedFiles_, ec))
+        return false;
+    promisedFiles_ = data.writePromisedFiles(dirUrlOfPromisedFiles_);
+    // The source may write after it answered; the window keeps working meanwhile.
+    QEventLoop loop;
+    QTimer::singleShot(promiseWait(), &loop, &QEventLoop::quit);
+    loop.exec();
+    std::vector<std::string> names;
+    for (const QString &name : promisedFiles_)
+        names.push_back(name.toStdString());
+    return editor_->handlePromisedFiles(dirUrlOfPromisedFiles_, names, target);
+}
+
+} // namespace quillane::app

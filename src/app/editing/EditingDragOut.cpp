@@ -1,0 +1,126 @@
+// Entries leaving an archive window: the drag's data, and the files written when a target asks.
+#include "app/editing/EditingController.h"
+
+#include "app/editing/EntryDragMimeData.h"
+#include "app/window/NUWindowController.h"
+#include "core/tree/NUTreeObject.h"
+#include "document/edit/ArchiveEditor.h"
+#include "document/edit/CopyJobQueue.h"
+#include "document/PackrillDocument.h"
+
+#include <QFileDialog>
+#include <QPointer>
+
+namespace fs = std::filesystem;
+
+namespace quillane::app {
+
+using core::NUTreeObject;
+
+namespace {
+
+EditingController::FolderChooser &folderChooser()
+{
+    static EditingController::FolderChooser chooser;
+    return chooser;
+}
+
+QString chooseFolder(QWidget *parent, const QString &title)
+{
+    if (folderChooser())
+        return folderChooser()(parent, title);
+    return QFileDialog::getExistingDirectory(parent, title);
+}
+
+} // namespace
+
+void EditingController::setFolderChooser(FolderChooser chooser)
+{
+    folderChooser() = std::move(chooser);
+}
+
+EntryDragMimeData *EditingController::outlineDragData(const QList<NUTreeObject *> &nodes)
+{
+    arrayOfDraggedNodes_ = nodes;
+    QStringList pathNames;
+    for (const NUTreeObject *node : nodes)
+        pathNames << QString::fromStdString(node->pathName());
+    QPointer<EditingController> self(this);
+    return new EntryDragMimeData(&window_, EntryDragMimeData::Source::Outline, pathNames,
+        [self, pathNames](const fs::path &folder) {
+            return self ? self->namesOfPromisedFilesDroppedAtDestination(pathNames, folder)
+                        : QStringList();
+        });
+}
+
+EntryDragMimeData *EditingController::listDragData(const QStringList &pathNames)
+{
+    QPointer<EditingController> self(this);
+    return new EntryDragMimeData(&window_, EntryDragMimeData::Source::List, pathNames,
+        [self, pathNames](const fs::path &folder) {
+            return self ? self->namesOfPromisedFilesForDraggedRows(pathNames, folder) : QStringList();
+        });
+}
+
+QStringList EditingController::namesOfPromisedFilesDroppedAtDestination(const QStringList &pathNames,
+    const fs::path &folder)
+{
+    window_.startAnimation();
+    QStringList names;
+    for (const QString &pathName : pathNames) {
+        NUTreeObject *node = nodeForPathName(pathName);
+        if (!node)
+            continue;
+        editor_->copyItemAtNode(*node, folder);
+        names << QString::fromStdString(node->fileName());
+    }
+    window_.stopAnimation();
+    return names;
+}
+
+QStringList EditingController::namesOfPromisedFilesForDraggedRows(const QStringList &pathNames,
+    const fs::path &folder)
+{
+    std::vector<std::string> files;
+    for (const QString &pathName : pathNames) {
+        if (!pathName.endsWith(QLatin1Char('/')))
+            files.push_back(pathName.toStdString());
+    }
+    QStringList names;
+    for (const auto &name : jobs_->copyEntries(window_.document()->archiveInSituPath(), files, folder))
+        names << QString::fromStdString(name);
+    return names;
+}
+
+QStringList EditingController::extract(const QList<NUTreeObject *> &nodes, const fs::path &folder)
+{
+    std::vector<NUTreeObject *> list(nodes.begin(), nodes.end());
+    window_.startAnimation();
+    QStringList names;
+    for (const auto &name : editor_->extractNodes(list, folder))
+        names << QString::fromStdString(name);
+    window_.stopAnimation();
+    return names;
+}
+
+void EditingController::extractSelection()
+{
+    const QList<NUTreeObject *> nodes = commandNodes();
+    if (nodes.isEmpty())
+        return;
+    const QString folder = chooseFolder(&window_, QStringLiteral("Extract"));
+    if (!folder.isEmpty())
+        extract(nodes, fs::path(folder.toStdString()));
+}
+
+void EditingController::extractAll()
+{
+    const auto roots = editor_->topLevel();
+    if (roots.empty())
+        return;
+    const QString folder = chooseFolder(&window_, QStringLiteral("Extract All"));
+    if (!folder.isEmpty())
+        extract(QList<NUTreeObject *>(roots.begin(), roots.end()), fs::path(folder.toStdString()));
+}
+
+} // namespace quillane::app

@@ -1,0 +1,36 @@
+#pragma once
+
+#include "app/window/ViewDragHandler.h"
+
+namespace quillane::app {
+
+class EditingController;
+
+// The outline's drags: drops in (validated on every move), moves inside the window, and
+// drag-out of the selected entries.
+class OutlineDragHandler : public ViewDragHandler {
+public:
+    explicit OutlineDragHandler(EditingController &controller);
+
+    bool dragEnter(QDragEnterEvent *event) override;
+    bool dragMove(QDragMoveEvent *event) override;
+    bool dragLeave(QDragLeaveEvent *event) override;
+    bool drop(QDropEvent *event) override;
+    bool startDrag(Qt::DropActions supportedActions) override;
+
+private:
+    EditingController &controller_;
+};
+
+// The list's drags: drag-out only, as copies made by the window's copy jobs.
+class ListDragHandler : public ViewDragHandler {
+public:
+    explicit ListDragHandler(EditingController &controller);
+
+    bool startDrag(Qt::DropActions supportedActions) override;
+
+private:
+    EditingController &controller_;
+};
+
+} // namespace quillane::app
