@@ -97,35 +97,57 @@ int layoutRank(std::uint32_t id)
 
 std::optional<AppleDouble> AppleDouble::parse(std::span<const std::uint8_t> bytes)
 {
-    if (bytes.size() < kHeaderSize || readBE32(bytes, 0) != kMagic)
+    const auto descriptors = readDescriptors(bytes, bytes.size());
+    if (!descriptors)
         return std::nullopt;
-    const std::uint32_t version = readBE32(bytes, 4);
+    AppleDouble file;
+    for (const auto &d : *descriptors) {
+        file.entries_.push_back({ d.id,
+            std::vector<std::uint8_t>(
+                bytes.begin() + d.offset, bytes.begin() + d.offset + d.length) });
+    }
+    return file;
+}
+
+std::optional<std::vector<AppleDouble::Descriptor>> AppleDouble::readDescriptors(
+    std::span<const std::uint8_t> head, std::uint64_t fileSize)
+{
+    if (head.size() < kHeaderSize || readBE32(head, 0) != kMagic)
+        return std::nullopt;
+    const std::uint32_t version = readBE32(head, 4);
     if (version != kVersion && version != 0x00010000)
         return std::nullopt;
-    const std::size_t count = readBE16(bytes, 24);
-    if (bytes.size() < kHeaderSize + count * kDescriptorSize)
+    const std::size_t count = readBE16(head, 24);
+    const std::size_t indexSize = kHeaderSize + count * kDescriptorSize;
+    if (head.size() < indexSize || fileSize < indexSize)
         return std::nullopt;
     // Entries of a sound file do not overlap; refusing overlap also keeps a small hostile file
     // from making thousands of copies of itself in memory.
     std::uint64_t total = 0;
     for (std::size_t i = 0; i < count; ++i)
-        total += readBE32(bytes, kHeaderSize + i * kDescriptorSize + 8);
-    if (total > bytes.size() - (kHeaderSize + count * kDescriptorSize))
+        total += readBE32(head, kHeaderSize + i * kDescriptorSize + 8);
+    if (total > fileSize - indexSize)
         return std::nullopt;
-    AppleDouble file;
+    std::vector<Descriptor> descriptors;
     for (std::size_t i = 0; i < count; ++i) {
         const std::size_t at = kHeaderSize + i * kDescriptorSize;
-        const std::uint32_t id = readBE32(bytes, at);
-        const std::uint64_t offset = readBE32(bytes, at + 4);
-        const std::uint64_t length = readBE32(bytes, at + 8);
-        if (offset + length > bytes.size())
+        const Descriptor d { readBE32(head, at), readBE32(head, at + 4), readBE32(head, at + 8) };
+        if (d.offset + d.length > fileSize)
             return std::nullopt;
-        if (id == 0 || file.entry(id))
+        const bool repeated = std::any_of(descriptors.begin(), descriptors.end(),
+            [&d](const Descriptor &other) { return other.id == d.id; });
+        if (d.id == 0 || repeated)
             continue; // ID 0 is invalid; a repeated ID keeps its first entry
-        file.entries_.push_back({ id,
-            std::vector<std::uint8_t>(bytes.begin() + offset, bytes.begin() + offset + length) });
+        descriptors.push_back(d);
     }
-    return file;
+    return descriptors;
+}
+
+std::size_t AppleDouble::indexSize(std::span<const std::uint8_t> header)
+{
+    if (header.size() < kHeaderSize)
+        return kHeaderSize;
+    return kHeaderSize + readBE16(header, 24) * kDescriptorSize;
 }
 
 std::vector<std::uint8_t> AppleDouble::serialize() const
@@ -261,49 +283,161 @@ bool isCompanionName(std::string_view fileName)
     return fileName.size() > 2 && fileName.starts_with("._");
 }
 
+namespace {
+
+bool preadAll(int fd, std::uint8_t *buffer, std::size_t length, std::uint64_t offset)
+{
+    while (length > 0) {
+        const ssize_t got = ::pread(fd, buffer, length, static_cast<off_t>(offset));
+        if (got < 0 && errno == EINTR)
+            continue;
+        if (got <= 0) {
+            if (got == 0)
+                errno = EIO; // shorter than its own index says: changed under us
+            return false;
+        }
+        buffer += got;
+        length -= static_cast<std::size_t>(got);
+        offset += static_cast<std::uint64_t>(got);
+    }
+    return true;
+}
+
+// An open companion and its checked entry index; only the entries asked for are read.
+class CompanionFile {
+public:
+    enum class State { Absent, Open, Failed };
+
+    CompanionFile(const std::filesystem::path &path, Error *error)
+        : companion_(companionPath(path))
+        , error_(error)
+    {
+        fd_ = ::open(companion_.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
+        if (fd_ < 0) {
+            if (errno == ENOENT || errno == ENOTDIR)
+                state_ = State::Absent;
+            else
+                fail(errno);
+            return;
+        }
+        struct stat st;
+        if (::fstat(fd_, &st) != 0 || !S_ISREG(st.st_mode)) {
+            fail(errno ? errno : EINVAL);
+            return;
+        }
+        std::vector<std::uint8_t> head(std::min<std::uint64_t>(st.st_size, 26));
+        if (!preadAll(fd_, head.data(), head.size(), 0)) {
+            fail(errno);
+            return;
+        }
+        head.resize(std::min<std::uint64_t>(st.st_size, AppleDouble::indexSize(head)));
+        if (!preadAll(fd_, head.data(), head.size(), 0)) {
+            fail(errno);
+            return;
+        }
+        auto descriptors
+            = AppleDouble::readDescriptors(head, static_cast<std::uint64_t>(st.st_size));
+        if (!descriptors) {
+            setError(error_,
+                detail::posixError(EILSEQ,
+                    "The companion file " + detail::quoted(companion_)
+                        + " is no AppleDouble file or is damaged."));
+            state_ = State::Failed;
+            return;
+        }
+        descriptors_ = std::move(*descriptors);
+        state_ = State::Open;
+    }
+    ~CompanionFile()
+    {
+        if (fd_ >= 0)
+            ::close(fd_);
+    }
+    CompanionFile(const CompanionFile &) = delete;
+    CompanionFile &operator=(const CompanionFile &) = delete;
+
+    State state() const { return state_; }
+    const std::vector<AppleDouble::Descriptor> &descriptors() const { return descriptors_; }
+
+    const AppleDouble::Descriptor *find(std::uint32_t id) const
+    {
+        for (const auto &d : descriptors_) {
+            if (d.id == id)
+                return &d;
+        }
+        return nullptr;
+    }
+
+    std::optional<std::vector<std::uint8_t>> read(const AppleDouble::Descriptor &d)
+    {
+        std::vector<std::uint8_t> data(d.length);
+        if (!preadAll(fd_, data.data(), data.size(), d.offset)) {
+            fail(errno);
+            return std::nullopt;
+        }
+        return data;
+    }
+
+private:
+    void fail(int code)
+    {
+        setError(error_,
+            detail::posixError(code,
+                "The companion file " + detail::quoted(companion_) + " couldn\u2019t be read."));
+        state_ = State::Failed;
+    }
+
+    std::filesystem::path companion_;
+    Error *error_;
+    int fd_ = -1;
+    State state_ = State::Failed;
+    std::vector<AppleDouble::Descriptor> descriptors_;
+};
+
+} // namespace
+
 std::optional<AppleDouble> readCompanion(const std::filesystem::path &path, Error *error)
 {
-    const auto companion = companionPath(path);
-    const int fd = ::open(companion.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
-    if (fd < 0) {
-        if (errno != ENOENT && errno != ENOTDIR)
-            setError(error,
-                detail::posixError(errno,
-                    "The companion file " + detail::quoted(companion) + " couldn\u2019t be read."));
+    CompanionFile file(path, error);
+    if (file.state() != CompanionFile::State::Open)
         return std::nullopt;
+    AppleDouble companion;
+    for (const auto &d : file.descriptors()) {
+        auto data = file.read(d);
+        if (!data)
+            return std::nullopt;
+        companion.setEntry(d.id, std::move(*data));
     }
-    std::vector<std::uint8_t> bytes;
-    struct stat st;
-    bool ok = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode);
-    if (ok) {
-        bytes.reserve(static_cast<std::size_t>(st.st_size));
-        std::uint8_t buffer[65536];
-        for (;;) {
-            const ssize_t got = ::read(fd, buffer, sizeof buffer);
-            if (got < 0 && errno == EINTR)
-                continue;
-            if (got <= 0) {
-                ok = got == 0;
-                break;
-            }
-            bytes.insert(bytes.end(), buffer, buffer + got);
-        }
-    }
-    const int code = ok ? 0 : (errno ? errno : EINVAL);
-    ::close(fd);
-    if (!ok) {
-        setError(error,
-            detail::posixError(code,
-                "The companion file " + detail::quoted(companion) + " couldn\u2019t be read."));
+    return companion;
+}
+
+std::optional<std::vector<std::uint8_t>> readCompanionEntry(
+    const std::filesystem::path &path, std::uint32_t id, Error *error)
+{
+    CompanionFile file(path, error);
+    if (file.state() != CompanionFile::State::Open)
         return std::nullopt;
-    }
-    auto parsed = AppleDouble::parse(bytes);
-    if (!parsed)
-        setError(error,
-            detail::posixError(EILSEQ,
-                "The companion file " + detail::quoted(companion)
-                    + " is no AppleDouble file or is damaged."));
-    return parsed;
+    const auto *d = file.find(id);
+    return d ? file.read(*d) : std::nullopt;
+}
+
+std::optional<std::size_t> companionEntrySize(
+    const std::filesystem::path &path, std::uint32_t id, Error *error)
+{
+    CompanionFile file(path, error);
+    if (file.state() != CompanionFile::State::Open)
+        return std::nullopt;
+    const auto *d = file.find(id);
+    return d ? std::optional<std::size_t>(d->length) : std::nullopt;
+}
+
+std::vector<std::uint32_t> companionEntryIds(const std::filesystem::path &path, Error *error)
+{
+    std::vector<std::uint32_t> ids;
+    CompanionFile file(path, error);
+    for (const auto &d : file.descriptors())
+        ids.push_back(d.id);
+    return ids;
 }
 
 bool writeCompanion(const std::filesystem::path &path, const AppleDouble &companion, Error *error)

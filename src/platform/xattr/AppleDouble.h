@@ -33,6 +33,18 @@ public:
     // nullopt for bytes that are no AppleDouble (or AppleSingle-shaped) file or whose entries
     // do not lie inside it.
     static std::optional<AppleDouble> parse(std::span<const std::uint8_t> bytes);
+    // Where each entry lies in a file.
+    struct Descriptor {
+        std::uint32_t id = 0;
+        std::uint64_t offset = 0, length = 0;
+    };
+    // The checked index of a file of fileSize bytes from its first bytes (header and
+    // descriptors); entries with ID 0 and repeated IDs are left out.
+    static std::optional<std::vector<Descriptor>> readDescriptors(
+        std::span<const std::uint8_t> head, std::uint64_t fileSize);
+    // How many first bytes readDescriptors needs, from at least the 26-byte header.
+    static std::size_t indexSize(std::span<const std::uint8_t> header);
+
     // Finder info first and the resource fork last, as other writers lay them out.
     std::vector<std::uint8_t> serialize() const;
 
@@ -64,6 +76,15 @@ bool isCompanionName(std::string_view fileName);
 // The companion of a file: nullopt with no error when there is none; nullopt with an error
 // when it cannot be read or is damaged. Never follows a symbolic link.
 std::optional<AppleDouble> readCompanion(const std::filesystem::path &path, Error *error = nullptr);
+
+// One entry, or its length, without loading the rest of the companion (a large resource fork
+// is not read to find the Finder info). nullopt with no error when there is no such entry.
+std::optional<std::vector<std::uint8_t>> readCompanionEntry(
+    const std::filesystem::path &path, std::uint32_t id, Error *error = nullptr);
+std::optional<std::size_t> companionEntrySize(
+    const std::filesystem::path &path, std::uint32_t id, Error *error = nullptr);
+std::vector<std::uint32_t> companionEntryIds(
+    const std::filesystem::path &path, Error *error = nullptr);
 
 // Writes the companion whole (through a temporary file in the same folder), or removes it when
 // it holds no entries.

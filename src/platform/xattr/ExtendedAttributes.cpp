@@ -50,24 +50,24 @@ std::vector<std::uint8_t> finderInfoEntry(
     return data;
 }
 
-std::optional<std::vector<std::uint8_t>> fromCompanion(
-    const AppleDouble &companion, std::string_view name)
+// What the companion holds for a name; nullopt with no error when it holds nothing.
+std::optional<std::vector<std::uint8_t>> companionValue(
+    const std::filesystem::path &path, std::string_view name, Error *error)
 {
-    if (isResourceFork(name)) {
-        if (const auto *fork = companion.entry(AppleDouble::kResourceForkEntry))
-            return *fork;
-        return std::nullopt;
-    }
+    if (isResourceFork(name))
+        return readCompanionEntry(path, AppleDouble::kResourceForkEntry, error);
     if (isFinderInfo(name)) {
-        if (const auto *info = companion.entry(AppleDouble::kFinderInfoEntry)) {
-            std::vector<std::uint8_t> value(
-                info->begin(), info->begin() + std::min(info->size(), kFinderInfoSize));
-            value.resize(kFinderInfoSize, 0);
-            return value;
-        }
-        return std::nullopt;
+        auto info = readCompanionEntry(path, AppleDouble::kFinderInfoEntry, error);
+        if (info)
+            info->resize(kFinderInfoSize, 0);
+        return info;
     }
-    return companion.attribute(name);
+    auto list = readCompanionEntry(path, AppleDouble::kAttributesEntry, error);
+    if (!list)
+        return std::nullopt;
+    AppleDouble holder;
+    holder.setEntry(AppleDouble::kAttributesEntry, std::move(*list));
+    return holder.attribute(name);
 }
 
 } // namespace
@@ -100,10 +100,9 @@ std::optional<std::vector<std::uint8_t>> getExtendedAttribute(
     // Absent or refused natively: the companion may hold it (written here as a fallback, or by
     // another tool).
     Error readError;
-    if (const auto companion = readCompanion(path, &readError)) {
-        if (auto value = fromCompanion(*companion, name))
-            return value;
-    } else if (!readError.description.empty()) {
+    if (auto value = companionValue(path, name, &readError))
+        return value;
+    if (!readError.description.empty()) {
         setError(error, readError);
         return std::nullopt;
     }
@@ -114,10 +113,32 @@ std::optional<std::vector<std::uint8_t>> getExtendedAttribute(
 std::optional<std::size_t> extendedAttributeSize(
     const std::filesystem::path &path, std::string_view name, Error *error)
 {
-    const auto value = getExtendedAttribute(path, name, error);
-    if (!value)
+    if (!detail::checkExists(path, error))
         return std::nullopt;
-    return value->size();
+    if (!isResourceFork(name) && !gNativeDisabled) {
+        const auto result = detail::nativeSize(path, detail::nativeName(name));
+        if (result.status == NativeStatus::Done)
+            return result.size;
+        if (result.status == NativeStatus::Failed) {
+            setError(error, nativeError(result.code, path, name, "read"));
+            return std::nullopt;
+        }
+    }
+    // The sizes of the fork and the Finder info come from the companion's index alone.
+    Error readError;
+    std::optional<std::size_t> size;
+    if (isResourceFork(name)) {
+        size = companionEntrySize(path, AppleDouble::kResourceForkEntry, &readError);
+    } else if (isFinderInfo(name)) {
+        if (companionEntrySize(path, AppleDouble::kFinderInfoEntry, &readError))
+            size = kFinderInfoSize;
+    } else if (const auto value = companionValue(path, name, &readError)) {
+        size = value->size();
+    }
+    if (size)
+        return size;
+    setError(error, readError.description.empty() ? absentError(path, name) : readError);
+    return std::nullopt;
 }
 
 bool setExtendedAttribute(const std::filesystem::path &path, std::string_view name,
@@ -221,14 +242,21 @@ std::vector<std::string> listExtendedAttributes(const std::filesystem::path &pat
                 add(full.substr(5));
         }
     }
-    if (const auto companion = readCompanion(path)) {
-        if (companion->entry(AppleDouble::kFinderInfoEntry))
-            add(kFinderInfoAttribute);
-        for (auto &name : companion->attributeNames())
-            add(std::move(name));
-        if (companion->entry(AppleDouble::kResourceForkEntry))
-            add(kResourceForkAttribute);
+    const auto ids = companionEntryIds(path);
+    const auto has
+        = [&ids](std::uint32_t id) { return std::find(ids.begin(), ids.end(), id) != ids.end(); };
+    if (has(AppleDouble::kFinderInfoEntry))
+        add(kFinderInfoAttribute);
+    if (has(AppleDouble::kAttributesEntry)) {
+        if (auto list = readCompanionEntry(path, AppleDouble::kAttributesEntry)) {
+            AppleDouble holder;
+            holder.setEntry(AppleDouble::kAttributesEntry, std::move(*list));
+            for (auto &name : holder.attributeNames())
+                add(std::move(name));
+        }
     }
+    if (has(AppleDouble::kResourceForkEntry))
+        add(kResourceForkAttribute);
     return names;
 }
 

@@ -32,6 +32,16 @@ std::string nativeName(std::string_view name)
     return "user." + std::string(name);
 }
 
+NativeSize nativeSize(const std::filesystem::path &path, const std::string &fullName)
+{
+    const ssize_t size = ::lgetxattr(path.c_str(), fullName.c_str(), nullptr, 0);
+    if (size < 0) {
+        const auto result = classify(errno);
+        return { result.status, result.code, 0 };
+    }
+    return { NativeStatus::Done, 0, static_cast<std::size_t>(size) };
+}
+
 NativeResult nativeGet(const std::filesystem::path &path, const std::string &fullName,
     std::vector<std::uint8_t> &value)
 {

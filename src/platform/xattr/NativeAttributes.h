@@ -27,6 +27,13 @@ struct NativeResult {
 // "user." + name.
 std::string nativeName(std::string_view name);
 
+struct NativeSize {
+    NativeStatus status = NativeStatus::Done;
+    int code = 0;
+    std::size_t size = 0;
+};
+NativeSize nativeSize(const std::filesystem::path &path, const std::string &fullName);
+
 NativeResult nativeGet(const std::filesystem::path &path, const std::string &fullName,
     std::vector<std::uint8_t> &value);
 NativeResult nativeSet(const std::filesystem::path &path, const std::string &fullName,
