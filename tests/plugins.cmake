@@ -15,7 +15,8 @@ if(TARGET quillane-preview AND TARGET quillane-importer AND plugin_unit_sources)
   gtest_discover_tests(quillane_plugins_tests DISCOVERY_TIMEOUT 60 PROPERTIES LABELS plugins)
 endif()
 
-if(TARGET quillane-preview AND TARGET quillane-importer AND plugin_host_sources)
+find_package(PNG)
+if(TARGET quillane-preview AND TARGET quillane-importer AND plugin_host_sources AND PNG_FOUND)
   add_executable(quillane_plugin_hosts_tests ${plugin_host_sources})
   target_link_libraries(quillane_plugin_hosts_tests PRIVATE quillane_test_support quillane_platform
     nlohmann_json::nlohmann_json PNG::PNG GTest::gtest_main ${CMAKE_DL_LIBS})

@@ -1,0 +1,211 @@
+#include "reader/NufxBuilder.h"
+#include "support/TestSupport.h"
+
+#include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
+#include <png.h>
+#include <set>
+#include <sstream>
+
+using namespace quillane;
+using nlohmann::json;
+
+namespace {
+
+std::string host(const char *name) { return (std::filesystem::path(QUILLANE_HOST_BUILD_DIR) / name).string(); }
+
+std::vector<std::string> lines(const std::string &text)
+{
+    std::vector<std::string> out;
+    std::istringstream in(text);
+    for (std::string line; std::getline(in, line);)
+        out.push_back(line);
+    return out;
+}
+
+std::pair<std::uint32_t, std::uint32_t> pngSize(const std::filesystem::path &file)
+{
+    const auto bytes = test::readFile(file);
+    png_image image {};
+    image.version = PNG_IMAGE_VERSION;
+    if (!png_image_begin_read_from_memory(&image, bytes.data(), bytes.size()))
+        return { 0, 0 };
+    const std::pair size { image.width, image.height };
+    png_image_free(&image);
+    return size;
+}
+
+struct ThumbnailCase {
+    const char *size;
+    std::uint32_t pixels;
+};
+
+class Thumbnailer : public testing::TestWithParam<ThumbnailCase> { };
+
+TEST_P(Thumbnailer, WritesThePngOfTheSizeClass)
+{
+    QUILLANE_REQUIRE_CORPUS();
+    test::TempDir out;
+    const auto png = out / "thumb.png";
+    const auto result = test::run({ host("quillane-thumbnailer"), "-s", GetParam().size,
+        (*test::corpusDir() / "ciderpress2/Samples.BXY").string(), png.string() });
+    ASSERT_EQ(result.exitCode, 0) << result.err;
+    EXPECT_EQ(pngSize(png), std::pair(GetParam().pixels, GetParam().pixels));
+}
+
+INSTANTIATE_TEST_SUITE_P(Hosts, Thumbnailer,
+    testing::Values(ThumbnailCase { "128", 128 }, ThumbnailCase { "256", 256 }, ThumbnailCase { "512", 512 },
+        ThumbnailCase { "1024", 512 }, ThumbnailCase { "32", 32 }));
+
+TEST(Thumbnailer, NoOutputForOtherExtensions)
+{
+    QUILLANE_REQUIRE_CORPUS();
+    test::TempDir out;
+    const auto png = out / "thumb.png";
+    const auto result = test::run({ host("quillane-thumbnailer"), "-s", "128",
+        (*test::corpusDir() / "ciderpress2/PatchHFS.shk").string(), png.string() });
+    EXPECT_NE(result.exitCode, 0);
+    EXPECT_FALSE(std::filesystem::exists(png));
+}
+
+TEST(Thumbnailer, RunsAsTheSandboxRunsIt)
+{
+    QUILLANE_REQUIRE_CORPUS();
+    // No home, no settings, a private temporary folder that must stay empty; a file URI input.
+    test::TempDir tmp;
+    test::TempDir out;
+    const auto png = out / "thumb.png";
+    const auto input = "file://" + (*test::corpusDir() / "ciderpress2/GSHK11.SEA").string();
+    const auto result = test::run({ "env", "-i", "PATH=/usr/bin:/bin", "TMPDIR=" + tmp.path().string(),
+        host("quillane-thumbnailer"), "-s", "256", input, png.string() });
+    ASSERT_EQ(result.exitCode, 0) << result.err;
+    EXPECT_EQ(pngSize(png), std::pair(256u, 256u));
+    EXPECT_TRUE(std::filesystem::is_empty(tmp.path()));
+    EXPECT_EQ(test::readFile(png).size() > 1000, true);
+}
+
+TEST(Thumbnailer, BadArguments)
+{
+    for (const std::vector<std::string> &args : { std::vector<std::string> {}, { "-s", "x", "a", "b" }, { "-s", "128", "a" } })
+    {
+        std::vector<std::string> argv { host("quillane-thumbnailer") };
+        argv.insert(argv.end(), args.begin(), args.end());
+        EXPECT_EQ(test::run(argv).exitCode, 2);
+    }
+}
+
+TEST(MetadataImporter, AnswersForEveryCorpusArchive)
+{
+    QUILLANE_REQUIRE_CORPUS();
+    for (const auto &archive : test::corpusArchives()) {
+        SCOPED_TRACE(archive.string());
+        const auto result = test::run({ host("quillane-mdimport"), archive.string() });
+        ASSERT_EQ(result.exitCode, 0) << result.err;
+        const json answer = json::parse(result.out);
+        ASSERT_TRUE(answer.contains("com_vantrelle_Quillane_ItemNames"));
+        const auto &names = answer["com_vantrelle_Quillane_ItemNames"];
+        const auto &dates = answer["com_vantrelle_Quillane_ItemModDates"];
+        EXPECT_EQ(names.size(), dates.size());
+        EXPECT_EQ(answer.size(), 2u);
+        if (archive.filename() == "mislabeled_bny.shk" || !test::onPath("nulib2"))
+            continue; // nulib2 lists that file's Binary II members instead
+        const auto listed = lines(test::run({ "nulib2", "-t", archive.string() }).out);
+        EXPECT_EQ(std::multiset<std::string>(names.begin(), names.end()),
+            std::multiset<std::string>(listed.begin(), listed.end()));
+    }
+}
+
+TEST(MetadataImporter, SortedNamesWithParallelDates)
+{
+    using namespace test::nufx;
+    Record b = namedFile("B");
+    b.modified = dateTime(0, 0, 12, 90, 0, 0); // 01 Jan 1990
+    Record a = namedFile("a");
+    a.modified = dateTime(0, 0, 12, 91, 1, 1); // 02 Feb 1991
+    Record c = namedFile("C");
+    c.modified = dateTime(0, 0, 12, 92, 2, 2); // 03 Mar 1992
+    test::TempDir dir;
+    test::writeFile(dir / "abc.shk", archive({ b, a, c }));
+    const auto result = test::run({ host("quillane-mdimport"), (dir / "abc.shk").string() });
+    ASSERT_EQ(result.exitCode, 0) << result.err;
+    const json expected = { { "com_vantrelle_Quillane_ItemModDates", { "02 Feb 1991", "01 Jan 1990", "03 Mar 1992" } },
+        { "com_vantrelle_Quillane_ItemNames", { "a", "B", "C" } } };
+    EXPECT_EQ(json::parse(result.out), expected);
+}
+
+TEST(MetadataImporter, EmptyArchiveAndNotAnArchive)
+{
+    test::TempDir dir;
+    test::writeFile(dir / "empty.shk", test::nufx::archive({}));
+    test::writeFile(dir / "text.shk", std::vector<unsigned char>(300, 'x'));
+    const auto empty = test::run({ host("quillane-mdimport"), (dir / "empty.shk").string() });
+    EXPECT_EQ(json::parse(empty.out),
+        json({ { "com_vantrelle_Quillane_ItemModDates", json::array() }, { "com_vantrelle_Quillane_ItemNames", json::array() } }));
+    const auto text = test::run({ host("quillane-mdimport"), (dir / "text.shk").string() });
+    EXPECT_EQ(text.exitCode, 0);
+    EXPECT_EQ(json::parse(text.out), json::object());
+}
+
+TEST(MetadataImporter, SpeaksTheKFileMetaDataExtractorProtocol)
+{
+    QUILLANE_REQUIRE_CORPUS();
+    const auto archive = *test::corpusDir() / "shrinkitreader-asimov/NuFxMess.SHK";
+    const json request = { { "path", archive.string() }, { "mimetype", "application/x-nufx" } };
+    const auto result = test::run({ host("quillane-mdimport"), "--kfilemetadata" }, request.dump());
+    ASSERT_EQ(result.exitCode, 0) << result.err;
+    const json answer = json::parse(result.out);
+    EXPECT_EQ(answer["status"], "OK");
+    EXPECT_EQ(answer["properties"]["typeInfo"], "Archive");
+    const auto plain = json::parse(test::run({ host("quillane-mdimport"), archive.string() }).out);
+    std::string text;
+    for (const auto &name : plain["com_vantrelle_Quillane_ItemNames"])
+        text += (text.empty() ? "" : "\n") + name.get<std::string>();
+    EXPECT_EQ(answer["properties"]["text"], text);
+    EXPECT_NE(text.find('\n'), std::string::npos);
+
+    const auto bad = test::run({ host("quillane-mdimport"), "--kfilemetadata" }, "not json");
+    EXPECT_EQ(json::parse(bad.out)["status"], "ERROR");
+}
+
+TEST(QuickLook, WritesThePageWithItsAttachments)
+{
+    QUILLANE_REQUIRE_CORPUS();
+    test::TempDir out;
+    const auto result = test::run({ host("quillane-quicklook"), (*test::corpusDir() / "ciderpress2/Samples.BXY").string(), "-o",
+        out.path().string() });
+    ASSERT_EQ(result.exitCode, 0) << result.err;
+    EXPECT_EQ(result.out, (out / "index.html").string() + "\n");
+    const auto bytes = test::readFile(out / "index.html");
+    const std::string html(bytes.begin(), bytes.end());
+    EXPECT_EQ(html.find("cid:"), std::string::npos);
+    for (const char *file : { "jquery.js", "treeTable.js", "style.css", "Archive.png" }) {
+        EXPECT_TRUE(std::filesystem::file_size(out / file) > 0) << file;
+        EXPECT_NE(html.find(std::string("\"") + file + "\""), std::string::npos) << file;
+    }
+    EXPECT_NE(html.find("<td>Teach Sample™</td>"), std::string::npos);
+}
+
+TEST(QuickLook, DefaultFolderIsAFreshOneInTheCache)
+{
+    QUILLANE_REQUIRE_CORPUS();
+    test::TempDir cache;
+    const auto archive = (*test::corpusDir() / "ciderpress2/dirhello.shk").string();
+    const auto first = test::run({ "env", "XDG_CACHE_HOME=" + cache.path().string(), host("quillane-quicklook"), archive });
+    const auto second = test::run({ "env", "XDG_CACHE_HOME=" + cache.path().string(), host("quillane-quicklook"), archive });
+    ASSERT_EQ(first.exitCode, 0) << first.err;
+    const auto page = std::filesystem::path(lines(first.out).at(0));
+    EXPECT_EQ(page.parent_path().parent_path(), cache.path() / "Quillane" / "Previews");
+    EXPECT_TRUE(std::filesystem::exists(page));
+    EXPECT_NE(lines(second.out).at(0), lines(first.out).at(0));
+}
+
+TEST(QuickLook, NoPageForWhatIsNotAnArchive)
+{
+    test::TempDir dir;
+    test::writeFile(dir / "a.shk", std::vector<unsigned char>(300, 'x'));
+    const auto result = test::run({ host("quillane-quicklook"), (dir / "a.shk").string(), "-o", (dir / "out").string() });
+    EXPECT_EQ(result.exitCode, 1);
+    EXPECT_FALSE(std::filesystem::exists(dir / "out" / "index.html"));
+}
+
+} // namespace

@@ -1,0 +1,152 @@
+#include "ChromiumPage.h"
+#include "reader/NufxBuilder.h"
+#include "support/TestSupport.h"
+
+#include <gtest/gtest.h>
+#include <map>
+#include <set>
+#include <sstream>
+
+using namespace quillane;
+using nlohmann::json;
+
+namespace {
+
+std::filesystem::path host(const char *name) { return std::filesystem::path(QUILLANE_HOST_BUILD_DIR) / name; }
+
+// The rows as the browser shows them: id, parent id, first cell text, displayed or not.
+std::optional<json> rows(test::ChromiumPage &page)
+{
+    return page.evaluate(R"(Array.from(document.querySelectorAll('#table tr[data-tt-id]')).map(function (r) {
+        return { id: r.getAttribute('data-tt-id'), parent: r.getAttribute('data-tt-parent-id') || '',
+                 name: r.cells[0].textContent, cells: r.cells.length,
+                 shown: getComputedStyle(r).display !== 'none', folder: r.classList.contains('parent'),
+                 expanded: r.classList.contains('expanded') };
+    }))");
+}
+
+std::map<std::string, json> byID(const json &list)
+{
+    std::map<std::string, json> out;
+    for (const auto &row : list)
+        out[row["id"]] = row;
+    return out;
+}
+
+TEST(PreviewInBrowser, TreeTableOfARealArchiveWorks)
+{
+    QUILLANE_REQUIRE_CORPUS();
+    if (!test::onPath("nulib2"))
+        GTEST_SKIP() << "nulib2 is not installed";
+    std::string why;
+    auto page = test::ChromiumPage::launch(&why);
+    if (!page)
+        GTEST_SKIP() << why;
+
+    // Deep "/" paths: folders within folders.
+    const auto archive = *test::corpusDir() / "shrinkitreader-asimov/W6BBS.SHK";
+    test::TempDir out;
+    const auto made = test::run({ host("quillane-quicklook").string(), archive.string(), "-o", out.path().string() });
+    ASSERT_EQ(made.exitCode, 0) << made.err;
+    ASSERT_TRUE(page->navigate("file://" + (out / "index.html").string()));
+
+    EXPECT_TRUE(page->scriptErrors().empty()) << page->scriptErrors().front();
+    EXPECT_EQ(page->evaluate("typeof jQuery + ' ' + typeof jQuery.fn.treeTable + ' ' + typeof treeTable"),
+        json("function function function"));
+    EXPECT_EQ(page->evaluate("document.getElementById('table').classList.contains('treeTable')"), json(true));
+
+    const auto initial = rows(*page);
+    ASSERT_TRUE(initial && initial->is_array());
+    const auto table = byID(*initial);
+
+    // Every file of the archive is a row; its path is the chain of its folders' names.
+    const auto listing = test::run({ "nulib2", "-t", archive.string() });
+    std::multiset<std::string> expected;
+    std::istringstream names(listing.out);
+    for (std::string line; std::getline(names, line);)
+        expected.insert(line);
+    std::multiset<std::string> shown;
+    for (const auto &row : *initial) {
+        if (row["cells"] != 5)
+            continue;
+        std::string path = row["name"];
+        for (std::string parent = row["parent"]; !parent.empty(); parent = table.at(parent)["parent"])
+            path = table.at(parent)["name"].get<std::string>() + "/" + path;
+        shown.insert(path);
+    }
+    EXPECT_EQ(shown, expected);
+
+    // expandLevel(0): the top-level folders are open, the ones inside them closed.
+    std::string inner;
+    for (const auto &row : *initial) {
+        const std::string id = row["id"];
+        const int depth = static_cast<int>(std::count(id.begin(), id.end(), '-')) - 1; // "id-3-1" is at depth 1
+        if (depth == 0)
+            EXPECT_TRUE(row["shown"]) << row.dump();
+        if (depth == 1)
+            EXPECT_TRUE(row["shown"]) << row.dump();
+        if (depth == 1 && row["cells"] == 2 && inner.empty())
+            inner = row["id"];
+        if (depth >= 2)
+            EXPECT_FALSE(row["shown"]) << row.dump();
+    }
+    ASSERT_FALSE(inner.empty()) << "no folder inside a folder";
+
+    // A real click on the inner folder's name opens it and a second one closes it.
+    const auto box = page->evaluate("(function () { var r = document.getElementById('" + inner
+        + "').cells[0].getBoundingClientRect(); return [r.left + r.width / 2, r.top + r.height / 2]; })()");
+    ASSERT_TRUE(box && box->is_array());
+    const auto childrenShown = [&]() {
+        const auto now = rows(*page);
+        int visible = 0, total = 0;
+        for (const auto &row : *now) {
+            if (row["parent"] == inner) {
+                ++total;
+                visible += row["shown"].get<bool>() ? 1 : 0;
+            }
+        }
+        return std::pair(visible, total);
+    };
+    ASSERT_EQ(childrenShown().first, 0);
+    ASSERT_TRUE(page->click((*box)[0], (*box)[1]));
+    const auto opened = childrenShown();
+    EXPECT_GT(opened.second, 0);
+    EXPECT_EQ(opened.first, opened.second);
+    ASSERT_TRUE(page->click((*box)[0], (*box)[1]));
+    EXPECT_EQ(childrenShown().first, 0);
+
+    EXPECT_TRUE(page->scriptErrors().empty());
+    if (const char *shots = std::getenv("QUILLANE_SCREENSHOT_DIR")) {
+        page->click((*box)[0], (*box)[1]);
+        if (const auto png = page->screenshot())
+            test::writeFile(std::filesystem::path(shots) / "preview-W6BBS.png", *png);
+    }
+}
+
+TEST(PreviewInBrowser, MarkupInNamesStaysText)
+{
+    std::string why;
+    auto page = test::ChromiumPage::launch(&why);
+    if (!page)
+        GTEST_SKIP() << why;
+    using namespace test::nufx;
+    Record hostile = namedFile("<img src=x onerror=\"window.quillaneInjected=1\">");
+    hostile.threads.push_back(commentThread("<script>window.quillaneInjected=2</script> & <b>bold</b>"));
+    test::TempDir dir;
+    const auto archive = dir / "markup.shk";
+    test::writeFile(archive, test::nufx::archive({ hostile, namedFile("Tom & Jerry's \"show\"") }));
+    test::TempDir out;
+    const auto made = test::run({ host("quillane-quicklook").string(), archive.string(), "-o", out.path().string() });
+    ASSERT_EQ(made.exitCode, 0) << made.err;
+    ASSERT_TRUE(page->navigate("file://" + (out / "index.html").string()));
+    EXPECT_TRUE(page->scriptErrors().empty());
+    EXPECT_EQ(page->evaluate("window.quillaneInjected === undefined && document.querySelectorAll('#table img, #table script, #table b').length"), json(0));
+    const auto names = page->evaluate("Array.from(document.querySelectorAll('#table tr[data-tt-id]')).map(function (r) { return r.cells[0].textContent + '|' + (r.cells[4] ? r.cells[4].textContent : ''); })");
+    ASSERT_TRUE(names);
+    std::set<std::string> got(names->begin(), names->end());
+    EXPECT_TRUE(got.count("<img src=x onerror=\"window.quillaneInjected=1\">|<script>window.quillaneInjected=2</script> & <b>bold</b>"))
+        << names->dump();
+    EXPECT_TRUE(got.count("Tom & Jerry's \"show\"|")) << names->dump();
+}
+
+} // namespace
