@@ -72,12 +72,14 @@ nlohmann::ordered_json itemJson(const PackrillArchiveItem &item, const std::opti
 
 void printText(const PackrillArchiveItem &item, const std::optional<archive::RecordComment> &comment)
 {
-    char line[128];
-    std::snprintf(line, sizeof line, "%s $%04X  access $%02X  fs %u  stype %u  ", core::fileTypeName(item.fileType).c_str(),
-        unsigned(item.auxType & 0xFFFF), unsigned(item.access), unsigned(item.fileSysID), unsigned(item.storageType));
+    char line[160];
+    std::snprintf(line, sizeof line, "%s $%04X  access $%02X  fs %u  info $%02X  sep %s  stype %u  ",
+        core::fileTypeName(item.fileType).c_str(), unsigned(item.auxType), unsigned(item.access),
+        unsigned(item.fileSysID), unsigned(item.fileSysInfo), item.separator ? item.separator->c_str() : "none",
+        unsigned(item.storageType));
     std::cout << item.fileName << "\n  " << line;
     if (item.isDisk)
-        std::cout << "disk " << item.diskUncompressedSize << " (" << item.diskCompressedSize << ")";
+        std::cout << "disk image " << item.diskUncompressedSize << " (" << item.diskCompressedSize << ")";
     else
         std::cout << "data " << item.dataForkUncompressedSize << " (" << item.dataForkCompressedSize << ")  rsrc "
                   << item.resourceForkUncompressedSize << " (" << item.resourceForkCompressedSize << ")";
