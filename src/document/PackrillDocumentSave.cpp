@@ -128,6 +128,14 @@ bool PackrillDocument::saveDocument(int compressionFormat, Error *error)
         return a.order && *a.order < *b.order;
     });
 
+    // NufxLib neither writes nor reads an archive without records: saving an empty mirror would
+    // destroy the archive, so it is refused and the old file stays.
+    if (entries.empty()) {
+        setError(error,
+            saveError(
+                target, "It holds no files, and an archive without records cannot be written"));
+        return false;
+    }
     const std::filesystem::path folder = target.parent_path().empty() ? "." : target.parent_path();
     if (::access(folder.c_str(), W_OK) != 0) {
         setError(error, saveError(target, "The folder " + folder.string() + " is not writable"));

@@ -85,7 +85,7 @@ TEST(Log, AFileNamedQuillaneIsReported)
 // Standard error is reopened for the whole process, so each launch runs in a child.
 TEST(Log, StandardErrorAppendsAcrossLaunchesAndClearStartsAtZero)
 {
-    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    GTEST_FLAG_SET(death_test_style, "fast"); // the children must see this test's folder
     TempDir state;
     setenv("XDG_STATE_HOME", state.path().c_str(), 1);
     const auto log = state / "Quillane" / "messages.log";

@@ -1,0 +1,454 @@
+#include "DocumentFixtures.h"
+
+#include "core/tree/KeptProdosTypes.h"
+#include "document/MirrorAttributes.h"
+#include "document/PackrillDocument.h"
+#include "platform/FileAttributes.h"
+#include "platform/xattr/ExtendedAttributes.h"
+#include "support/TestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+
+using namespace quillane;
+using namespace quillane::test;
+using document::PackrillDocument;
+namespace fs = std::filesystem;
+
+namespace {
+
+// Every test gets its own temporary folder, so mirrors land in <tmp>/Quillane of its own.
+class DocumentTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        const char *old = std::getenv("TMPDIR");
+        oldTmp_ = old ? std::optional<std::string>(old) : std::nullopt;
+        setenv("TMPDIR", dir_.path().c_str(), 1);
+    }
+    void TearDown() override
+    {
+        if (oldTmp_)
+            setenv("TMPDIR", oldTmp_->c_str(), 1);
+        else
+            unsetenv("TMPDIR");
+    }
+    fs::path path(const std::string &name) const { return dir_ / name; }
+
+    // Opens an archive into a new document; fails the test when it does not open.
+    std::unique_ptr<PackrillDocument> open(const fs::path &archive)
+    {
+        auto doc = std::make_unique<PackrillDocument>();
+        Error error;
+        EXPECT_TRUE(doc->readFromURL(archive, &error)) << error.message();
+        return doc;
+    }
+
+    // A mirror file as a drop would leave it: content, and the default-like block.
+    void addMirrorFile(const PackrillDocument &doc, const std::string &relative,
+        const std::string &content, bool withBlock = true)
+    {
+        const fs::path file = fs::path(doc.archiveInSituPath()) / relative;
+        fs::create_directories(file.parent_path());
+        writeFile(file, bytesOf(content));
+        if (!withBlock)
+            return;
+        core::PackrillArchiveItem item;
+        item.fileSysID = 1;
+        item.fileSysInfo = '/';
+        item.access = 0xE3;
+        item.archivedDateTime = 1'200'000'000;
+        ASSERT_TRUE(platform::setExtendedAttribute(
+            file, platform::kNuFXAttribute, item.extendedAttributes()));
+    }
+
+    TempDir dir_;
+    std::optional<std::string> oldTmp_;
+};
+
+std::vector<std::string> relativeMirrorPaths(const PackrillDocument &doc)
+{
+    std::vector<std::string> out;
+    for (const auto &path : doc.absolutePathnamesOfItems().value_or(std::vector<fs::path> {}))
+        out.push_back(*core::relativeMirrorPath(path, doc.archiveInSituPath()));
+    return out;
+}
+
+} // namespace
+
+TEST_F(DocumentTest, NewDocumentHasAnEmptyMirrorInTheWorkArea)
+{
+    PackrillDocument doc;
+    ASSERT_TRUE(doc.hasMirror());
+    EXPECT_EQ(doc.archiveInSituPath().back(), '/');
+    EXPECT_EQ(fs::path(doc.archiveInSituPath()).parent_path().parent_path(), dir_ / "Quillane");
+    EXPECT_TRUE(fs::is_empty(doc.archiveInSituPath()));
+    EXPECT_FALSE(doc.isDirty());
+    EXPECT_TRUE(doc.arrayOfRootObjects().empty());
+    EXPECT_FALSE(doc.allFileEntries());
+    EXPECT_TRUE(PackrillDocument::attemptRecoveryFromError({}, 0));
+    EXPECT_FALSE(PackrillDocument::attemptRecoveryFromError({}, 1));
+}
+
+TEST_F(DocumentTest, SeparatorsMapToMirrorFoldersAndBack)
+{
+    makeArchive(path("in.shk"),
+        { { "DIR:A", ':', bytesOf("a") }, { "DIR:B", ':', bytesOf("b") },
+            { "X/Y", '/', bytesOf("xy") }, { "W\\V", '\\', bytesOf("wv") } });
+    auto doc = open(path("in.shk"));
+    EXPECT_EQ(relativeMirrorPaths(*doc),
+        (std::vector<std::string> { "DIR", "DIR/A", "DIR/B", "W", "W/V", "X", "X/Y" }));
+    EXPECT_EQ(readFile(fs::path(doc->archiveInSituPath()) / "DIR/A"), bytesOf("a"));
+    ASSERT_EQ(doc->arrayOfRootObjects().size(), 3u);
+    EXPECT_EQ(doc->arrayOfRootObjects()[0]->pathName(), "DIR/");
+    EXPECT_EQ(doc->arrayOfRootObjects()[0]->countOfChildren(), 2u);
+
+    doc->setOriginalURL(path("out.shk"));
+    Error error;
+    ASSERT_TRUE(doc->saveDocument(3, &error)) << error.message();
+    // Archive order is kept, and each record keeps its own separator.
+    EXPECT_EQ(recordNames(path("out.shk")),
+        (std::vector<std::string> { "DIR:A", "DIR:B", "X/Y", "W\\V" }));
+}
+
+// A "/" inside a component of a ":" name is a character of the name, not a folder: it is
+// stored escaped and comes back as it was.
+TEST_F(DocumentTest, SlashInsideAColonNameComesBackUnchanged)
+{
+    makeArchive(
+        path("in.shk"), { { "A/B", ':', bytesOf("1") }, { "Teach / x", '|', bytesOf("2") } });
+    auto doc = open(path("in.shk"));
+    EXPECT_EQ(relativeMirrorPaths(*doc), (std::vector<std::string> { "A%2FB", "Teach %2F x" }));
+    doc->setOriginalURL(path("out.shk"));
+    Error error;
+    ASSERT_TRUE(doc->saveDocument(0, &error)) << error.message();
+    auto back = readBack(path("out.shk"));
+    ASSERT_EQ(back.size(), 2u);
+    EXPECT_EQ(back[0].item.fileName, "A/B");
+    EXPECT_EQ(back[0].item.fileSysInfo, ':');
+    EXPECT_EQ(back[1].item.fileName, "Teach / x");
+    EXPECT_EQ(back[1].item.fileSysInfo, '|');
+}
+
+// Record names are outside input. Names NufxLib itself would never write (a leading
+// separator) still come from other tools, so the items are given them directly.
+TEST_F(DocumentTest, NamesNeverReachOutsideTheMirror)
+{
+    const std::vector<std::pair<std::string, std::string>> names
+        = { { "..:..:escape", ":" }, { ":abs", ":" }, { "/etc/passwd-like", "/" }, { "a::b", ":" },
+              { ".", ":" }, { "..", ":" }, { "x:", ":" }, { ".hidden", ":" },
+              { "._companion", ":" }, { "", ":" }, { "..\\..\\win", "\\" } };
+    std::vector<RecordSpec> specs;
+    for (std::size_t i = 0; i < names.size(); ++i)
+        specs.push_back({ "R" + std::to_string(i), ':', bytesOf("content " + std::to_string(i)) });
+    makeArchive(path("in.shk"), specs);
+    Error error;
+    auto archive = archive::PackrillArchive::openReadOnly(path("in.shk"), &error);
+    ASSERT_TRUE(archive && archive->readArchive(&error)) << error.message();
+    auto items = archive->items(&error);
+    ASSERT_TRUE(items);
+    for (std::size_t i = 0; i < names.size(); ++i) {
+        (*items)[i].fileName = names[i].first;
+        (*items)[i].separator = names[i].second;
+    }
+    PackrillDocument doc;
+    ASSERT_TRUE(doc.createArchiveInSituWithItems(*archive, *items, &error)) << error.message();
+    const fs::path mirror = fs::canonical(doc.archiveInSituPath());
+    std::size_t files = 0;
+    for (const auto &entry : fs::recursive_directory_iterator(dir_.path())) {
+        if (!entry.is_regular_file() || entry.path().filename().string().rfind("._", 0) == 0
+            || entry.path().extension() == ".shk")
+            continue;
+        const auto real = fs::canonical(entry.path());
+        EXPECT_EQ(real.string().rfind(mirror.string() + "/", 0), 0u) << real;
+        ++files;
+    }
+    EXPECT_EQ(files, names.size()); // every record has its own file, inside the mirror
+    EXPECT_EQ(doc.readFileEntries().size(), names.size()); // and none of them is hidden
+}
+
+TEST_F(DocumentTest, EscapedNamesComeBackOnSave)
+{
+    const std::vector<std::string> names
+        = { "..:..:escape", "a::b", ".", "..", ".hidden", "._companion", "x:" };
+    std::vector<RecordSpec> specs;
+    for (const auto &name : names)
+        specs.push_back({ name, ':', bytesOf("content of " + name) });
+    makeArchive(path("in.shk"), specs);
+    auto doc = open(path("in.shk"));
+    EXPECT_EQ(doc->readFileEntries().size(), names.size());
+    doc->setOriginalURL(path("out.shk"));
+    Error error;
+    ASSERT_TRUE(doc->saveDocument(3, &error)) << error.message();
+    EXPECT_EQ(recordNames(path("out.shk")), names);
+}
+
+TEST_F(DocumentTest, DuplicateNamesAndFileFolderClashesKeepEveryRecord)
+{
+    makeArchive(path("in.shk"),
+        { { "SAME", ':', bytesOf("first") }, { "SAME", ':', bytesOf("second") },
+            { "SAME:inner", ':', bytesOf("third") } });
+    auto doc = open(path("in.shk"));
+    doc->setOriginalURL(path("out.shk"));
+    Error error;
+    ASSERT_TRUE(doc->saveDocument(0, &error)) << error.message();
+    auto back = readBack(path("out.shk"));
+    ASSERT_EQ(back.size(), 3u);
+    EXPECT_EQ(back[0].item.fileName, "SAME");
+    EXPECT_EQ(back[0].data, bytesOf("first"));
+    EXPECT_EQ(back[1].item.fileName, "SAME");
+    EXPECT_EQ(back[1].data, bytesOf("second"));
+    EXPECT_EQ(back[2].item.fileName, "SAME:inner");
+    EXPECT_EQ(back[2].data, bytesOf("third"));
+}
+
+TEST_F(DocumentTest, RecordsWithoutForksCommentsAndOptionListsSurvive)
+{
+    archive::RecordComment comment { "line one\nline two", 400 };
+    archive::RecordComment empty { "", 200 };
+    std::vector<std::uint8_t> longOptions(60);
+    for (std::size_t i = 0; i < longOptions.size(); ++i)
+        longOptions[i] = static_cast<std::uint8_t>(i * 7 + 1);
+    makeArchive(path("in.shk"),
+        { { "EMPTY", ':', {} }, { "RSRC.ONLY", ':', {}, bytesOf("fork"), 0xB3, 0x0100, 5 },
+            { "NOTE", ':', bytesOf("text"), std::nullopt, 0x04, 0, 1, comment },
+            { "BLANK.NOTE", ':', bytesOf("t"), std::nullopt, 0x04, 0, 1, empty },
+            { "OPTIONS", ':', bytesOf("o"), std::nullopt, 0x06, 0x2000, 1, std::nullopt,
+                longOptions } });
+    auto doc = open(path("in.shk"));
+    EXPECT_TRUE(fs::is_regular_file(fs::path(doc->archiveInSituPath()) / "EMPTY"));
+    EXPECT_EQ(fs::file_size(fs::path(doc->archiveInSituPath()) / "EMPTY"), 0u);
+    doc->setOriginalURL(path("out.shk"));
+    Error error;
+    ASSERT_TRUE(doc->saveDocument(3, &error)) << error.message();
+    auto back = readBack(path("out.shk"));
+    ASSERT_EQ(back.size(), 5u);
+    EXPECT_EQ(back[0].item.fileName, "EMPTY");
+    EXPECT_TRUE(back[0].data.empty());
+    EXPECT_EQ(back[1].resource, bytesOf("fork"));
+    EXPECT_EQ(back[1].item.fileType, 0xB3u);
+    EXPECT_EQ(back[1].item.auxType, 0x0100u); // 'PS16' alone would give aux 0
+    ASSERT_TRUE(back[2].comment);
+    EXPECT_EQ(back[2].comment->text, comment.text);
+    EXPECT_EQ(back[2].comment->allocatedSize, 400u);
+    ASSERT_TRUE(back[3].comment);
+    EXPECT_EQ(back[3].comment->text, "");
+    EXPECT_EQ(back[3].comment->allocatedSize, 200u);
+    EXPECT_FALSE(back[0].comment);
+    EXPECT_EQ(back[4].item.optionListData, longOptions);
+    EXPECT_EQ(back[4].item.auxType, 0x2000u);
+}
+
+TEST_F(DocumentTest, AnEditedTypeCodeWinsOverTheKeptTypes)
+{
+    makeArchive(path("in.shk"), { { "PRODOS", ':', bytesOf("sys"), std::nullopt, 0xFF, 0x2000 } });
+    auto doc = open(path("in.shk"));
+    const fs::path file = fs::path(doc->archiveInSituPath()) / "PRODOS";
+    auto attributes = platform::fileAttributes(file);
+    ASSERT_TRUE(attributes);
+    ASSERT_TRUE(
+        core::keptProdosTypes(file, { attributes->hfsTypeCode, attributes->hfsCreatorCode }));
+    EXPECT_EQ(doc->arrayOfRootObjects()[0]->auxTypeText(), "$2000");
+    // The attribute editor sets new codes: BIN $0800 in the 'p' form.
+    attributes->hfsTypeCode = 0x70060800;
+    attributes->hfsCreatorCode = core::kCreatorPdos;
+    ASSERT_TRUE(platform::setFileAttributes(file, *attributes));
+    doc->setOriginalURL(path("out.shk"));
+    Error error;
+    ASSERT_TRUE(doc->saveDocument(0, &error)) << error.message();
+    auto back = readBack(path("out.shk"));
+    ASSERT_EQ(back.size(), 1u);
+    EXPECT_EQ(back[0].item.fileType, 0x06u);
+    EXPECT_EQ(back[0].item.auxType, 0x0800u);
+}
+
+TEST_F(DocumentTest, SaveStoresOnlyVisibleFilesWithABlock)
+{
+    PackrillDocument doc;
+    addMirrorFile(doc, "KEPT", "kept");
+    addMirrorFile(doc, "FOLDER/INNER", "inner");
+    addMirrorFile(doc, "NO.BLOCK", "foreign", false);
+    addMirrorFile(doc, ".HIDDEN", "hidden");
+    addMirrorFile(doc, ".HIDDEN.FOLDER/VISIBLE", "visible in hidden folder");
+    fs::create_directories(fs::path(doc.archiveInSituPath()) / "EMPTY.FOLDER");
+    EXPECT_EQ(relativeMirrorPaths(doc),
+        (std::vector<std::string> { ".HIDDEN.FOLDER/VISIBLE", "EMPTY.FOLDER", "FOLDER",
+            "FOLDER/INNER", "KEPT", "NO.BLOCK" }));
+    // A new document whose file does not exist yet: the first save creates it.
+    doc.setOriginalURL(path("new.shk"));
+    Error error;
+    ASSERT_TRUE(doc.saveDocument(0, &error)) << error.message();
+    EXPECT_FALSE(doc.isDirty());
+    EXPECT_EQ(recordNames(path("new.shk")),
+        (std::vector<std::string> { ".HIDDEN.FOLDER/VISIBLE", "FOLDER/INNER", "KEPT" }));
+    // Nothing of the save is left beside the archive.
+    std::vector<std::string> left;
+    for (const auto &entry : fs::directory_iterator(dir_.path()))
+        left.push_back(entry.path().filename().string());
+    std::sort(left.begin(), left.end());
+    EXPECT_EQ(left, (std::vector<std::string> { "Quillane", "new.shk" }));
+}
+
+TEST_F(DocumentTest, CompressionValueReachesTheLibrary)
+{
+    if (!onPath("nulib2"))
+        GTEST_SKIP() << "nulib2 is not installed";
+    const std::string text(20000, 'A');
+    const std::pair<int, std::string> formats[] = { { 0, "unc" }, { 1, "squ" }, { 2, "lz1" },
+        { 3, "lz2" }, { 4, "u12" }, { 5, "u16" }, { 6, "dfl" }, { 7, "bzp" } };
+    for (const auto &[format, column] : formats) {
+        PackrillDocument doc;
+        addMirrorFile(doc, "TEXT", text);
+        const fs::path out = path("c" + std::to_string(format) + ".shk");
+        doc.setOriginalURL(out);
+        Error error;
+        ASSERT_TRUE(doc.saveDocument(format, &error)) << format << ": " << error.message();
+        const auto listing = run({ "nulib2", "-v", out.string() });
+        EXPECT_NE(listing.out.find(" " + column), std::string::npos) << format << "\n"
+                                                                     << listing.out;
+        EXPECT_EQ(readBack(out).at(0).data, bytesOf(text));
+    }
+    PackrillDocument doc;
+    addMirrorFile(doc, "TEXT", text);
+    doc.setOriginalURL(path("bad.shk"));
+    Error error;
+    EXPECT_FALSE(doc.saveDocument(8, &error));
+    EXPECT_FALSE(fs::exists(path("bad.shk")));
+}
+
+TEST_F(DocumentTest, AFileThatCannotBeAddedFailsTheWholeSave)
+{
+    makeArchive(path("archive.shk"), { { "ORIGINAL", ':', bytesOf("original") } });
+    const auto before = readFile(path("archive.shk"));
+    auto doc = open(path("archive.shk"));
+    addMirrorFile(*doc, "GOOD", "fine");
+    // A disk image of 700 bytes: not a whole number of blocks, so the library refuses it.
+    addMirrorFile(*doc, "BAD.DISK", std::string(700, 'd'));
+    const fs::path bad = fs::path(doc->archiveInSituPath()) / "BAD.DISK";
+    auto block = platform::getExtendedAttribute(bad, platform::kNuFXAttribute);
+    core::writeLE16(*block, core::nufxblock::kStorageTypeOffset, 512);
+    ASSERT_TRUE(platform::setExtendedAttribute(bad, platform::kNuFXAttribute, *block));
+    doc->setIsDirty(true);
+    Error error;
+    EXPECT_FALSE(doc->saveDocument(3, &error));
+    EXPECT_NE(error.failureReason.find("BAD.DISK"), std::string::npos) << error.message();
+    EXPECT_NE(error.failureReason.find("512"), std::string::npos) << error.message();
+    EXPECT_EQ(error.failureReason.find("GOOD"), std::string::npos) << error.message();
+    EXPECT_TRUE(doc->isDirty());
+    EXPECT_EQ(readFile(path("archive.shk")), before);
+    std::size_t entries = 0;
+    for ([[maybe_unused]] const auto &entry : fs::directory_iterator(dir_.path()))
+        ++entries;
+    EXPECT_EQ(entries, 2u); // the archive and the work area: no temporary file left
+}
+
+TEST_F(DocumentTest, AMissingMirrorFailsTheSaveAndLeavesTheArchive)
+{
+    makeArchive(path("archive.shk"), { { "ORIGINAL", ':', bytesOf("original") } });
+    const auto before = readFile(path("archive.shk"));
+    auto doc = open(path("archive.shk"));
+    doc->setIsDirty(true);
+    fs::remove_all(doc->archiveInSituPath());
+    Error error;
+    EXPECT_FALSE(doc->saveDocument(3, &error));
+    EXPECT_NE(error.message().find("is missing"), std::string::npos) << error.message();
+    EXPECT_TRUE(doc->isDirty());
+    EXPECT_EQ(readFile(path("archive.shk")), before);
+    EXPECT_FALSE(doc->absolutePathnamesOfItems());
+    EXPECT_TRUE(doc->readFileEntries().empty());
+}
+
+TEST_F(DocumentTest, AnEmptyMirrorIsNotSavedOverAnArchive)
+{
+    makeArchive(path("archive.shk"), { { "ORIGINAL", ':', bytesOf("original") } });
+    const auto before = readFile(path("archive.shk"));
+    auto doc = open(path("archive.shk"));
+    doc->clearMirror();
+    Error error;
+    EXPECT_FALSE(doc->saveDocument(3, &error));
+    EXPECT_EQ(readFile(path("archive.shk")), before);
+}
+
+TEST_F(DocumentTest, SaveKeepsTheArchivesPermissionsAndReplacesTheFileALinkNames)
+{
+    makeArchive(path("real.shk"), { { "ORIGINAL", ':', bytesOf("original") } });
+    fs::permissions(path("real.shk"), fs::perms(0640));
+    fs::create_symlink(path("real.shk"), path("link.shk"));
+    auto doc = open(path("link.shk"));
+    addMirrorFile(*doc, "ADDED", "added");
+    Error error;
+    ASSERT_TRUE(doc->saveDocument(3, &error)) << error.message();
+    EXPECT_TRUE(fs::is_symlink(path("link.shk")));
+    EXPECT_EQ(recordNames(path("real.shk")), (std::vector<std::string> { "ORIGINAL", "ADDED" }));
+    EXPECT_EQ(fs::status(path("real.shk")).permissions() & fs::perms::all, fs::perms(0640));
+}
+
+TEST_F(DocumentTest, OpenRefusesMissingFilesFoldersAndDamagedArchives)
+{
+    PackrillDocument doc;
+    Error error;
+    EXPECT_FALSE(doc.readFromURL(path("missing.shk"), &error));
+    EXPECT_NE(error.message().find("no such file"), std::string::npos) << error.message();
+    EXPECT_FALSE(doc.readFromURL(dir_.path(), &error));
+
+    makeArchive(path("good.shk"),
+        { { "A", ':', std::vector<std::uint8_t>(5000, 'x') }, { "B", ':', bytesOf("b") } });
+    auto bytes = readFile(path("good.shk"));
+    writeFile(path("truncated.shk"), std::vector<unsigned char>(bytes.begin(), bytes.begin() + 40));
+    // The records are stored uncompressed, so the middle of the file is A's data, which its
+    // thread CRC covers.
+    auto flipped = bytes;
+    flipped[flipped.size() / 2] ^= 0xFF;
+    ASSERT_EQ(bytes[bytes.size() / 2], 'x');
+    writeFile(path("flipped.shk"), flipped);
+    writeFile(path("garbage.shk"), std::vector<unsigned char>(300, 0x55));
+    for (const char *name : { "truncated.shk", "flipped.shk", "garbage.shk" }) {
+        PackrillDocument damaged;
+        Error why;
+        EXPECT_FALSE(damaged.readFromURL(path(name), &why)) << name;
+        EXPECT_FALSE(why.message().empty()) << name;
+        EXPECT_TRUE(fs::is_empty(damaged.archiveInSituPath())) << name; // nothing half-filled
+    }
+}
+
+TEST_F(DocumentTest, ReadOnlyArchiveIsNotOpened)
+{
+    if (geteuid() == 0)
+        GTEST_SKIP() << "root may write every file";
+    makeArchive(path("ro.shk"), { { "A", ':', bytesOf("a") } });
+    fs::permissions(path("ro.shk"), fs::perms(0444));
+    PackrillDocument doc;
+    Error error;
+    EXPECT_FALSE(doc.readFromURL(path("ro.shk"), &error));
+    EXPECT_EQ(error.failureReason, "The file resides on a volume that is read only.");
+    EXPECT_EQ(error.recoverySuggestion, "Copy the file to a writable volume and try again.");
+    EXPECT_EQ(error.code, 512);
+}
+
+TEST_F(DocumentTest, TreeRecordsComeFromTheMirrorFiles)
+{
+    PackrillDocument doc;
+    addMirrorFile(doc, "PLAIN", std::string(100, 'p'), false);
+    const fs::path plain = fs::path(doc.archiveInSituPath()) / "PLAIN";
+    ASSERT_TRUE(platform::setExtendedAttribute(
+        plain, platform::kResourceForkAttribute, std::vector<std::uint8_t>(50, 'r')));
+    addMirrorFile(doc, "DIR/INSIDE", "x");
+    auto records = doc.readFileEntries();
+    ASSERT_EQ(records.size(), 2u);
+    EXPECT_EQ(records[0].pathName, "DIR/INSIDE");
+    EXPECT_EQ(records[0].format, "ProDOS");
+    EXPECT_EQ(records[1].pathName, "PLAIN");
+    EXPECT_EQ(records[1].size, 150u);
+    EXPECT_EQ(records[1].access, "dnb-wr");
+    EXPECT_EQ(records[1].format, "Unknown");
+    EXPECT_EQ(records[1].fileTypeText, "NON"); // no codes, file-system ID 0
+    doc.rebuildTree();
+    ASSERT_EQ(doc.arrayOfRootObjects().size(), 2u);
+    const auto &folder = *doc.arrayOfRootObjects()[0];
+    EXPECT_EQ(folder.pathName(), "DIR/");
+    EXPECT_EQ(folder.fileTypeText(), "DIR");
+    EXPECT_EQ(folder.size(), 0u);
+    EXPECT_EQ(folder.auxTypeText(), "");
+    EXPECT_FALSE(core::NUTreeRecord::initWithPath("/elsewhere/x", doc.archiveInSituPath()));
+}
