@@ -139,6 +139,8 @@ std::unique_ptr<PackrillArchive> PackrillArchive::create(const fs::path &path, E
     }
     handle->library_->archive = archive;
     installMessageHandlers(archive);
+    // NuFX allows two records of one name, and a rebuild must be able to write both back.
+    NuSetValue(archive, kNuValueAllowDuplicates, true);
     return handle;
 }
 
