@@ -164,14 +164,19 @@ bool setExtendedAttribute(const std::filesystem::path &path, std::string_view na
         storedNatively = result.status == NativeStatus::Done;
     }
 
-    Error readError;
-    auto existing = readCompanion(path, &readError);
     if (storedNatively && !isFinderInfo(name)) {
-        // Drop an older copy the companion may hold from a fallback.
+        // Drop an older copy the companion may hold from a fallback; its index tells whether
+        // there can be one without reading a large fork.
+        const auto ids = companionEntryIds(path);
+        if (std::find(ids.begin(), ids.end(), AppleDouble::kAttributesEntry) == ids.end())
+            return true;
+        auto existing = readCompanion(path);
         if (existing && existing->removeAttribute(name))
             return writeCompanion(path, *existing, error);
         return true;
     }
+    Error readError;
+    auto existing = readCompanion(path, &readError);
     if (!existing) {
         if (!readError.description.empty()) {
             setError(error, readError);

@@ -158,6 +158,32 @@ TEST_P(ExtendedAttributes, NuFXBlockIsNativeWhereTheFileSystemAllowsIt)
     }
 }
 
+TEST_P(ExtendedAttributes, OneValueWinsWhereverItWasKeptBefore)
+{
+    // A value written one way must not be shadowed later by a stale copy kept the other way.
+    if (GetParam().companionOnly || !nativeWorks())
+        GTEST_SKIP() << "needs a file system with user attributes";
+    const auto file = dir / "FILE";
+    writeText(file, "");
+    AppleDouble old;
+    old.setAttribute(kNuFXAttribute, pattern(64, 1));
+    old.setEntry(AppleDouble::kResourceForkEntry, pattern(10, 2));
+    ASSERT_TRUE(writeCompanion(file, old));
+    ASSERT_TRUE(setExtendedAttribute(file, kNuFXAttribute, pattern(64, 3)));
+    EXPECT_EQ(rawNative(file, "user.com.apple.NuFX"), pattern(64, 3));
+    const auto companion = readCompanion(file);
+    ASSERT_TRUE(companion);
+    EXPECT_FALSE(companion->attribute(kNuFXAttribute)) << "the fallback copy is dropped";
+    EXPECT_EQ(getExtendedAttribute(file, kResourceForkAttribute), pattern(10, 2));
+
+    // Now the other way: the file system refuses, and the native value must go.
+    setNativeAttributesDisabled(true);
+    ASSERT_TRUE(setExtendedAttribute(file, kNuFXAttribute, pattern(64, 4)));
+    setNativeAttributesDisabled(false);
+    EXPECT_FALSE(rawNative(file, "user.com.apple.NuFX"));
+    EXPECT_EQ(getExtendedAttribute(file, kNuFXAttribute), pattern(64, 4));
+}
+
 TEST_P(ExtendedAttributes, ReadsFinderInfoFromAnotherToolsCompanion)
 {
     // Another writer's entry 9 may carry more than the 32 bytes of Finder info.
