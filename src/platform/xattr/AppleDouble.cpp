@@ -308,11 +308,11 @@ class CompanionFile {
 public:
     enum class State { Absent, Open, Failed };
 
-    CompanionFile(const std::filesystem::path &path, Error *error)
+    CompanionFile(const std::filesystem::path &path, Error *error, bool forWriting = false)
         : companion_(companionPath(path))
         , error_(error)
     {
-        fd_ = ::open(companion_.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
+        fd_ = ::open(companion_.c_str(), (forWriting ? O_RDWR : O_RDONLY) | O_NOFOLLOW | O_CLOEXEC);
         if (fd_ < 0) {
             if (errno == ENOENT || errno == ENOTDIR)
                 state_ = State::Absent;
@@ -378,6 +378,21 @@ public:
         return data;
     }
 
+    bool overwrite(const AppleDouble::Descriptor &d, std::span<const std::uint8_t> data)
+    {
+        std::size_t done = 0;
+        while (done < data.size()) {
+            const ssize_t wrote = ::pwrite(
+                fd_, data.data() + done, data.size() - done, static_cast<off_t>(d.offset + done));
+            if (wrote < 0 && errno == EINTR)
+                continue;
+            if (wrote <= 0)
+                return false;
+            done += static_cast<std::size_t>(wrote);
+        }
+        return true;
+    }
+
 private:
     void fail(int code)
     {
@@ -429,6 +444,16 @@ std::optional<std::size_t> companionEntrySize(
         return std::nullopt;
     const auto *d = file.find(id);
     return d ? std::optional<std::size_t>(d->length) : std::nullopt;
+}
+
+bool overwriteCompanionEntryStart(
+    const std::filesystem::path &path, std::uint32_t id, std::span<const std::uint8_t> data)
+{
+    CompanionFile file(path, nullptr, true);
+    if (file.state() != CompanionFile::State::Open)
+        return false;
+    const auto *d = file.find(id);
+    return d && d->length >= data.size() && file.overwrite(*d, data);
 }
 
 std::vector<std::uint32_t> companionEntryIds(const std::filesystem::path &path, Error *error)

@@ -86,6 +86,11 @@ std::optional<std::size_t> companionEntrySize(
 std::vector<std::uint32_t> companionEntryIds(
     const std::filesystem::path &path, Error *error = nullptr);
 
+// Replaces the first bytes of an entry in place, for the Finder info of a companion that also
+// holds a large fork. false (nothing written) when there is no such entry or it is shorter.
+bool overwriteCompanionEntryStart(
+    const std::filesystem::path &path, std::uint32_t id, std::span<const std::uint8_t> data);
+
 // Writes the companion whole (through a temporary file in the same folder), or removes it when
 // it holds no entries.
 bool writeCompanion(

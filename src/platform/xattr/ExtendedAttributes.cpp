@@ -175,6 +175,10 @@ bool setExtendedAttribute(const std::filesystem::path &path, std::string_view na
             return writeCompanion(path, *existing, error);
         return true;
     }
+    // The Finder info keeps its place in an existing companion.
+    if (isFinderInfo(name)
+        && overwriteCompanionEntryStart(path, AppleDouble::kFinderInfoEntry, value))
+        return true;
     Error readError;
     auto existing = readCompanion(path, &readError);
     if (!existing) {

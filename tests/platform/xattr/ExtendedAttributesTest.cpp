@@ -246,7 +246,10 @@ TEST_P(ExtendedAttributes, CompanionPlantedAsALinkIsNotWrittenThrough)
     Error error;
     EXPECT_FALSE(setExtendedAttribute(file, kResourceForkAttribute, Bytes(10, 1), &error));
     EXPECT_NE(error.message().find("._FILE"), std::string::npos) << error.message();
+    EXPECT_FALSE(setExtendedAttribute(file, kFinderInfoAttribute, Bytes(32, 1), &error));
+    EXPECT_NE(error.message().find("._FILE"), std::string::npos) << error.message();
     EXPECT_EQ(readText(victim), "keep me");
+    EXPECT_TRUE(fs::is_symlink(dir / "._FILE"));
 }
 
 TEST_P(ExtendedAttributes, DamagedCompanionIsReportedNotReplaced)
