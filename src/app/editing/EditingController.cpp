@@ -53,6 +53,8 @@ const WindowExtension editing { [](NUWindowController &window) {
 EditingController::EditingController(NUWindowController &window)
     : QObject(&window)
     , window_(window)
+    , outlineView_(window.nuOutlineView())
+    , tableView_(window.nuTableView())
     , editor_(std::make_unique<document::edit::ArchiveEditor>(*window.document(), *this))
     , jobs_(std::make_unique<document::edit::CopyJobQueue>(
           this, [this](const Error &error) { window_.showError(error); }))
@@ -75,8 +77,10 @@ EditingController::~EditingController()
 {
     // Queued copy jobs are cancelled and the running one finishes before the window goes.
     jobs_.reset();
-    window_.nuOutlineView()->setDragHandler(nullptr);
-    window_.nuTableView()->setDragHandler(nullptr);
+    if (outlineView_)
+        outlineView_->setDragHandler(nullptr);
+    if (tableView_)
+        tableView_->setDragHandler(nullptr);
     EntryDragMimeData::unregisterWindow(windowId_);
 }
 

@@ -6,6 +6,7 @@
 #include <QList>
 #include <QObject>
 #include <QPoint>
+#include <QPointer>
 #include <QStringList>
 
 #include <filesystem>
@@ -29,6 +30,8 @@ namespace quillane::app {
 
 class AttributesWindowController;
 class EntryDragMimeData;
+class NUOutlineView;
+class NUTableView;
 class NUWindowController;
 class OutlineDragHandler;
 class ListDragHandler;
@@ -119,6 +122,9 @@ private:
         const QStringList &pathNames) const;
 
     NUWindowController &window_;
+    // The views may go before this object when the window is destroyed.
+    QPointer<NUOutlineView> outlineView_;
+    QPointer<NUTableView> tableView_;
     std::unique_ptr<document::edit::ArchiveEditor> editor_;
     std::unique_ptr<document::edit::CopyJobQueue> jobs_;
     std::unique_ptr<OutlineDragHandler> outlineHandler_;
