@@ -47,6 +47,9 @@ NUWindowController::NUWindowController(std::unique_ptr<document::PackrillDocumen
 
 NUWindowController::~NUWindowController()
 {
+    // The views outlive the document (they go with the QWidget base): leave them nothing to read.
+    treeModel_->setRoots(nullptr);
+    listModel_->setRecords({});
     // A preview belongs to its archive window and goes with it.
     for (const auto &preview : previews_)
         delete preview.data();

@@ -1,0 +1,351 @@
+// The archive window over a real archive: tree rows and column texts, search, totals, saving.
+#include "app/support/AppFixtures.h"
+#include "support/TestSupport.h"
+
+#include "app/window/ArchiveSize.h"
+#include "app/window/EntryColumns.h"
+#include "app/window/FileListFilter.h"
+#include "app/window/NUOutlineView.h"
+#include "app/window/NUTableView.h"
+#include "app/window/NUTreeModel.h"
+#include "app/window/NUWindowController.h"
+#include "core/tree/NUTreeObject.h"
+#include "document/PackrillDocument.h"
+#include "platform/xattr/ExtendedAttributes.h"
+
+#include <QAbstractItemModelTester>
+#include <QAction>
+#include <QLabel>
+#include <QLineEdit>
+#include <QSignalSpy>
+#include <QTabWidget>
+#include <QtTest>
+
+#include <fstream>
+
+using namespace quillane;
+using namespace quillane::app;
+namespace fs = std::filesystem;
+
+namespace {
+constexpr const char *kArchive = "shrinkitreader-asimov/Warp6Upd3.0.SHK";
+
+QString cell(const QAbstractItemModel &model, const QModelIndex &row, EntryColumn column)
+{
+    return model.index(row.row(), static_cast<int>(column), row.parent()).data().toString();
+}
+
+void writeBytes(const fs::path &path, std::size_t count)
+{
+    fs::create_directories(path.parent_path());
+    std::ofstream out(path, std::ios::binary);
+    const std::string data(count, 'x');
+    out.write(data.data(), static_cast<std::streamsize>(data.size()));
+}
+} // namespace
+
+class ArchiveWindowTest : public QObject {
+    Q_OBJECT
+
+private:
+    std::unique_ptr<test::TempDir> temp_;
+    fs::path archive_;
+
+    NUWindowController *openWindow()
+    {
+        auto document = test::openArchive(archive_);
+        if (!document)
+            return nullptr;
+        auto *window = new NUWindowController(std::move(document));
+        window->setErrorSink([](const Error &error) { QFAIL(error.message().c_str()); });
+        return window;
+    }
+
+private Q_SLOTS:
+    void init()
+    {
+        temp_ = std::make_unique<test::TempDir>();
+        const auto copy = test::copyCorpusArchive(kArchive, temp_->path());
+        archive_ = copy.value_or(fs::path());
+    }
+
+    void treeShowsTheArchive()
+    {
+        QUILLANE_QREQUIRE_CORPUS();
+        std::unique_ptr<NUWindowController> window(openWindow());
+        QVERIFY(window);
+        NUTreeModel &model = *window->treeModel();
+        QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::QtTest);
+
+        // Top level: the rows are the document's top-level nodes, sorted by name.
+        const auto &roots = window->document()->arrayOfRootObjects();
+        QCOMPARE(model.rowCount(), static_cast<int>(roots.size()));
+        QStringList names;
+        for (int row = 0; row < model.rowCount(); ++row)
+            names << model.index(row, 0).data().toString();
+        QStringList sorted = names;
+        std::sort(sorted.begin(), sorted.end());
+        QCOMPARE(names, sorted);
+        QVERIFY(names.contains(QStringLiteral("READ.ME")));
+        QVERIFY(names.contains(QStringLiteral("Update3.0")));
+
+        struct Row {
+            const char *path;
+            const char *type, *aux, *fileSystem, *size, *access;
+        };
+        const Row rows[] = {
+            { "READ.ME", "GWP", "$5445", "ProDOS", "3783", "dnb-wr" },
+            { "Update3.0/UPDATER", "BAS", "$0801", "ProDOS", "5518", "dnb-wr" },
+            { "Update3.0/HELP/F1", "TXT", "$0000", "ProDOS", "842", "dnb-wr" },
+            { "Update3.0/Doors/BJ/BJ.USERS", "TXT", "$0011", "ProDOS", "3414", "dnb-wr" },
+        };
+        for (const Row &expected : rows) {
+            const QModelIndex index = model.indexForPath(QString::fromLatin1(expected.path));
+            QVERIFY2(index.isValid(), expected.path);
+            const core::NUTreeObject *node = model.nodeForIndex(index);
+            QCOMPARE(cell(model, index, EntryColumn::Name), QString::fromLatin1(expected.path).section('/', -1));
+            QCOMPARE(cell(model, index, EntryColumn::Type), QString::fromLatin1(expected.type));
+            QCOMPARE(cell(model, index, EntryColumn::AuxType), QString::fromLatin1(expected.aux));
+            QCOMPARE(cell(model, index, EntryColumn::FileSystem), QString::fromLatin1(expected.fileSystem));
+            QCOMPARE(cell(model, index, EntryColumn::Size), QString::fromLatin1(expected.size));
+            QCOMPARE(cell(model, index, EntryColumn::Access), QString::fromLatin1(expected.access));
+            // Dates are the node's "yyyy-MM-dd" texts.
+            QCOMPARE(cell(model, index, EntryColumn::Modified), QString::fromStdString(node->modificationDate()));
+            QCOMPARE(cell(model, index, EntryColumn::Created), QString::fromStdString(node->creationDate()));
+            QVERIFY(QRegularExpression(QStringLiteral("^\\d{4}-\\d{2}-\\d{2}$"))
+                        .match(cell(model, index, EntryColumn::Modified))
+                        .hasMatch());
+            // The parent row is the folder the path names.
+            const QString parentPath = index.parent().data(kPathNameRole).toString();
+            QVERIFY(QString::fromLatin1(expected.path).startsWith(parentPath));
+        }
+
+        // A folder shows its type and nothing else.
+        const QModelIndex folder = model.indexForPath(QStringLiteral("Update3.0/HELP/"));
+        QVERIFY(folder.isValid());
+        QCOMPARE(cell(model, folder, EntryColumn::Type), QStringLiteral("DIR"));
+        for (EntryColumn column : { EntryColumn::AuxType, EntryColumn::Modified, EntryColumn::Created,
+                 EntryColumn::FileSystem, EntryColumn::Size, EntryColumn::Access })
+            QCOMPARE(cell(model, folder, column), QString());
+        QVERIFY(model.hasChildren(folder));
+        QCOMPARE(model.rowCount(folder), 10);
+
+        // The header names the eight columns.
+        QCOMPARE(model.headerData(0, Qt::Horizontal).toString(), QStringLiteral("Name"));
+        QCOMPARE(model.headerData(7, Qt::Horizontal).toString(), QStringLiteral("Access"));
+        QCOMPARE(window->totalSize(), archiveSizeKiB(window->document()->archiveInSituPath()));
+        QVERIFY(window->totalSizeLabel()->text().contains(QString::number(window->totalSize())));
+    }
+
+    void searchSwitchesTabsAndFilters_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<int>("tab");
+        QTest::newRow("word") << QStringLiteral("doc") << int(NUWindowController::kListTab);
+        QTest::newRow("other case") << QStringLiteral("DOC") << int(NUWindowController::kListTab);
+        QTest::newRow("only a space") << QStringLiteral(" ") << int(NUWindowController::kListTab);
+        QTest::newRow("nothing found") << QStringLiteral("zzzz") << int(NUWindowController::kListTab);
+        QTest::newRow("empty") << QString() << int(NUWindowController::kTreeTab);
+    }
+
+    void searchSwitchesTabsAndFilters()
+    {
+        QUILLANE_QREQUIRE_CORPUS();
+        QFETCH(QString, text);
+        QFETCH(int, tab);
+        std::unique_ptr<NUWindowController> window(openWindow());
+        QVERIFY(window);
+        QTest::keyClicks(window->searchField(), QStringLiteral("x"));
+        QCOMPARE(window->tabView()->currentIndex(), int(NUWindowController::kListTab));
+        window->searchField()->setText(text);
+        QCOMPARE(window->tabView()->currentIndex(), tab);
+        if (tab == NUWindowController::kTreeTab)
+            return;
+
+        int expected = 0;
+        for (const auto &record : window->document()->readFileEntries()) {
+            if (QString::fromStdString(core::lastPathComponent(record.pathName)).contains(text, Qt::CaseInsensitive))
+                ++expected;
+        }
+        QCOMPARE(window->listFilter()->rowCount(), expected);
+        for (int row = 0; row < window->listFilter()->rowCount(); ++row)
+            QVERIFY(window->listFilter()->index(row, 0).data().toString().contains(text, Qt::CaseInsensitive));
+        if (text == QLatin1String("doc"))
+            QVERIFY(expected >= 7); // the seven WARP6.INFO:DOCS:*.Doc files at least
+    }
+
+    void closingADirtyWindowSavesWithoutAsking()
+    {
+        QUILLANE_QREQUIRE_CORPUS();
+        NUWindowController *window = openWindow();
+        QVERIFY(window);
+        const std::size_t before = window->document()->readFileEntries().size();
+        const fs::path victim = window->mirrorPath(QStringLiteral("Update3.0/HELP/F1"));
+        QVERIFY(fs::exists(victim));
+        fs::remove(victim);
+        window->setDirty();
+        QVERIFY(window->isWindowModified());
+        QPointer<NUWindowController> guard(window);
+        window->show();
+        window->close();
+        QTRY_VERIFY_WITH_TIMEOUT(guard.isNull(), 20000);
+
+        auto reopened = test::openArchive(archive_);
+        QVERIFY(reopened);
+        QCOMPARE(reopened->readFileEntries().size(), before - 1);
+    }
+
+    void closingACleanWindowLeavesTheArchiveAlone()
+    {
+        QUILLANE_QREQUIRE_CORPUS();
+        const auto stamp = fs::last_write_time(archive_);
+        const auto size = fs::file_size(archive_);
+        NUWindowController *window = openWindow();
+        QVERIFY(window);
+        QPointer<NUWindowController> guard(window);
+        window->show();
+        window->close();
+        QTRY_VERIFY(guard.isNull());
+        QCOMPARE(fs::last_write_time(archive_), stamp);
+        QCOMPARE(fs::file_size(archive_), size);
+    }
+
+    void fileSaveSavesAtAnyTime()
+    {
+        QUILLANE_QREQUIRE_CORPUS();
+        std::unique_ptr<NUWindowController> window(openWindow());
+        QVERIFY(window);
+        fs::remove(window->mirrorPath(QStringLiteral("READ.ME")));
+        window->setDirty();
+        auto *save = window->findChild<QAction *>(QStringLiteral("saveItem"));
+        QVERIFY(save);
+        QSignalSpy saved(window.get(), &NUWindowController::documentSaved);
+        save->trigger();
+        QTRY_COMPARE_WITH_TIMEOUT(saved.count(), 1, 20000);
+        QCOMPARE(saved.first().first().toBool(), true);
+        QVERIFY(!window->isWindowModified());
+        QVERIFY(!window->document()->isDirty());
+        auto reopened = test::openArchive(archive_);
+        QVERIFY(reopened);
+        QVERIFY(!fs::exists(fs::path(reopened->archiveInSituPath()) / "READ.ME"));
+    }
+
+    void totalSizeInKiB_data()
+    {
+        QTest::addColumn<QList<int>>("files");
+        QTest::addColumn<int>("resourceFork");
+        QTest::addColumn<bool>("withFolder");
+        QTest::addColumn<qulonglong>("kib");
+        QTest::newRow("empty mirror") << QList<int>{} << 0 << false << 0ull;
+        QTest::newRow("1023 bytes") << QList<int>{ 1023 } << 0 << false << 0ull;
+        QTest::newRow("1024 bytes") << QList<int>{ 1024 } << 0 << false << 1ull;
+        QTest::newRow("resource fork counts") << QList<int>{ 1000 } << 100 << false << 1ull;
+        QTest::newRow("folders add nothing") << QList<int>{ 512, 512 } << 0 << true << 1ull;
+        QTest::newRow("several files") << QList<int>{ 2048, 1023, 1 } << 0 << false << 3ull;
+    }
+
+    void totalSizeInKiB()
+    {
+        QFETCH(QList<int>, files);
+        QFETCH(int, resourceFork);
+        QFETCH(bool, withFolder);
+        QFETCH(qulonglong, kib);
+        test::TempDir mirror;
+        int n = 0;
+        for (int size : files) {
+            const fs::path path = mirror.path() / (withFolder ? "DIR" : "") / ("F" + std::to_string(n++));
+            writeBytes(path, static_cast<std::size_t>(size));
+            if (resourceFork > 0) {
+                const std::vector<std::uint8_t> fork(static_cast<std::size_t>(resourceFork), 0x55);
+                QVERIFY(platform::setExtendedAttribute(path, platform::kResourceForkAttribute, fork));
+            }
+        }
+        if (withFolder)
+            fs::create_directories(mirror.path() / "EMPTY");
+        QCOMPARE(qulonglong(archiveSizeKiB(mirror.path())), kib);
+    }
+
+    void pathFixUpFollowsTheTreeShape()
+    {
+        // A file moved below top-level folder A, and a folder moved to the top level.
+        auto document = std::make_unique<document::PackrillDocument>();
+        auto folderA = core::NUTreeObject::rootObject();
+        folderA->setFileName("A");
+        folderA->setPathName("A/");
+        folderA->setIsLeaf(false);
+        auto file = std::make_unique<core::NUTreeObject>();
+        file->setFileName("NOTES");
+        file->setPathName("ELSEWHERE/NOTES");
+        file->setIsLeaf(true);
+        file->setChildrenList(false);
+        folderA->addChildObject(std::move(file));
+        auto folderB = core::NUTreeObject::rootObject();
+        folderB->setFileName("B");
+        folderB->setPathName("X/Y/B/");
+        folderB->setIsLeaf(false);
+        core::TreeRoots roots;
+        roots.push_back(std::move(folderA));
+        roots.push_back(std::move(folderB));
+        document->setArrayOfRootObjects(std::move(roots));
+
+        NUWindowController window(std::move(document));
+        window.fixLinksAndPaths();
+        const auto &fixed = window.document()->arrayOfRootObjects();
+        QCOMPARE(QString::fromStdString(fixed[0]->pathName()), QStringLiteral("A/"));
+        QCOMPARE(QString::fromStdString(fixed[0]->childAt(0)->pathName()), QStringLiteral("A/NOTES"));
+        QVERIFY(fixed[0]->childAt(0)->parentObject() == fixed[0].get());
+        QCOMPARE(QString::fromStdString(fixed[1]->pathName()), QStringLiteral("B/"));
+        QVERIFY(fixed[1]->parentObject() == nullptr);
+    }
+
+    void bigTreeModel()
+    {
+        // 10,000 files in 100 folders: the model answers consistently, and walking every row
+        // is measured (not asserted) by the benchmark below.
+        core::TreeRoots roots;
+        for (int f = 0; f < 100; ++f) {
+            auto folder = core::NUTreeObject::rootObject();
+            const std::string name = "DIR" + std::to_string(f);
+            folder->setFileName(name);
+            folder->setPathName(name + "/");
+            folder->setIsLeaf(false);
+            for (int i = 0; i < 100; ++i) {
+                auto file = std::make_unique<core::NUTreeObject>();
+                file->setFileName("FILE" + std::to_string(99 - i));
+                file->setPathName(name + "/FILE" + std::to_string(99 - i));
+                file->setIsLeaf(true);
+                file->setChildrenList(false);
+                file->setFileTypeText("BIN");
+                folder->addChildObject(std::move(file));
+            }
+            roots.push_back(std::move(folder));
+        }
+        NUTreeModel model;
+        model.setRoots(&roots);
+        QCOMPARE(model.rowCount(), 100);
+        const QModelIndex first = model.index(0, 0);
+        QCOMPARE(model.rowCount(first), 100);
+        // Plain name order: FILE0, FILE1, FILE10, ...
+        QCOMPARE(model.index(0, 0, first).data().toString(), QStringLiteral("FILE0"));
+        QCOMPARE(model.index(1, 0, first).data().toString(), QStringLiteral("FILE1"));
+        QCOMPARE(model.index(2, 0, first).data().toString(), QStringLiteral("FILE10"));
+        QCOMPARE(model.parent(model.index(5, 3, first)), first);
+        QCOMPARE(model.indexForPath(QStringLiteral("DIR42/FILE7")).data().toString(), QStringLiteral("FILE7"));
+
+        QBENCHMARK {
+            int seen = 0;
+            for (int f = 0; f < model.rowCount(); ++f) {
+                const QModelIndex folder = model.index(f, 0);
+                for (int i = 0; i < model.rowCount(folder); ++i) {
+                    seen += model.index(i, 1, folder).data().toString().size() > 0;
+                    seen += model.parent(model.index(i, 0, folder)).isValid();
+                }
+            }
+            QCOMPARE(seen, 20000);
+            model.reload();
+        }
+    }
+};
+
+QTEST_MAIN(ArchiveWindowTest)
+#include "ArchiveWindowTest.moc"

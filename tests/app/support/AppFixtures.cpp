@@ -1,0 +1,72 @@
+#include "app/support/AppFixtures.h"
+
+#include "core/convert/TypesConvert.h"
+#include "core/item/NuFXAttributeBlock.h"
+#include "platform/FileAttributes.h"
+#include "platform/xattr/ExtendedAttributes.h"
+#include "support/TestSupport.h"
+
+#include <fstream>
+#include <stdexcept>
+
+namespace quillane::test {
+
+namespace fs = std::filesystem;
+
+std::optional<fs::path> copyCorpusArchive(const std::string &relative, const fs::path &folder)
+{
+    const auto corpus = corpusDir();
+    if (!corpus || !fs::exists(*corpus / relative))
+        return std::nullopt;
+    const fs::path target = folder / fs::path(relative).filename();
+    fs::copy_file(*corpus / relative, target, fs::copy_options::overwrite_existing);
+    fs::permissions(target, fs::perms::owner_read | fs::perms::owner_write, fs::perm_options::add);
+    return target;
+}
+
+std::unique_ptr<document::PackrillDocument> openArchive(const fs::path &archive)
+{
+    auto document = std::make_unique<document::PackrillDocument>();
+    Error error;
+    if (!document->readFromURL(archive, &error))
+        return nullptr;
+    return document;
+}
+
+void writeMirrorFile(const fs::path &path, const MirrorFile &file)
+{
+    fs::create_directories(path.parent_path());
+    {
+        std::ofstream out(path, std::ios::binary | std::ios::trunc);
+        out.write(reinterpret_cast<const char *>(file.data.data()), static_cast<std::streamsize>(file.data.size()));
+    }
+    const auto codes = core::TypesConvert::hfsCodesForFileType(file.fileType, file.auxType, 1);
+    auto attributes = platform::fileAttributes(path);
+    if (!attributes)
+        throw std::runtime_error("no attributes for " + path.string());
+    attributes->hfsTypeCode = codes.typeCode;
+    attributes->hfsCreatorCode = codes.creatorCode;
+    if (!platform::setFileAttributes(path, *attributes))
+        throw std::runtime_error("cannot set attributes of " + path.string());
+    if (!file.resourceFork.empty())
+        platform::setExtendedAttribute(path, platform::kResourceForkAttribute, file.resourceFork);
+    if (file.withBlock) {
+        core::NuFXAttributeBlock block;
+        block.fileSysID = file.fileSysID;
+        block.fileSysInfo = '/';
+        block.access = file.access;
+        block.archiveWhen = core::UNIXTimeToDateTime(1'000'000'000);
+        const auto encoded = block.encode();
+        platform::setExtendedAttribute(path, platform::kNuFXAttribute, encoded);
+    }
+}
+
+std::vector<std::uint8_t> bytes(std::initializer_list<int> values)
+{
+    std::vector<std::uint8_t> out;
+    for (int value : values)
+        out.push_back(static_cast<std::uint8_t>(value));
+    return out;
+}
+
+} // namespace quillane::test
