@@ -224,6 +224,19 @@ TEST_P(FileOperations, CopyIntoAFileSystemThatRefusesUserAttributes)
     ASSERT_TRUE(companion);
     EXPECT_EQ(companion->attribute(kNuFXAttribute), pattern(64, 1004));
     EXPECT_EQ(::lgetxattr((dir / "TO").c_str(), "user.com.apple.NuFX", nullptr, 0), -1);
+
+    // Finder info of the wrong size, left by another tool, does not stop the copy.
+    setNativeAttributesDisabled(false);
+    writeText(dir / "ODD", "odd");
+    const Bytes odd = pattern(20, 8);
+    ASSERT_EQ(
+        ::lsetxattr((dir / "ODD").c_str(), "user.com.apple.FinderInfo", odd.data(), odd.size(), 0),
+        0);
+    setNativeAttributesDisabled(true);
+    ASSERT_TRUE(copyItem(dir / "ODD", dir / "ODD COPY", &error)) << error.message();
+    Bytes padded = odd;
+    padded.resize(32, 0);
+    EXPECT_EQ(getExtendedAttribute(dir / "ODD COPY", kFinderInfoAttribute), padded);
 }
 
 TEST_P(FileOperations, MoveAcrossFileSystems)
