@@ -110,7 +110,10 @@ list(TRANSFORM _nufx_sources APPEND ".c")
 add_library(quillane_nufxlib STATIC ${_nufx_sources})
 target_include_directories(quillane_nufxlib SYSTEM PUBLIC "${_nufx_src}")
 target_include_directories(quillane_nufxlib PRIVATE "${_nufx_gen}")
-target_compile_definitions(quillane_nufxlib PRIVATE HAVE_CONFIG_H
+# NufxLib's asserts guard invariants that a damaged archive can break (e.g. in the LZW/2
+# expander), and an assert ends the program. They stay off in every build type, as in a
+# release build; the sanitizer build still sees every real memory fault.
+target_compile_definitions(quillane_nufxlib PRIVATE HAVE_CONFIG_H NDEBUG
   OPTFLAGSTR="quillane")
 target_compile_options(quillane_nufxlib PRIVATE -w)
 set_target_properties(quillane_nufxlib PROPERTIES C_STANDARD 99 C_EXTENSIONS ON)
