@@ -1,0 +1,114 @@
+#include "core/viewers/PreviewListing.h"
+
+#include "support/TestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+using quillane::core::PreviewListing;
+
+namespace {
+
+using Bytes = std::vector<std::uint8_t>;
+
+struct TextCase {
+    const char *name;
+    std::uint32_t fileType;
+    Bytes bytes;
+    std::string text;
+};
+
+void PrintTo(const TextCase &c, std::ostream *os)
+{
+    *os << c.name;
+}
+
+class TextPreview : public testing::TestWithParam<TextCase> { };
+
+TEST_P(TextPreview, ShowsTextWithoutTabs)
+{
+    const auto listing = PreviewListing::initTextObject(GetParam().bytes, GetParam().fileType, 0);
+    ASSERT_TRUE(listing.has_value());
+    EXPECT_EQ(listing->txtListing, GetParam().text);
+    EXPECT_FALSE(listing->hasHexDump);
+    EXPECT_FALSE(listing->hexListing.has_value());
+}
+
+INSTANTIATE_TEST_SUITE_P(ByFileType, TextPreview,
+    testing::Values(
+        TextCase { "txt_clears_bit_7_and_keeps_cr", 0x04, { 0xC8, 0xC9, 0x8D }, "HI\r" },
+        TextCase { "txt_high_bytes_become_ascii_not_mac_roman", 0x04, { 0x8E, 0xE1 },
+            "\x0E"
+            "a" },
+        TextCase {
+            "src_decodes_mac_roman", 0xB0, { 0x41, 0x8E, 0xA5, 0x0D }, "A\xC3\xA9\xE2\x80\xA2\r" },
+        TextCase { "gwp_decodes_mac_roman", 0x50, { 0x87, 0xD2 }, "\xC3\xA1\xE2\x80\x9C" },
+        TextCase { "empty_text_file", 0x04, {}, "" },
+        TextCase { "basic_program", 0xFC,
+            { 0x0B, 0x08, 0x0A, 0x00, 0xBA, 0x22, 0x48, 0x49, 0x22, 0x00, 0x00, 0x00 },
+            " 10  PRINT \"HI\"\n" }));
+
+TEST(PreviewListing, BinaryDisassemblesAtItsAuxTypeWithAHexTab)
+{
+    const Bytes code { 0xA9, 0x00, 0x60 };
+    const auto listing = PreviewListing::initTextObject(code, 0x06, 0x0300);
+    ASSERT_TRUE(listing.has_value());
+    EXPECT_EQ(listing->txtListing, "$0300:   A9 00       LDA   #$00\n$0302:   60          RTS\n");
+    EXPECT_TRUE(listing->hasHexDump);
+    EXPECT_EQ(listing->hexListing, "0300:A9 00 60 \n");
+}
+
+TEST(PreviewListing, SystemFileIsDisassembledFrom2000WhateverItsAuxType)
+{
+    const Bytes code { 0x60 };
+    for (const std::uint32_t aux : { 0x0000u, 0x0800u, 0x2000u, 0xB800u }) {
+        const auto listing = PreviewListing::initTextObject(code, 0xFF, aux);
+        ASSERT_TRUE(listing.has_value());
+        EXPECT_EQ(listing->txtListing, "$2000:   60          RTS\n") << aux;
+        EXPECT_EQ(listing->hexListing, "2000:60 \n") << aux;
+        EXPECT_TRUE(listing->hasHexDump);
+    }
+}
+
+TEST(PreviewListing, TypesOutsideTheTableHaveNoPreview)
+{
+    const Bytes bytes { 0x41, 0x42 };
+    for (const std::uint32_t type :
+        { 0x00u, 0x01u, 0x05u, 0x19u, 0x1Au, 0xB3u, 0xE0u, 0xFAu, 0xFDu, 0x104u }) {
+        EXPECT_FALSE(PreviewListing::hasPreview(type)) << type;
+        EXPECT_FALSE(PreviewListing::initTextObject(bytes, type, 0).has_value()) << type;
+    }
+    for (const std::uint32_t type : { 0x04u, 0x06u, 0x50u, 0xB0u, 0xFCu, 0xFFu })
+        EXPECT_TRUE(PreviewListing::hasPreview(type)) << type;
+}
+
+TEST(PreviewListing, MissingTablesMeanNoWindow)
+{
+    const Bytes code { 0x60 };
+    const PreviewListing::Tables none;
+    // The hex dump alone could be made, but a BIN file gets no window without its disassembly.
+    EXPECT_FALSE(PreviewListing::initTextObject(code, 0x06, 0x0300, none).has_value());
+    EXPECT_FALSE(PreviewListing::initTextObject(code, 0xFF, 0, none).has_value());
+    EXPECT_FALSE(PreviewListing::initTextObject(Bytes { 0, 0 }, 0xFC, 0x0801, none).has_value());
+    // Text needs no table.
+    EXPECT_TRUE(PreviewListing::initTextObject(Bytes { 0x41 }, 0x04, 0, none).has_value());
+}
+
+TEST(PreviewListing, ReadsTheWholeFile)
+{
+    const quillane::test::TempDir dir;
+    const auto path = dir / "PROG";
+    Bytes code(40, 0xEA);
+    code.back() = 0x60;
+    quillane::test::writeFile(path, code);
+    const auto listing = PreviewListing::forFile(path, 0x06, 0x0800);
+    ASSERT_TRUE(listing.has_value());
+    EXPECT_EQ(std::count(listing->txtListing.begin(), listing->txtListing.end(), '\n'), 40);
+    EXPECT_NE(listing->txtListing.find("$0827:   60          RTS\n"), std::string::npos);
+    EXPECT_FALSE(PreviewListing::forFile(dir / "absent", 0x06, 0x0800).has_value());
+    EXPECT_FALSE(PreviewListing::forFile(dir.path(), 0x04, 0).has_value()); // a folder
+}
+
+} // namespace

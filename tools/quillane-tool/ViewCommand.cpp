@@ -1,0 +1,87 @@
+// quillane-tool view --type TT [--aux AAAA] [--hex] FILE
+// Writes exactly what the preview window's text tab (or, with --hex, its hex tab) shows for a
+// file of that ProDOS type; exit 2 when there is no such preview.
+#include "Command.h"
+
+#include "core/viewers/PreviewListing.h"
+
+#include <charconv>
+#include <cstdio>
+#include <filesystem>
+#include <iostream>
+#include <optional>
+
+namespace quillane::tool {
+
+namespace {
+
+// "fc", "$FC" or "0xfc"; nothing for anything else.
+std::optional<std::uint32_t> parseHexArgument(std::string_view text)
+{
+    if (text.starts_with("$"))
+        text.remove_prefix(1);
+    else if (text.starts_with("0x") || text.starts_with("0X"))
+        text.remove_prefix(2);
+    std::uint32_t value = 0;
+    const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value, 16);
+    if (text.empty() || ec != std::errc() || end != text.data() + text.size())
+        return std::nullopt;
+    return value;
+}
+
+int runView(const Arguments &args)
+{
+    std::optional<std::uint32_t> fileType;
+    std::uint32_t auxType = 0;
+    bool hex = false;
+    std::string file;
+    for (std::size_t i = 0; i < args.size(); ++i) {
+        const std::string &arg = args[i];
+        if ((arg == "--type" || arg == "--aux") && i + 1 < args.size()) {
+            const auto value = parseHexArgument(args[++i]);
+            if (!value)
+                return fail("not a hexadecimal number: \"" + args[i] + "\"");
+            if (arg == "--type")
+                fileType = *value;
+            else
+                auxType = *value;
+        } else if (arg == "--hex") {
+            hex = true;
+        } else if (file.empty() && !arg.starts_with("--")) {
+            file = arg;
+        } else {
+            return fail("usage: quillane-tool view --type TT [--aux AAAA] [--hex] FILE");
+        }
+    }
+    if (!fileType || file.empty())
+        return fail("usage: quillane-tool view --type TT [--aux AAAA] [--hex] FILE");
+
+    char typeText[16];
+    std::snprintf(typeText, sizeof typeText, "$%02X", static_cast<unsigned>(*fileType));
+    if (!core::PreviewListing::hasPreview(*fileType)) {
+        std::cerr << "quillane-tool: no preview for file type " << typeText << '\n';
+        return 2;
+    }
+    std::error_code ec;
+    if (!std::filesystem::is_regular_file(file, ec))
+        return fail("cannot read \"" + file + "\"");
+    const auto listing = core::PreviewListing::forFile(file, *fileType, auxType);
+    if (!listing) {
+        std::cerr << "quillane-tool: no preview could be made for file type " << typeText << '\n';
+        return 2;
+    }
+    if (hex && !listing->hasHexDump) {
+        std::cerr << "quillane-tool: file type " << typeText << " has no hex tab\n";
+        return 2;
+    }
+    const std::string &text = hex ? *listing->hexListing : listing->txtListing;
+    std::cout.write(text.data(), static_cast<std::streamsize>(text.size()));
+    std::cout.flush();
+    return std::cout ? 0 : 1;
+}
+
+const Registration reg { { "view", "view --type TT [--aux AAAA] [--hex] FILE", runView } };
+
+} // namespace
+
+} // namespace quillane::tool
