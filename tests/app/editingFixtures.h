@@ -81,6 +81,15 @@ public:
             window->hide();
     }
 
+    // After files were written into the mirror by the test itself.
+    void reloadTree() const
+    {
+        model().beginTreeChange();
+        document().rebuildTree();
+        model().endTreeChange();
+        view().expandAll();
+    }
+
     EditingController &editing() const { return *EditingController::of(window.get()); }
     app::NUOutlineView &view() const { return *window->nuOutlineView(); }
     app::NUTreeModel &model() const { return *window->treeModel(); }

@@ -1,0 +1,164 @@
+// Entries leaving an archive window: drag-out from the outline and from the list (copy jobs),
+// Extract... and Extract All..., checked on disk.
+#include "editingFixtures.h"
+
+#include "app/editing/EntryDragMimeData.h"
+#include "app/window/NUTableView.h"
+
+#include <QTabWidget>
+
+using namespace editing_test;
+using quillane::app::EntryDragMimeData;
+
+namespace {
+
+void expectCarried(const fs::path &mirrorFile, const fs::path &outside)
+{
+    QCOMPARE(contents(outside), contents(mirrorFile));
+    QCOMPARE(platform::getExtendedAttribute(outside, platform::kResourceForkAttribute),
+        platform::getExtendedAttribute(mirrorFile, platform::kResourceForkAttribute));
+    const auto inside = platform::fileAttributes(mirrorFile);
+    const auto out = platform::fileAttributes(outside);
+    QVERIFY(inside && out);
+    QCOMPARE(out->hfsTypeCode, inside->hfsTypeCode);
+    QCOMPARE(out->hfsCreatorCode, inside->hfsCreatorCode);
+    QCOMPARE(out->modificationDate, inside->modificationDate);
+    QCOMPARE(out->creationDate, inside->creationDate);
+    QCOMPARE(out->permissions, inside->permissions);
+    QVERIFY(!blockOf(outside));
+}
+
+} // namespace
+
+class EditingDragOutTest : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    void init()
+    {
+        EditingController::setFolderChooser({});
+    }
+
+    void outlineFilesAndFoldersAreWrittenWhenTheTargetAsks()
+    {
+        Workspace space;
+        test::MirrorFile forked = mirrorFile("with fork", 0xB3, 0x0100);
+        forked.resourceFork = test::bytes({ 0, 1, 2, 3, 250 });
+        test::writeMirrorFile(space.mirror / "B" / "sub" / "forked", forked);
+        space.reloadTree();
+        platform::FileAttributes dated = *platform::fileAttributes(space.mirror / "t");
+        dated.modificationDate = 946684800; // 2000-01-01
+        dated.creationDate = 631152000; // 1990-01-01
+        QVERIFY(platform::setFileAttributes(space.mirror / "t", dated));
+
+        std::unique_ptr<EntryDragMimeData> data(
+            space.editing().outlineDragData({ space.node("t"), space.node("B/") }));
+        QVERIFY(!data->stagingFolder()); // nothing written before a target asks
+        QVERIFY(data->hasUrls());
+        const QList<QUrl> urls = data->urls();
+        QVERIFY(data->stagingFolder());
+        const fs::path staged = *data->stagingFolder();
+        QCOMPARE(urls.size(), 2);
+        QCOMPARE(urls[0].toLocalFile().toStdString(), (staged / "t").string());
+        QCOMPARE(urls[1].toLocalFile().toStdString(), (staged / "B").string());
+        expectCarried(space.mirror / "t", staged / "t");
+        expectCarried(space.mirror / "B" / "sub" / "z", staged / "B" / "sub" / "z");
+        expectCarried(space.mirror / "B" / "sub" / "forked", staged / "B" / "sub" / "forked");
+        // Asked again, the same files are answered; the archive is untouched.
+        QCOMPARE(data->urls(), urls);
+        QVERIFY(!space.document().isDirty());
+        QVERIFY(blockOf(space.mirror / "t"));
+    }
+
+    void theListCopiesWithJobsOneAfterTheOther()
+    {
+        Workspace space;
+        const fs::path desk = space.temp.path() / "desk";
+        fs::create_directories(desk);
+        writeOutsideFile(desk / "x", "old content to be replaced");
+        const QStringList names = space.editing().namesOfPromisedFilesForDraggedRows(
+            { QStringLiteral("A/x"), QStringLiteral("A/y"), QStringLiteral("t") }, desk);
+        QCOMPARE(names, QStringList({ "x", "y", "t" }));
+        expectCarried(space.mirror / "A" / "x", desk / "x");
+        expectCarried(space.mirror / "A" / "y", desk / "y");
+        expectCarried(space.mirror / "t", desk / "t");
+        QVERIFY(space.errors.empty());
+    }
+
+    void aListJobsErrorIsShownOnTheWindowAfterwards()
+    {
+        Workspace space;
+        fs::remove(space.mirror / "t"); // gone from the mirror behind the window's back
+        const QStringList names = space.editing().namesOfPromisedFilesForDraggedRows(
+            { QStringLiteral("t") }, space.temp.path());
+        QCOMPARE(names, QStringList({ "t" }));
+        QVERIFY(space.errors.empty()); // handed to the window's thread, not waited for
+        QTRY_COMPARE(space.errors.size(), std::size_t(1));
+    }
+
+    void theListsDragStagesThroughTheJobs()
+    {
+        Workspace space;
+        std::unique_ptr<EntryDragMimeData> data(space.editing().listDragData({ QStringLiteral("A/y") }));
+        QVERIFY(!data->hasFormat(QLatin1String(EntryDragMimeData::kEntriesType)));
+        const QList<QUrl> urls = data->urls();
+        QCOMPARE(urls.size(), 1);
+        expectCarried(space.mirror / "A" / "y", fs::path(urls[0].toLocalFile().toStdString()));
+    }
+
+    void extractWritesTheSelectionIntoTheChosenFolder()
+    {
+        Workspace space;
+        const fs::path chosen = space.temp.path() / "chosen";
+        fs::create_directories(chosen);
+        QString asked;
+        EditingController::setFolderChooser([&](QWidget *, const QString &title) {
+            asked = title;
+            return QString::fromStdString(chosen.string());
+        });
+        auto *selection = space.view().selectionModel();
+        selection->select(space.index("A/"), QItemSelectionModel::Select | QItemSelectionModel::Rows);
+        selection->select(space.index("t"), QItemSelectionModel::Select | QItemSelectionModel::Rows);
+        space.editing().extractSelection();
+        QCOMPARE(asked, QStringLiteral("Extract"));
+        expectCarried(space.mirror / "A" / "x", chosen / "A" / "x");
+        expectCarried(space.mirror / "t", chosen / "t");
+        QVERIFY(!fs::exists(chosen / "B"));
+
+        const fs::path all = space.temp.path() / "all";
+        fs::create_directories(all);
+        EditingController::setFolderChooser([&](QWidget *, const QString &title) {
+            asked = title;
+            return QString::fromStdString(all.string());
+        });
+        space.editing().extractAll();
+        QCOMPARE(asked, QStringLiteral("Extract All"));
+        expectCarried(space.mirror / "B" / "sub" / "z", all / "B" / "sub" / "z");
+        expectCarried(space.mirror / "A" / "y", all / "A" / "y");
+        QVERIFY(!space.document().isDirty());
+    }
+
+    void aCancelledChooserWritesNothing()
+    {
+        Workspace space;
+        EditingController::setFolderChooser([](QWidget *, const QString &) { return QString(); });
+        space.editing().extractAll();
+        QVERIFY(space.errors.empty());
+    }
+
+    void extractIsInTheArchiveMenuWithAKey()
+    {
+        Workspace space;
+        bool found = false;
+        for (QAction *action : space.window->findChildren<QAction *>()) {
+            if (action->text() == QStringLiteral("E&xtract…")) {
+                found = true;
+                QCOMPARE(action->shortcut(), QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_E));
+            }
+        }
+        QVERIFY(found);
+    }
+};
+
+QTEST_MAIN(EditingDragOutTest)
+#include "editingDragOutTest.moc"
