@@ -26,7 +26,7 @@ LaunchWindow::LaunchWindow(QWidget *parent)
 
     auto *header = new QHBoxLayout;
     auto *icon = new QLabel;
-    icon->setPixmap(QIcon(QStringLiteral(":/icons/quillane.svg")).pixmap(64, 64));
+    icon->setPixmap(QIcon(QStringLiteral(":/icons/quillane-128.png")).pixmap(64, 64));
     header->addWidget(icon);
     auto *title = new QLabel(QStringLiteral("<b>Quillane</b><br>Apple II NuFX (ShrinkIt) archives"));
     header->addWidget(title, 1);

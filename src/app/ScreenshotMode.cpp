@@ -44,10 +44,15 @@ void ScreenshotMode::prepare(NUWindowController &window)
         if (!file.isValid() && model->nodeForIndex(child)->isLeaf())
             file = child;
     }
-    if (file.isValid()) {
-        view->setCurrentIndex(file);
-        view->scrollTo(folder, QAbstractItemView::PositionAtTop);
+    if (!file.isValid() && model->rowCount(folder) > 0) {
+        const QModelIndex sub = model->index(0, 0, folder);
+        for (int row = 0; row < model->rowCount(sub) && !file.isValid(); ++row) {
+            if (model->nodeForIndex(model->index(row, 0, sub))->isLeaf())
+                file = model->index(row, 0, sub);
+        }
     }
+    if (file.isValid())
+        view->setCurrentIndex(file);
     view->setFocus();
 }
 

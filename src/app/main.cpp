@@ -17,7 +17,7 @@ int main(int argc, char *argv[])
     QApplication::setApplicationVersion(QStringLiteral(QUILLANE_VERSION));
     QApplication::setDesktopFileName(QStringLiteral("quillane"));
     QApplication application(argc, argv);
-    QApplication::setWindowIcon(QIcon(QStringLiteral(":/icons/quillane.svg")));
+    QApplication::setWindowIcon(QIcon(QStringLiteral(":/icons/quillane-128.png")));
     // The program stays up without archive windows; the launch window or Quit end it.
     QApplication::setQuitOnLastWindowClosed(false);
 
