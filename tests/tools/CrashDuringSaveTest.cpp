@@ -1,0 +1,157 @@
+// A save killed at any moment leaves the old archive or the new one, complete, never a damaged
+// one: the save writes a new file beside the archive and renames it over the old one at the end.
+#include "archive/PackrillArchive.h"
+#include "support/TestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <random>
+#include <thread>
+
+namespace quillane::test {
+namespace {
+
+namespace fs = std::filesystem;
+
+// A few megabytes of records, partly compressible, so that a save takes long enough to be hit
+// in many places.
+void makeLargeArchive(const fs::path &path, int records, std::uint32_t seed)
+{
+    Error error;
+    auto archive = archive::PackrillArchive::create(path, &error);
+    ASSERT_TRUE(archive) << error.message();
+    std::mt19937 random(seed);
+    for (int i = 0; i < records; ++i) {
+        std::vector<std::uint8_t> data(20000 + random() % 40000);
+        for (std::size_t k = 0; k < data.size(); ++k)
+            data[k] = (i % 2) ? static_cast<std::uint8_t>(random())
+                              : static_cast<std::uint8_t>("ABCDEFGH"[k % 8]);
+        core::PackrillArchiveItem item;
+        item.fileName = "DIR" + std::to_string(i % 7) + ":FILE" + std::to_string(i);
+        item.fileSysID = 1;
+        item.fileSysInfo = ':';
+        item.separator = ":";
+        item.access = 0xE3;
+        item.fileType = 0x06;
+        item.auxType = 0x2000;
+        item.storageType = 2;
+        item.modificationDateTime = 1'000'000'000 + i;
+        item.creationDateTime = 1'000'000'000;
+        item.archivedDateTime = 1'000'000'000;
+        ASSERT_TRUE(archive->addItemWithForks(item, data, std::nullopt, &error)) << error.message();
+    }
+    ASSERT_TRUE(archive->flush(&error)) << error.message();
+}
+
+// The record names of a complete, readable archive (every fork extracts), or nothing.
+std::optional<std::vector<std::string>> completeArchive(const fs::path &path)
+{
+    Error error;
+    auto archive = archive::PackrillArchive::openReadOnly(path, &error);
+    if (!archive || !archive->readArchive(&error))
+        return std::nullopt;
+    auto items = archive->items(&error);
+    if (!items)
+        return std::nullopt;
+    std::vector<std::string> names;
+    for (const auto &item : *items) {
+        auto data = archive->contentsOfDataForkForItem(item);
+        if (!data || data->size() != item.dataForkUncompressedSize)
+            return std::nullopt;
+        names.push_back(item.fileName);
+    }
+    return names;
+}
+
+pid_t spawn(const std::vector<std::string> &argv)
+{
+    const pid_t pid = fork();
+    if (pid == 0) {
+        std::vector<char *> args;
+        for (const auto &arg : argv)
+            args.push_back(const_cast<char *>(arg.c_str()));
+        args.push_back(nullptr);
+        execv(args[0], args.data());
+        _exit(127);
+    }
+    return pid;
+}
+
+TEST(CrashDuringSave, KilledSavesLeaveTheOldOrTheNewArchive)
+{
+    const std::string tool = binaryPath("quillane-tool").string();
+    TempDir dir;
+    const fs::path archivePath = dir / "big.shk";
+    makeLargeArchive(archivePath, 120, 7);
+    const auto oldNames = completeArchive(archivePath);
+    ASSERT_TRUE(oldNames);
+
+    setenv("TMPDIR", dir.path().c_str(), 1);
+    const CommandResult opened = run({ tool, "open", archivePath.string() });
+    unsetenv("TMPDIR");
+    ASSERT_EQ(opened.exitCode, 0) << opened.err;
+    const fs::path mirror = opened.out.substr(0, opened.out.find('\n'));
+    ASSERT_TRUE(fs::is_directory(mirror));
+    // The new archive differs from the old one: one file fewer, so either is told apart.
+    fs::remove(mirror / "DIR0" / "FILE0");
+    std::vector<std::string> newNames(oldNames->begin() + 1, oldNames->end());
+
+    // How long one whole save takes here, to spread the kills over it.
+    const fs::path scratch = dir / "scratch.shk";
+    const auto start = std::chrono::steady_clock::now();
+    ASSERT_EQ(
+        run({ tool, "save", mirror.string(), scratch.string(), "--compression", "3" }).exitCode, 0);
+    const auto full = std::chrono::duration_cast<std::chrono::microseconds>(
+        std::chrono::steady_clock::now() - start);
+    ASSERT_EQ(completeArchive(scratch), newNames);
+
+    std::mt19937 random(42);
+    int sawOld = 0, sawNew = 0;
+    for (int round = 0; round < 40; ++round) {
+        const auto delay = std::chrono::microseconds(
+            random() % static_cast<std::uint64_t>(full.count() * 1.2 + 1));
+        const pid_t pid = spawn({ tool, "save", mirror.string(), archivePath.string(),
+            "--compression", std::to_string(round % 8) });
+        ASSERT_GT(pid, 0);
+        std::this_thread::sleep_for(delay);
+        kill(pid, SIGKILL);
+        int status = 0;
+        waitpid(pid, &status, 0);
+
+        const auto names = completeArchive(archivePath);
+        ASSERT_TRUE(names) << "round " << round << ": the archive is damaged after a kill at "
+                           << delay.count() << " us";
+        if (*names == *oldNames) {
+            ++sawOld;
+        } else {
+            ASSERT_EQ(*names, newNames) << "round " << round;
+            ++sawNew;
+            // Put the old archive back, so that later rounds can be told apart again.
+            makeLargeArchive(dir / "restore.shk", 120, 7);
+            fs::rename(dir / "restore.shk", archivePath);
+        }
+        if (onPath("nulib2"))
+            ASSERT_EQ(run({ "nulib2", "-i", archivePath.string() }).exitCode, 0)
+                << "round " << round;
+        // What a killed save leaves beside the archive is hidden, never the archive's own name.
+        for (const auto &entry : fs::directory_iterator(dir.path())) {
+            const std::string name = entry.path().filename().string();
+            if (name == "big.shk" || name == "scratch.shk" || name == "Quillane")
+                continue;
+            EXPECT_EQ(name[0], '.') << name;
+            fs::remove(entry.path());
+        }
+    }
+    // Both outcomes were reached, so the kills did land before and after the replacement.
+    EXPECT_GT(sawOld, 0);
+    EXPECT_GT(sawNew, 0);
+    fs::remove_all(mirror);
+}
+
+} // namespace
+} // namespace quillane::test

@@ -1,0 +1,189 @@
+// quillane-tool open, save, recompress and tree, as users run them: results, and one line on
+// stderr with exit status 1 for every failure, with nothing half-written left behind.
+#include "support/TestSupport.h"
+
+#include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
+
+#include <algorithm>
+
+namespace quillane::test {
+namespace {
+
+namespace fs = std::filesystem;
+
+class DocumentCommands : public ::testing::Test {
+protected:
+    void SetUp() override { setenv("TMPDIR", dir_.path().c_str(), 1); }
+    void TearDown() override { unsetenv("TMPDIR"); }
+
+    CommandResult tool(std::vector<std::string> args)
+    {
+        args.insert(args.begin(), binaryPath("quillane-tool").string());
+        return run(args);
+    }
+    // An archive of our own: two text files in a folder and one at the top, made by nulib2.
+    fs::path sampleArchive()
+    {
+        const fs::path files = dir_ / "files";
+        fs::create_directories(files / "DOCS");
+        writeFile(files / "DOCS" / "ONE", std::vector<unsigned char>(300, 'a'));
+        writeFile(files / "DOCS" / "TWO", std::vector<unsigned char>(40, 'b'));
+        writeFile(files / "TOP", std::vector<unsigned char>(1000, 'c'));
+        const fs::path archive = dir_ / "sample.shk";
+        const auto made = run({ "sh", "-c",
+            "cd '" + files.string() + "' && nulib2 -a '" + archive.string()
+                + "' DOCS/ONE DOCS/TWO TOP" });
+        EXPECT_EQ(made.exitCode, 0) << made.out << made.err;
+        return archive;
+    }
+    static void expectOneLineError(const CommandResult &result)
+    {
+        EXPECT_EQ(result.exitCode, 1);
+        EXPECT_EQ(std::count(result.err.begin(), result.err.end(), '\n'), 1) << result.err;
+        EXPECT_EQ(result.err.rfind("quillane-tool: ", 0), 0u) << result.err;
+        EXPECT_TRUE(result.out.empty()) << result.out;
+    }
+    std::size_t mirrorsLeft() const
+    {
+        const fs::path area = dir_ / "Quillane";
+        if (!fs::exists(area))
+            return 0;
+        return static_cast<std::size_t>(
+            std::distance(fs::directory_iterator(area), fs::directory_iterator()));
+    }
+
+    TempDir dir_;
+};
+
+TEST_F(DocumentCommands, OpenPrintsAMirrorThatSaveTurnsBackIntoTheArchive)
+{
+    if (!onPath("nulib2"))
+        GTEST_SKIP() << "nulib2 is not installed";
+    const fs::path archive = sampleArchive();
+    const auto opened = tool({ "open", archive.string() });
+    ASSERT_EQ(opened.exitCode, 0) << opened.err;
+    const fs::path mirror = opened.out.substr(0, opened.out.find('\n'));
+    EXPECT_EQ(mirror.parent_path(), dir_ / "Quillane");
+    EXPECT_EQ(readFile(mirror / "DOCS" / "ONE"), std::vector<unsigned char>(300, 'a'));
+    EXPECT_EQ(readFile(mirror / "TOP").size(), 1000u);
+
+    writeFile(mirror / "TOP", std::vector<unsigned char>(10, 'z')); // an edit keeps the block
+    const fs::path saved = dir_ / "saved.shk";
+    const auto save = tool({ "save", mirror.string(), saved.string(), "--compression", "0" });
+    ASSERT_EQ(save.exitCode, 0) << save.err;
+    EXPECT_EQ(run({ "nulib2", "-i", saved.string() }).exitCode, 0);
+    const auto listed = tool({ "list", "--json", saved.string() });
+    const auto records = nlohmann::json::parse(listed.out);
+    ASSERT_EQ(records.size(), 3u);
+    EXPECT_EQ(records[0]["fileName"], "DOCS:ONE"); // nulib2 joins with ":", and so does the save
+    EXPECT_EQ(records[2]["fileName"], "TOP");
+    EXPECT_EQ(records[2]["dataForkUncompressedSize"], 10);
+}
+
+TEST_F(DocumentCommands, TreeShowsWhatTheWindowShows)
+{
+    if (!onPath("nulib2"))
+        GTEST_SKIP() << "nulib2 is not installed";
+    const fs::path archive = sampleArchive();
+    const auto tree = tool({ "tree", "--json", archive.string() });
+    ASSERT_EQ(tree.exitCode, 0) << tree.err;
+    const auto roots = nlohmann::json::parse(tree.out);
+    ASSERT_EQ(roots.size(), 2u);
+    EXPECT_EQ(roots[0]["pathName"], "DOCS/");
+    EXPECT_EQ(roots[0]["fileTypeText"], "DIR");
+    EXPECT_EQ(roots[0]["size"], 0);
+    EXPECT_EQ(roots[0]["access"], "");
+    ASSERT_EQ(roots[0]["children"].size(), 2u);
+    EXPECT_EQ(roots[0]["children"][0]["pathName"], "DOCS/ONE");
+    EXPECT_EQ(roots[0]["children"][0]["size"], 300);
+    EXPECT_EQ(roots[0]["children"][0]["fileSystemTxt"],
+        "Unknown"); // nulib2 on Linux writes file-system ID 0
+    EXPECT_EQ(roots[1]["pathName"], "TOP");
+    EXPECT_EQ(roots[1]["auxTypeText"].get<std::string>().substr(0, 1), "$");
+    EXPECT_EQ(roots[1]["modificationDate"].get<std::string>().size(), 10u);
+    EXPECT_FALSE(roots[1].contains("children"));
+
+    const auto text = tool({ "tree", archive.string() });
+    ASSERT_EQ(text.exitCode, 0);
+    EXPECT_NE(text.out.find("DOCS/\tDIR\t"), std::string::npos) << text.out;
+    EXPECT_NE(text.out.find("  DOCS/TWO\t"), std::string::npos) << text.out;
+    EXPECT_EQ(mirrorsLeft(), 0u); // tree cleans up its own mirror
+}
+
+TEST_F(DocumentCommands, BadArgumentsAndMissingFiles)
+{
+    const std::vector<std::vector<std::string>> cases = {
+        { "open" },
+        { "open", (dir_ / "missing.shk").string() },
+        { "open", dir_.path().string() },
+        { "tree", "--bogus", "x" },
+        { "save", (dir_ / "no-mirror").string(), (dir_ / "out.shk").string() },
+        { "save", dir_.path().string(), (dir_ / "out.shk").string(), "--compression", "9" },
+        { "save", dir_.path().string(), (dir_ / "out.shk").string(), "--compression" },
+        { "recompress", (dir_ / "missing.shk").string(), (dir_ / "out.shk").string() },
+        { "recompress", "only-one" },
+    };
+    for (const auto &args : cases) {
+        SCOPED_TRACE(args[0] + (args.size() > 1 ? " " + args[1] : ""));
+        expectOneLineError(tool(args));
+        EXPECT_FALSE(fs::exists(dir_ / "out.shk"));
+    }
+    EXPECT_EQ(mirrorsLeft(), 0u);
+}
+
+TEST_F(DocumentCommands, RecompressNeverOverwritesItsInput)
+{
+    if (!onPath("nulib2"))
+        GTEST_SKIP() << "nulib2 is not installed";
+    const fs::path archive = sampleArchive();
+    const auto before = readFile(archive);
+    expectOneLineError(tool({ "recompress", archive.string(), archive.string() }));
+    EXPECT_EQ(readFile(archive), before);
+}
+
+// Damaged archives: a clear error, no mirror left behind, never a crash or a hang.
+TEST_F(DocumentCommands, DamagedArchivesGiveAClearError)
+{
+    QUILLANE_REQUIRE_CORPUS();
+    const auto archives = corpusArchives();
+    std::size_t damaged = 0;
+    for (std::size_t n = 0; n < archives.size(); n += 4) {
+        const auto bytes = readFile(archives[n]);
+        if (bytes.size() < 400)
+            continue;
+        const std::vector<std::vector<unsigned char>> variants = {
+            std::vector<unsigned char>(
+                bytes.begin(), bytes.begin() + static_cast<std::ptrdiff_t>(bytes.size() / 2)),
+            std::vector<unsigned char>(bytes.begin(), bytes.begin() + 100),
+            [&] {
+                auto flipped = bytes;
+                for (std::size_t i = 150; i < flipped.size(); i += 97)
+                    flipped[i] ^= 0x5A;
+                return flipped;
+            }(),
+        };
+        for (std::size_t v = 0; v < variants.size(); ++v) {
+            SCOPED_TRACE(archives[n].filename().string() + " variant " + std::to_string(v));
+            const fs::path file = dir_ / ("damaged" + std::to_string(v) + ".shk");
+            writeFile(file, variants[v]);
+            const auto opened = tool({ "open", file.string() });
+            ASSERT_TRUE(opened.exitCode == 0 || opened.exitCode == 1)
+                << "crashed: " << opened.exitCode << opened.err;
+            if (opened.exitCode == 1) {
+                expectOneLineError(opened);
+                EXPECT_NE(opened.err.find(file.string()), std::string::npos) << opened.err;
+                ++damaged;
+            } else {
+                // Damage the library does not notice (padding, an unchecked field) opens
+                // completely; the mirror is then whole.
+                fs::remove_all(opened.out.substr(0, opened.out.find('\n')));
+            }
+            EXPECT_EQ(mirrorsLeft(), 0u);
+        }
+    }
+    EXPECT_GT(damaged, 0u);
+}
+
+} // namespace
+} // namespace quillane::test
