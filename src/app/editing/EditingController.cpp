@@ -18,7 +18,7 @@
 #include <QKeySequence>
 #include <QMessageBox>
 #include <QPushButton>
-#include <QShortcut>
+#include <QKeyEvent>
 #include <QTimer>
 #include <QUrl>
 
@@ -68,9 +68,20 @@ EditingController::EditingController(NUWindowController &window)
     window.nuTableView()->setDragEnabled(true);
     connect(window.nuOutlineView(), &QWidget::customContextMenuRequested, this,
         &EditingController::showContextMenu);
-    auto *remove = new QShortcut(QKeySequence::Delete, window.nuOutlineView());
-    remove->setContext(Qt::WidgetShortcut);
-    connect(remove, &QShortcut::activated, this, &EditingController::removeSelection);
+    // The Delete key on the outline removes its selection.
+    window.nuOutlineView()->installEventFilter(this);
+}
+
+bool EditingController::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == outlineView_ && event->type() == QEvent::KeyPress) {
+        auto *key = static_cast<QKeyEvent *>(event);
+        if (key->matches(QKeySequence::Delete) || key->key() == Qt::Key_Delete) {
+            removeSelection();
+            return true;
+        }
+    }
+    return QObject::eventFilter(watched, event);
 }
 
 EditingController::~EditingController()

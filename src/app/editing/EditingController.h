@@ -117,6 +117,9 @@ public:
     void entryDidChange(core::NUTreeObject *node) override;
     void setDirty(bool recount) override;
 
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
 private:
     QList<core::NUTreeObject *> nodesForPathNames(const NUWindowController &window,
         const QStringList &pathNames) const;
