@@ -5,6 +5,8 @@
 
 #include "app/AppDelegate.h"
 #include "app/BackgroundTask.h"
+#include "app/ErrorAlert.h"
+#include "document/ArchiveNames.h"
 #include "app/DocumentController.h"
 #include "app/SingleInstance.h"
 #include "app/window/EntryCommands.h"
@@ -14,6 +16,8 @@
 #include "document/PackrillDocument.h"
 #include "document/Settings.h"
 
+#include <QAbstractButton>
+#include <QMessageBox>
 #include <QProgressDialog>
 #include <QSettings>
 #include <QSignalSpy>
@@ -179,6 +183,36 @@ private Q_SLOTS:
         QCOMPARE(error.code, 512);
         QVERIFY(delegate_->documents()->windows().isEmpty());
         chmod((dir / "locked").c_str(), 0755);
+    }
+
+    void alertsShowTheErrorTexts_data()
+    {
+        QTest::addColumn<int>("which");
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("informative");
+        QTest::newRow("read-only archive") << 0 << QStringLiteral("The file resides on a volume that is read only.")
+                                           << QStringLiteral("Copy the file to a writable volume and try again.");
+        QTest::newRow("existing file") << 1 << QStringLiteral("The file already exists at the selected destination.")
+                                       << QStringLiteral("Your preference is not to overwrite existing files.Use the "
+                                                         "General Preferences Window to change it.");
+        QTest::newRow("read-only volume") << 2
+                                          << QStringLiteral("The file couldn’t be saved because the volume is read-only.")
+                                          << QStringLiteral("Try saving the file to a writable volume.");
+    }
+
+    void alertsShowTheErrorTexts()
+    {
+        QFETCH(int, which);
+        QFETCH(QString, text);
+        QFETCH(QString, informative);
+        const Error error = which == 0 ? document::readOnlyArchiveError()
+            : which == 1               ? document::fileExistsError()
+                                       : document::readOnlyVolumeError();
+        std::unique_ptr<QMessageBox> box(ErrorAlert::make(nullptr, error));
+        QCOMPARE(box->text(), text);
+        QCOMPARE(box->informativeText(), informative);
+        QCOMPARE(box->buttons().size(), 1);
+        QCOMPARE(box->buttons().first()->text(), QStringLiteral("OK"));
     }
 
     void helpDocumentIsWrittenForTheViewer()

@@ -210,6 +210,34 @@ private Q_SLOTS:
         QCOMPARE(fs::file_size(archive_), size);
     }
 
+    void aFailedSaveKeepsTheWindowAndItsChanges()
+    {
+        // The archive cannot be written (its folder does not exist): the window must not go.
+        auto document = std::make_unique<document::PackrillDocument>();
+        test::writeMirrorFile(fs::path(document->archiveInSituPath()) / "KEEP", { test::bytes({ 0xC1 }), 0x04, 0 });
+        document->rebuildTree();
+        document->setOriginalURL(temp_->path() / "missing-folder" / "New.nxa");
+        auto *window = new NUWindowController(std::move(document));
+        QList<Error> errors;
+        window->setErrorSink([&](const Error &error) { errors << error; });
+        QPointer<NUWindowController> guard(window);
+        window->show();
+        window->setDirty();
+        QSignalSpy saved(window, &NUWindowController::documentSaved);
+        window->close();
+        QTRY_COMPARE_WITH_TIMEOUT(saved.count(), 1, 20000);
+        QCOMPARE(saved.first().first().toBool(), false);
+        QCOMPARE(errors.size(), 1);
+        QVERIFY(!errors.first().message().empty());
+        QTest::qWait(50);
+        QVERIFY(!guard.isNull());
+        QVERIFY(window->isVisible());
+        QVERIFY(window->document()->isDirty());
+        QVERIFY(window->isWindowModified());
+        QVERIFY(fs::exists(fs::path(window->document()->archiveInSituPath()) / "KEEP"));
+        delete window;
+    }
+
     void fileSaveSavesAtAnyTime()
     {
         QUILLANE_QREQUIRE_CORPUS();
