@@ -58,7 +58,7 @@ private Q_SLOTS:
         QTest::addColumn<uint>("written");
         QTest::newRow("$E3") << 0xE3u << 0xE3u;
         QTest::newRow("$FF loses bits 3 and 4") << 0xFFu << 0xE7u;
-        QTest::newRow("high bits go") << 0x0001FF01u << 0xE7u;
+        QTest::newRow("high bits go") << 0x0001FF01u << 0x01u;
     }
 
     void accessBoxes()
@@ -91,9 +91,10 @@ private Q_SLOTS:
         QCOMPARE(editor.auxTypeEditField()->text(), QStringLiteral("0000"));
         editor.fileTypePullDown()->setCurrentIndex(6);
         editor.auxTypeEditField()->clear();
-        QTest::keyClicks(editor.auxTypeEditField(), QStringLiteral("2000g1")); // g is refused
-        QCOMPARE(editor.auxTypeEditField()->text(), QStringLiteral("2000"));
+        QTest::keyClicks(editor.auxTypeEditField(), QStringLiteral("20g"));
         QCOMPARE(editor.auxTypeEditField()->lastError(), QStringLiteral("Must be a hexdecimal value"));
+        QTest::keyClicks(editor.auxTypeEditField(), QStringLiteral("001")); // a fifth digit is refused
+        QCOMPARE(editor.auxTypeEditField()->text(), QStringLiteral("2000"));
         QTest::mouseClick(editor.applyButton(), Qt::LeftButton);
 
         const auto attributes = platform::fileAttributes(space.mirror / "A" / "y");
