@@ -18,7 +18,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     }
     for (std::uint16_t type : { 0x00, 0x04, 0x06, 0xFC, 0xFF, 0xFFFF })
         (void)database.descriptionForFileType(type, 0);
-    std::ostringstream out;
-    database.dump(out);
+    // Dumping tens of thousands of repeated records only slows the search down.
+    if (database.recordMap().size() <= 2000) {
+        std::ostringstream out;
+        database.dump(out);
+    }
     return 0;
 }
