@@ -13,8 +13,9 @@ namespace quillane::archive {
 
 namespace fs = std::filesystem;
 
-static_assert(kNuMaxOptionListSize == PackrillArchive::kMaxOptionListSize,
-    "NufxLib must carry our option-list patch");
+#ifdef kNuMaxOptionListSize // from our patch; an installed NufxLib may carry the fields without it
+static_assert(kNuMaxOptionListSize == PackrillArchive::kMaxOptionListSize);
+#endif
 using core::UnixTime;
 
 namespace {
