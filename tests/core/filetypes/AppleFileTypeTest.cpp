@@ -1,10 +1,13 @@
 #include "core/filetypes/AppleFileType.h"
 
 #include "core/convert/FileTypeNames.h"
+#include "support/TestSupport.h"
 
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <fstream>
+#include <set>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -220,6 +223,34 @@ TEST(ShippedFileTypes, AnswersForEveryFileType)
             EXPECT_NE(*description, neutral) << type;
         }
     }
+}
+
+// The resource is compiled from resources/FType.txt: every line there must come back.
+TEST(ShippedFileTypes, HoldsEveryRecordOfItsReadableTable)
+{
+    std::ifstream table(quillane::test::testDataDir() / ".." / ".." / "resources" / "FType.txt");
+    ASSERT_TRUE(table.good());
+    const AppleFileType database = AppleFileType::fromResource();
+    std::set<std::pair<unsigned, std::uint32_t>> seen;
+    std::size_t records = 0;
+    for (std::string line; std::getline(table, line);) {
+        if (line.empty() || line[0] == '#')
+            continue;
+        std::istringstream fields(line);
+        std::string type, aux, description;
+        fields >> type >> aux;
+        std::getline(fields >> std::ws, description);
+        ++records;
+        const auto fileType = static_cast<std::uint16_t>(std::stoul(type, nullptr, 16));
+        const std::uint32_t auxType
+            = aux == "*" ? 0xFFFFFFFF : static_cast<std::uint32_t>(std::stoul(aux, nullptr, 16));
+        EXPECT_TRUE(seen.insert({ fileType, auxType }).second)
+            << "duplicate record, never found: " << line;
+        EXPECT_EQ(database.descriptionForFileType(fileType, auxType), description) << line;
+    }
+    EXPECT_EQ(database.numEntries, records);
+    EXPECT_EQ(database.indexRecordSize, 10);
+    EXPECT_EQ(database.offsetToIndex, 12);
 }
 
 TEST(ShippedFileTypes, KnowsTheCommonAuxTypeVariants)
