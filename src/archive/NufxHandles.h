@@ -23,11 +23,11 @@ using DataSourcePtr = std::unique_ptr<NuDataSource, DataSourceDeleter>;
 
 struct PackrillArchive::Library {
     NuArchive *archive = nullptr;
-    ~Library()
-    {
-        if (archive)
-            NuClose(archive); // its result tells nothing the user could act on
-    }
+    // NufxLib cannot keep an archive without records and removes the file at close. After a
+    // flush that left none (a save of an empty document), an empty file is put back: the
+    // document's file stays, and NufxLib opens an empty file for update as a new archive.
+    std::string keepPath;
+    ~Library();
 };
 
 // Routes NufxLib's own diagnostics away from stderr (set QUILLANE_NUFX_MESSAGES to see them)

@@ -5,6 +5,7 @@
 #include "core/convert/MacRoman.h"
 
 #include <cstdlib>
+#include <fstream>
 #include <cstring>
 #include <iostream>
 #include <mutex>
@@ -105,6 +106,15 @@ const NuThread *findThread(const NuRecord *record, NuThreadID threadID)
             return thread;
     }
     return nullptr;
+}
+
+PackrillArchive::Library::~Library()
+{
+    if (archive)
+        NuClose(archive); // its result tells nothing the user could act on
+    std::error_code ec;
+    if (!keepPath.empty() && !fs::exists(fs::symlink_status(keepPath, ec)))
+        std::ofstream(keepPath, std::ios::binary);
 }
 
 PackrillArchive::PackrillArchive(std::string pathName)

@@ -233,8 +233,10 @@ bool PackrillArchive::flush(Error *error)
     const NuError err = NuFlush(library_->archive, &status);
     // A flush with nothing pending reports no flags at all; any trouble sets one of these.
     const std::uint32_t trouble = kNuFlushAborted | kNuFlushCorrupted | kNuFlushReadOnly | kNuFlushInaccessible;
-    if (err == kNuErrNone && (status & trouble) == 0)
+    if (err == kNuErrNone && (status & trouble) == 0) {
+        library_->keepPath = pathName_;
         return true;
+    }
     Error e = NUError::errorWithCode(err != kNuErrNone ? err : kNuErrInternal);
     if (status & kNuFlushCorrupted)
         e.recoverySuggestion = "The archive may be damaged; its temporary file is kept beside it.";

@@ -233,6 +233,38 @@ TEST(PackrillArchive, CreateMakesTheArchiveAndDeleteAllEmptiesIt)
         EXPECT_EQ(entry.path().filename(), "new.shk");
 }
 
+TEST(PackrillArchive, SavingNoRecordsKeepsAnEmptyFileThatOpensAgain)
+{
+    // NufxLib removes an archive left without records when it closes; a document saved empty
+    // must still have its file.
+    TempDir dir;
+    const std::string path = (dir / "emptied.shk").string();
+    writeArchive(path, {allRecordCases().front()}, 0);
+    Error error;
+    {
+        auto handle = PackrillArchive::create(path, &error);
+        ASSERT_TRUE(handle) << error.message();
+        ASSERT_TRUE(handle->deleteAllRecords(&error)) << error.message();
+        ASSERT_TRUE(handle->flush(&error)) << error.message();
+    }
+    ASSERT_TRUE(std::filesystem::exists(path));
+    auto reopened = PackrillArchive::create(path, &error);
+    ASSERT_TRUE(reopened) << error.message();
+    EXPECT_TRUE(readItems(*reopened).empty());
+    const auto c = allRecordCases().front();
+    ASSERT_TRUE(reopened->addItemWithForks(c.item, c.data, std::nullopt, &error)) << error.message();
+    ASSERT_TRUE(reopened->flush(&error)) << error.message();
+    reopened.reset();
+    auto reread = PackrillArchive::openReadOnly(path, &error);
+    ASSERT_TRUE(reread) << error.message();
+    EXPECT_EQ(readItems(*reread).size(), 1u);
+
+    // A handle that never flushed leaves no file behind where there was none.
+    const std::string untouched = (dir / "never.shk").string();
+    ASSERT_TRUE(PackrillArchive::create(untouched, &error)) << error.message();
+    EXPECT_FALSE(std::filesystem::exists(untouched));
+}
+
 TEST(PackrillArchive, FailuresAreNUErrors)
 {
     TempDir dir;
