@@ -15,14 +15,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     using namespace quillane;
     const bool importer = (data[0] & 1) != 0;
     std::vector<std::uint8_t> bytes(data + 1, data + size);
-    auto archive = reader::PackrillArchive::initWithData(
-        std::move(bytes), importer ? plugin::importerReaderConfig() : plugin::previewReaderConfig());
+    auto archive = reader::PackrillArchive::initWithData(std::move(bytes),
+        importer ? plugin::importerReaderConfig() : plugin::previewReaderConfig());
     if (!archive)
         return 0;
     if (const auto items = archive->archiveItems()) {
         std::size_t total = 0;
         for (const auto &item : *items)
-            total += item.fileName.value_or("").size() + item.comments.value_or("").size() + item.totalSizeText().size();
+            total += item.fileName.value_or("").size() + item.comments.value_or("").size()
+                + item.totalSizeText().size();
         (void)total;
     }
     return 0;

@@ -12,7 +12,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
 {
     using namespace quillane;
     std::vector<std::uint8_t> bytes(data, data + size);
-    auto archive = reader::PackrillArchive::initWithData(std::move(bytes), plugin::previewReaderConfig());
+    auto archive
+        = reader::PackrillArchive::initWithData(std::move(bytes), plugin::previewReaderConfig());
     if (!archive || !archive->archiveItems())
         return 0;
     plugin::preview::PreviewArchive preview(std::move(archive));

@@ -46,9 +46,18 @@ public:
         return true;
     }
 
-    std::optional<std::uint16_t> u16(std::uint64_t position) const { return little<std::uint16_t>(position); }
-    std::optional<std::uint32_t> u32(std::uint64_t position) const { return little<std::uint32_t>(position); }
-    std::optional<std::uint64_t> u64(std::uint64_t position) const { return little<std::uint64_t>(position); }
+    std::optional<std::uint16_t> u16(std::uint64_t position) const
+    {
+        return little<std::uint16_t>(position);
+    }
+    std::optional<std::uint32_t> u32(std::uint64_t position) const
+    {
+        return little<std::uint32_t>(position);
+    }
+    std::optional<std::uint64_t> u64(std::uint64_t position) const
+    {
+        return little<std::uint64_t>(position);
+    }
 
 private:
     template<typename T> std::optional<T> little(std::uint64_t position) const

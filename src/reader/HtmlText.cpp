@@ -34,36 +34,36 @@ std::string escapeHtml(std::string_view text)
 
 namespace {
 
-    bool isReferenceCharacter(char c)
-    {
-        return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '#';
-    }
+bool isReferenceCharacter(char c)
+{
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '#';
+}
 
-    // The text cut into characters: one UTF-8 sequence each, or a whole "&name;" reference.
-    std::vector<std::string> characters(std::string_view text)
-    {
-        std::vector<std::string> out;
-        for (std::size_t i = 0; i < text.size();) {
-            std::size_t length = 1;
-            if (text[i] == '&') {
-                std::size_t end = i + 1;
-                while (end < text.size() && end - i < 12 && isReferenceCharacter(text[end]))
-                    ++end;
-                if (end < text.size() && text[end] == ';' && end > i + 1)
-                    length = end - i + 1;
-            } else {
-                const auto lead = static_cast<unsigned char>(text[i]);
-                if (lead >= 0xC0) {
-                    while (i + length < text.size()
-                        && (static_cast<unsigned char>(text[i + length]) & 0xC0) == 0x80 && length < 4)
-                        ++length;
-                }
+// The text cut into characters: one UTF-8 sequence each, or a whole "&name;" reference.
+std::vector<std::string> characters(std::string_view text)
+{
+    std::vector<std::string> out;
+    for (std::size_t i = 0; i < text.size();) {
+        std::size_t length = 1;
+        if (text[i] == '&') {
+            std::size_t end = i + 1;
+            while (end < text.size() && end - i < 12 && isReferenceCharacter(text[end]))
+                ++end;
+            if (end < text.size() && text[end] == ';' && end > i + 1)
+                length = end - i + 1;
+        } else {
+            const auto lead = static_cast<unsigned char>(text[i]);
+            if (lead >= 0xC0) {
+                while (i + length < text.size()
+                    && (static_cast<unsigned char>(text[i + length]) & 0xC0) == 0x80 && length < 4)
+                    ++length;
             }
-            out.emplace_back(text.substr(i, length));
-            i += length;
         }
-        return out;
+        out.emplace_back(text.substr(i, length));
+        i += length;
     }
+    return out;
+}
 
 } // namespace
 

@@ -11,31 +11,31 @@ namespace quillane::reader {
 
 namespace {
 
-    constexpr std::uint64_t kMinimumArchiveSize = 104;
-    constexpr std::uint64_t kMasterHeaderSize = 48;
-    constexpr std::uint64_t kBinaryIISearchEnd = 176;
-    constexpr std::uint64_t kSelfExtractingPatternOffset = 911;
-    constexpr std::uint64_t kRecordFixedSize = 56;
-    // The fixed fields and the filename length: a shorter attribute section would make the
-    // name length and the thread records overlap the fields read before them.
-    constexpr std::uint16_t kMinimumAttribCount = 58;
-    constexpr std::uint64_t kThreadRecordSize = 16;
-    constexpr std::size_t kCommentLineSize = 30;
+constexpr std::uint64_t kMinimumArchiveSize = 104;
+constexpr std::uint64_t kMasterHeaderSize = 48;
+constexpr std::uint64_t kBinaryIISearchEnd = 176;
+constexpr std::uint64_t kSelfExtractingPatternOffset = 911;
+constexpr std::uint64_t kRecordFixedSize = 56;
+// The fixed fields and the filename length: a shorter attribute section would make the
+// name length and the thread records overlap the fields read before them.
+constexpr std::uint16_t kMinimumAttribCount = 58;
+constexpr std::uint64_t kThreadRecordSize = 16;
+constexpr std::size_t kCommentLineSize = 30;
 
-    std::optional<std::vector<std::uint8_t>> readWholeFile(const std::filesystem::path &path)
-    {
-        std::ifstream in(path, std::ios::binary);
-        if (!in)
-            return std::vector<std::uint8_t> {}; // an unreadable file is a too-short one
-        std::error_code error;
-        if (std::filesystem::is_directory(path, error))
-            return std::vector<std::uint8_t> {};
-        std::vector<std::uint8_t> data((std::istreambuf_iterator<char>(in)),
-            std::istreambuf_iterator<char>());
-        if (in.bad())
-            return std::nullopt;
-        return data;
-    }
+std::optional<std::vector<std::uint8_t>> readWholeFile(const std::filesystem::path &path)
+{
+    std::ifstream in(path, std::ios::binary);
+    if (!in)
+        return std::vector<std::uint8_t> {}; // an unreadable file is a too-short one
+    std::error_code error;
+    if (std::filesystem::is_directory(path, error))
+        return std::vector<std::uint8_t> {};
+    std::vector<std::uint8_t> data(
+        (std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    if (in.bad())
+        return std::nullopt;
+    return data;
+}
 
 } // namespace
 
@@ -109,7 +109,8 @@ bool PackrillArchive::masterHeaderAtHeaderOffset(std::uint64_t &position)
 bool PackrillArchive::isNxaOrNxaInBNY(std::uint64_t &position)
 {
     kind_ = kBinaryIIArchive;
-    const std::uint64_t limit = std::min(endOfDataMark_ < 6 ? 0 : endOfDataMark_ - 6, kBinaryIISearchEnd);
+    const std::uint64_t limit
+        = std::min(endOfDataMark_ < 6 ? 0 : endOfDataMark_ - 6, kBinaryIISearchEnd);
     std::uint64_t i = position;
     do {
         if (view().matches(i, magicNumberNXA)) {
@@ -154,7 +155,9 @@ std::optional<std::vector<PackrillArchiveItem>> PackrillArchive::archiveItems()
         return std::nullopt;
     std::vector<PackrillArchiveItem> sorted = *items_;
     std::stable_sort(sorted.begin(), sorted.end(),
-        [](const PackrillArchiveItem &a, const PackrillArchiveItem &b) { return a.compare(b) < 0; });
+        [](const PackrillArchiveItem &a, const PackrillArchiveItem &b) {
+            return a.compare(b) < 0;
+        });
     return sorted;
 }
 
@@ -170,7 +173,8 @@ bool PackrillArchive::build()
     return true;
 }
 
-std::optional<PackrillArchiveItem> PackrillArchive::packrillItemHeaderAtOffset(std::uint64_t &position)
+std::optional<PackrillArchiveItem> PackrillArchive::packrillItemHeaderAtOffset(
+    std::uint64_t &position)
 {
     const ByteView data = view();
     std::uint64_t r = position;
@@ -271,7 +275,8 @@ std::optional<PackrillArchiveItem> PackrillArchive::packrillItemHeaderAtOffset(s
     return item;
 }
 
-std::optional<std::string> PackrillArchive::stringAtOffset(std::uint64_t position, std::uint64_t length) const
+std::optional<std::string> PackrillArchive::stringAtOffset(
+    std::uint64_t position, std::uint64_t length) const
 {
     const auto bytes = view().bytes(position, length);
     if (!bytes)

@@ -71,7 +71,10 @@ public:
     void setDataContents(std::optional<std::vector<std::uint8_t>> data);
     // The records read so far, in file order.
     const std::optional<std::vector<PackrillArchiveItem>> &items() const { return items_; }
-    void setItems(std::optional<std::vector<PackrillArchiveItem>> items) { items_ = std::move(items); }
+    void setItems(std::optional<std::vector<PackrillArchiveItem>> items)
+    {
+        items_ = std::move(items);
+    }
 
 private:
     explicit PackrillArchive(const ReaderConfig &config);

@@ -8,31 +8,31 @@ namespace quillane::reader {
 
 namespace {
 
-    // Lenient UTF-8 decoding: a malformed byte stands for itself so that no text fails.
-    std::wstring widen(std::string_view text)
-    {
-        std::wstring out;
-        out.reserve(text.size());
-        for (std::size_t i = 0; i < text.size();) {
-            const auto lead = static_cast<unsigned char>(text[i]);
-            const std::size_t extra = lead >= 0xF0 ? 3 : lead >= 0xE0 ? 2 : lead >= 0xC0 ? 1 : 0;
-            char32_t code = extra == 0 ? lead : lead & (0x3Fu >> extra);
-            bool wellFormed = i + extra < text.size();
-            for (std::size_t k = 1; wellFormed && k <= extra; ++k) {
-                const auto next = static_cast<unsigned char>(text[i + k]);
-                wellFormed = (next & 0xC0) == 0x80;
-                code = (code << 6) | (next & 0x3F);
-            }
-            if (!wellFormed) {
-                out.push_back(static_cast<wchar_t>(lead));
-                ++i;
-                continue;
-            }
-            out.push_back(static_cast<wchar_t>(code));
-            i += extra + 1;
+// Lenient UTF-8 decoding: a malformed byte stands for itself so that no text fails.
+std::wstring widen(std::string_view text)
+{
+    std::wstring out;
+    out.reserve(text.size());
+    for (std::size_t i = 0; i < text.size();) {
+        const auto lead = static_cast<unsigned char>(text[i]);
+        const std::size_t extra = lead >= 0xF0 ? 3 : lead >= 0xE0 ? 2 : lead >= 0xC0 ? 1 : 0;
+        char32_t code = extra == 0 ? lead : lead & (0x3Fu >> extra);
+        bool wellFormed = i + extra < text.size();
+        for (std::size_t k = 1; wellFormed && k <= extra; ++k) {
+            const auto next = static_cast<unsigned char>(text[i + k]);
+            wellFormed = (next & 0xC0) == 0x80;
+            code = (code << 6) | (next & 0x3F);
         }
-        return out;
+        if (!wellFormed) {
+            out.push_back(static_cast<wchar_t>(lead));
+            ++i;
+            continue;
+        }
+        out.push_back(static_cast<wchar_t>(code));
+        i += extra + 1;
     }
+    return out;
+}
 
 } // namespace
 

@@ -62,11 +62,13 @@ TEST(ReaderCorpus, NamesAgreeWithNulib2InBothVariants)
             ASSERT_EQ(listing.exitCode, 0) << listing.err;
             expected = lines(listing.out);
         }
-        for (const auto &config : { plugin::previewReaderConfig(), plugin::importerReaderConfig() }) {
+        for (const auto &config :
+            { plugin::previewReaderConfig(), plugin::importerReaderConfig() }) {
             auto archive = reader::PackrillArchive::initWithPath(path, config);
             ASSERT_NE(archive, nullptr);
             const auto kind = kWrapperKinds.find(name);
-            EXPECT_EQ(archive->kind(), kind == kWrapperKinds.end() ? reader::kPlainArchive : kind->second);
+            EXPECT_EQ(archive->kind(),
+                kind == kWrapperKinds.end() ? reader::kPlainArchive : kind->second);
             const auto sorted = archive->archiveItems();
             ASSERT_TRUE(sorted);
             EXPECT_EQ(sorted->size(), archive->total_records());
@@ -101,7 +103,8 @@ TEST(ReaderCorpus, KnownRecordDetails)
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.archive);
-        auto archive = reader::PackrillArchive::initWithPath(dir / c.archive, plugin::previewReaderConfig());
+        auto archive
+            = reader::PackrillArchive::initWithPath(dir / c.archive, plugin::previewReaderConfig());
         ASSERT_NE(archive, nullptr);
         const auto items = archive->archiveItems();
         ASSERT_TRUE(items);
@@ -115,7 +118,8 @@ TEST(ReaderCorpus, CommentsWithLineBreaks)
 {
     QUILLANE_REQUIRE_CORPUS();
     auto archive = reader::PackrillArchive::initWithPath(
-        *test::corpusDir() / "shrinkitreader-asimov/LHAExtractor.2.1.0.src.shk", plugin::previewReaderConfig());
+        *test::corpusDir() / "shrinkitreader-asimov/LHAExtractor.2.1.0.src.shk",
+        plugin::previewReaderConfig());
     ASSERT_NE(archive, nullptr);
     ASSERT_TRUE(archive->archiveItems());
     const auto &first = archive->items()->front();

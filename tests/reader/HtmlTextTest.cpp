@@ -32,8 +32,19 @@ INSTANTIATE_TEST_SUITE_P(Reader, LineBreaks,
         BreakCase { "reference", std::string(28, 'x') + "&amp;" + "y",
             "x-<br>" + std::string(27, 'x') + "&amp;" + "y" },
         // Characters, not bytes: 29 two-byte letters fit on a line.
-        BreakCase { "multibyte", [] { std::string s; for (int i = 0; i < 29; ++i) s += "é"; return s; }(),
-            [] { std::string s; for (int i = 0; i < 29; ++i) s += "é"; return s; }() },
+        BreakCase { "multibyte",
+            [] {
+                std::string s;
+                for (int i = 0; i < 29; ++i)
+                    s += "é";
+                return s;
+            }(),
+            [] {
+                std::string s;
+                for (int i = 0; i < 29; ++i)
+                    s += "é";
+                return s;
+            }() },
         BreakCase { "carriage returns stay", "line one\rline two", "line one\rline two" }),
     [](const auto &info) {
         std::string name = info.param.name;

@@ -13,10 +13,12 @@ using namespace quillane::test::nufx;
 
 namespace {
 
-std::unique_ptr<reader::PackrillArchive> open(Bytes bytes, reader::Variant variant = reader::Variant::Preview)
+std::unique_ptr<reader::PackrillArchive> open(
+    Bytes bytes, reader::Variant variant = reader::Variant::Preview)
 {
     return reader::PackrillArchive::initWithData(std::move(bytes),
-        variant == reader::Variant::Preview ? plugin::previewReaderConfig() : plugin::importerReaderConfig());
+        variant == reader::Variant::Preview ? plugin::previewReaderConfig()
+                                            : plugin::importerReaderConfig());
 }
 
 // A file of the given size with a master header (of the given record count) at the offset.
@@ -161,12 +163,14 @@ TEST(GsDateTime, FollowsTheApplicationsRule)
         dateTime(0, 30, 12, 88, 4, 2),
     };
     for (const std::uint64_t packed : records)
-        EXPECT_EQ(gsDateTimeToUnixTime(packed), core::DateTimeToUNIXTime(unpack(packed))) << std::hex << packed;
+        EXPECT_EQ(gsDateTimeToUnixTime(packed), core::DateTimeToUNIXTime(unpack(packed)))
+            << std::hex << packed;
 }
 
 TEST(GsDateTime, MonthElevenDayThirtyIsNewYearsEve)
 {
-    const std::time_t t = static_cast<std::time_t>(gsDateTimeToUnixTime(dateTime(0, 0, 12, 99, 30, 11)));
+    const std::time_t t
+        = static_cast<std::time_t>(gsDateTimeToUnixTime(dateTime(0, 0, 12, 99, 30, 11)));
     std::tm parts {};
     ASSERT_NE(localtime_r(&t, &parts), nullptr);
     EXPECT_EQ(parts.tm_mday, 31);

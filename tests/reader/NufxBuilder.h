@@ -28,8 +28,14 @@ inline void put64(Bytes &out, std::uint64_t value)
     put32(out, static_cast<std::uint32_t>(value >> 32));
 }
 
-inline void append(Bytes &out, const Bytes &more) { out.insert(out.end(), more.begin(), more.end()); }
-inline void append(Bytes &out, const std::string &more) { out.insert(out.end(), more.begin(), more.end()); }
+inline void append(Bytes &out, const Bytes &more)
+{
+    out.insert(out.end(), more.begin(), more.end());
+}
+inline void append(Bytes &out, const std::string &more)
+{
+    out.insert(out.end(), more.begin(), more.end());
+}
 
 // Second, minute, hour, year - 1900, day - 1, month - 1, filler, weekday: packed low byte first.
 inline std::uint64_t dateTime(int second, int minute, int hour, int year, int day, int month)
@@ -41,7 +47,8 @@ inline std::uint64_t dateTime(int second, int minute, int hour, int year, int da
 inline const Bytes kMasterID { 0x4E, 0xF5, 0x46, 0xE9, 0x6C, 0xE5 };
 inline const Bytes kRecordID { 0x4E, 0xF5, 0x46, 0xD8 };
 
-inline Bytes masterHeader(std::uint32_t totalRecords, std::uint16_t version = 2, std::uint16_t crc = 0, std::uint32_t eof = 0)
+inline Bytes masterHeader(std::uint32_t totalRecords, std::uint16_t version = 2,
+    std::uint16_t crc = 0, std::uint32_t eof = 0)
 {
     Bytes out = kMasterID;
     put16(out, crc);
@@ -64,19 +71,36 @@ struct Thread {
     Bytes data; // comp_thread_eof is its size
 };
 
-inline Thread dataThread(std::uint32_t length) { return { 2, 0, 0, 0x1234, length, Bytes(length, 0xAA) }; }
-inline Thread resourceThread(std::uint32_t length) { return { 2, 0, 2, 0, length, Bytes(length, 0xBB) }; }
-inline Thread diskThread(std::uint32_t eof, std::uint32_t stored) { return { 2, 3, 1, 0, eof, Bytes(stored, 0xCC) }; }
-
-inline Thread textThread(std::uint16_t threadClass, std::uint16_t kind, const std::string &text, std::size_t allocation)
+inline Thread dataThread(std::uint32_t length)
 {
-    Thread thread { threadClass, 0, kind, 0, static_cast<std::uint32_t>(text.size()), Bytes(text.begin(), text.end()) };
+    return { 2, 0, 0, 0x1234, length, Bytes(length, 0xAA) };
+}
+inline Thread resourceThread(std::uint32_t length)
+{
+    return { 2, 0, 2, 0, length, Bytes(length, 0xBB) };
+}
+inline Thread diskThread(std::uint32_t eof, std::uint32_t stored)
+{
+    return { 2, 3, 1, 0, eof, Bytes(stored, 0xCC) };
+}
+
+inline Thread textThread(
+    std::uint16_t threadClass, std::uint16_t kind, const std::string &text, std::size_t allocation)
+{
+    Thread thread { threadClass, 0, kind, 0, static_cast<std::uint32_t>(text.size()),
+        Bytes(text.begin(), text.end()) };
     if (thread.data.size() < allocation)
         thread.data.resize(allocation, 0);
     return thread;
 }
-inline Thread filenameThread(const std::string &name, std::size_t allocation = 32) { return textThread(3, 0, name, allocation); }
-inline Thread commentThread(const std::string &text, std::size_t allocation = 200) { return textThread(0, 1, text, allocation); }
+inline Thread filenameThread(const std::string &name, std::size_t allocation = 32)
+{
+    return textThread(3, 0, name, allocation);
+}
+inline Thread commentThread(const std::string &text, std::size_t allocation = 200)
+{
+    return textThread(0, 1, text, allocation);
+}
 
 struct Record {
     std::uint16_t attribCount = 58;
@@ -102,8 +126,9 @@ inline Bytes record(const Record &r)
     put16(out, 0); // header CRC, never checked
     put16(out, r.attribCount);
     put16(out, r.version);
-    put32(out, r.totalThreadsOverride >= 0 ? static_cast<std::uint32_t>(r.totalThreadsOverride)
-                                           : static_cast<std::uint32_t>(r.threads.size()));
+    put32(out,
+        r.totalThreadsOverride >= 0 ? static_cast<std::uint32_t>(r.totalThreadsOverride)
+                                    : static_cast<std::uint32_t>(r.threads.size()));
     put16(out, r.fileSysID);
     put16(out, r.fileSysInfo);
     put32(out, r.access);

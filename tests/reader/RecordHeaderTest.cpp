@@ -15,10 +15,12 @@ constexpr reader::Variant kBothVariants[] = { reader::Variant::Preview, reader::
 std::unique_ptr<reader::PackrillArchive> open(Bytes bytes, reader::Variant variant)
 {
     return reader::PackrillArchive::initWithData(std::move(bytes),
-        variant == reader::Variant::Preview ? plugin::previewReaderConfig() : plugin::importerReaderConfig());
+        variant == reader::Variant::Preview ? plugin::previewReaderConfig()
+                                            : plugin::importerReaderConfig());
 }
 
-std::optional<std::vector<reader::PackrillArchiveItem>> itemsOf(Bytes bytes, reader::Variant variant = reader::Variant::Preview)
+std::optional<std::vector<reader::PackrillArchiveItem>> itemsOf(
+    Bytes bytes, reader::Variant variant = reader::Variant::Preview)
 {
     auto archive = open(std::move(bytes), variant);
     if (!archive)
@@ -71,7 +73,8 @@ TEST(RecordList, JunkBetweenRecordsIsSkipped)
 
 TEST(RecordList, SortsByNameIgnoringCaseButKeepsFileOrderInItems)
 {
-    auto archiveObject = open(archive({ namedFile("b"), namedFile("A"), namedFile("c") }), reader::Variant::Preview);
+    auto archiveObject = open(
+        archive({ namedFile("b"), namedFile("A"), namedFile("c") }), reader::Variant::Preview);
     ASSERT_NE(archiveObject, nullptr);
     const auto sorted = archiveObject->archiveItems();
     ASSERT_TRUE(sorted);
@@ -163,7 +166,8 @@ TEST(RecordList, EveryTruncationIsAFailureNotAFault)
     Bytes full = archive({ commented, namedFile("OTHER", 50) });
     for (std::size_t size = 0; size < full.size(); ++size) {
         for (const auto variant : kBothVariants) {
-            auto archiveObject = open(Bytes(full.begin(), full.begin() + static_cast<std::ptrdiff_t>(size)), variant);
+            auto archiveObject = open(
+                Bytes(full.begin(), full.begin() + static_cast<std::ptrdiff_t>(size)), variant);
             if (archiveObject) {
                 const auto items = archiveObject->archiveItems();
                 EXPECT_TRUE(!items || items->size() == 2) << size;
@@ -252,7 +256,8 @@ TEST(Record, RecordWithoutANameStaysInTheList)
 {
     Record unnamed;
     unnamed.threads = { dataThread(4) };
-    const auto items = itemsOf(archive({ namedFile("B"), unnamed, namedFile("A") }), reader::Variant::Importer);
+    const auto items
+        = itemsOf(archive({ namedFile("B"), unnamed, namedFile("A") }), reader::Variant::Importer);
     ASSERT_TRUE(items);
     EXPECT_EQ(names(*items), (std::vector<std::string> { "<none>", "A", "B" }));
 }
@@ -264,7 +269,8 @@ TEST(Record, CommentsOnlyInThePreview)
     const auto preview = itemsOf(archive({ r }), reader::Variant::Preview);
     const auto importer = itemsOf(archive({ r }), reader::Variant::Importer);
     ASSERT_TRUE(preview && importer);
-    EXPECT_EQ(preview->front().comments, "Say &lt;b&gt;&quot;hi&quot;&lt;/b&gt; &amp; &#39;bye&#39;");
+    EXPECT_EQ(
+        preview->front().comments, "Say &lt;b&gt;&quot;hi&quot;&lt;/b&gt; &amp; &#39;bye&#39;");
     EXPECT_FALSE(importer->front().comments);
 }
 
@@ -307,8 +313,8 @@ TEST_P(TypeNames, ComeFromTheSharedTable)
 }
 
 INSTANTIATE_TEST_SUITE_P(Reader, TypeNames,
-    testing::Values(TypeNameCase { 4, "TXT" }, TypeNameCase { 0xA0, "WP " }, TypeNameCase { 0x0D, "$0D" },
-        TypeNameCase { 256, "???" }, TypeNameCase { 0xFF, "SYS" }));
+    testing::Values(TypeNameCase { 4, "TXT" }, TypeNameCase { 0xA0, "WP " },
+        TypeNameCase { 0x0D, "$0D" }, TypeNameCase { 256, "???" }, TypeNameCase { 0xFF, "SYS" }));
 
 TEST(Record, StringAtOffsetIsBoundsChecked)
 {

@@ -24,7 +24,8 @@ namespace {
 
 using Attributes = std::map<std::string, std::vector<std::string>>;
 
-void setStringArray(MDAttributes *attributes, const char *key, const char *const *values, std::size_t count)
+void setStringArray(
+    MDAttributes *attributes, const char *key, const char *const *values, std::size_t count)
 {
     auto &dictionary = *static_cast<Attributes *>(attributes->context);
     std::vector<std::string> list;
@@ -35,15 +36,16 @@ void setStringArray(MDAttributes *attributes, const char *key, const char *const
 
 bool importFile(const std::string &path, Attributes &attributes, quillane::Error *error)
 {
-    const auto bundle = quillane::plugin::findBundle(
-        "quillane-importer", quillane::plugin::executableDirectory() / QUILLANE_PLUGIN_DIR_FROM_BIN);
-    auto session = quillane::plugin::PlugInSession::open(
-        bundle, quillane::plugin::kMDImporterTypeID, quillane::plugin::kMDImporterInterfaceID, error);
+    const auto bundle = quillane::plugin::findBundle("quillane-importer",
+        quillane::plugin::executableDirectory() / QUILLANE_PLUGIN_DIR_FROM_BIN);
+    auto session = quillane::plugin::PlugInSession::open(bundle,
+        quillane::plugin::kMDImporterTypeID, quillane::plugin::kMDImporterInterfaceID, error);
     if (!session)
         return false;
     MDAttributes dictionary { &attributes, &setStringArray };
     const auto &importer = session->functions<MDImporterInterfaceStruct>();
-    importer.ImporterImportData(session->interface(), &dictionary, "application/x-nufx", path.c_str());
+    importer.ImporterImportData(
+        session->interface(), &dictionary, "application/x-nufx", path.c_str());
     return true;
 }
 
@@ -64,17 +66,22 @@ std::string itemNamesText(const Attributes &attributes)
 
 int kFileMetaData()
 {
-    const std::string input((std::istreambuf_iterator<char>(std::cin)), std::istreambuf_iterator<char>());
+    const std::string input(
+        (std::istreambuf_iterator<char>(std::cin)), std::istreambuf_iterator<char>());
     const nlohmann::json request = nlohmann::json::parse(input, nullptr, false);
     nlohmann::json answer;
-    if (request.is_discarded() || !request.is_object() || !request.contains("path") || !request["path"].is_string()) {
-        answer = { { "status", "ERROR" }, { "error", "expected a JSON object with \"path\" and \"mimetype\"" } };
+    if (request.is_discarded() || !request.is_object() || !request.contains("path")
+        || !request["path"].is_string()) {
+        answer = { { "status", "ERROR" },
+            { "error", "expected a JSON object with \"path\" and \"mimetype\"" } };
         std::cout << answer.dump() << std::endl;
         return 1;
     }
     Attributes attributes;
     quillane::Error error;
-    if (!importFile(quillane::plugin::pathFromFileArgument(request["path"].get<std::string>()).string(), attributes, &error)) {
+    if (!importFile(
+            quillane::plugin::pathFromFileArgument(request["path"].get<std::string>()).string(),
+            attributes, &error)) {
         answer = { { "status", "ERROR" }, { "error", error.message() } };
         std::cout << answer.dump() << std::endl;
         return 1;
@@ -91,7 +98,8 @@ int kFileMetaData()
 
 int usage()
 {
-    std::fprintf(stderr, "usage: quillane-mdimport ARCHIVE\n       quillane-mdimport [ARCHIVE] --kfilemetadata\n");
+    std::fprintf(stderr,
+        "usage: quillane-mdimport ARCHIVE\n       quillane-mdimport [ARCHIVE] --kfilemetadata\n");
     return 2;
 }
 

@@ -16,8 +16,8 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <optional>
 #include <locale>
+#include <optional>
 #include <spawn.h>
 #include <string>
 #include <sys/wait.h>
@@ -42,8 +42,8 @@ struct Preview {
     std::vector<Attachment> attachments;
 };
 
-void receivePage(QLPreviewRequest *request, const std::uint8_t *data, std::size_t size, const char *,
-    const QLPreviewProperties *properties)
+void receivePage(QLPreviewRequest *request, const std::uint8_t *data, std::size_t size,
+    const char *, const QLPreviewProperties *properties)
 {
     auto *preview = static_cast<Preview *>(request->context);
     preview->delivered = true;
@@ -51,20 +51,22 @@ void receivePage(QLPreviewRequest *request, const std::uint8_t *data, std::size_
     preview->attachments.clear();
     for (std::size_t i = 0; properties && i < properties->attachmentCount; ++i) {
         const QLPreviewAttachment &a = properties->attachments[i];
-        preview->attachments.push_back({ a.contentID ? a.contentID : "", a.mimeType ? a.mimeType : "",
-            std::vector<std::uint8_t>(a.data, a.data + a.size) });
+        preview->attachments.push_back({ a.contentID ? a.contentID : "",
+            a.mimeType ? a.mimeType : "", std::vector<std::uint8_t>(a.data, a.data + a.size) });
     }
 }
 
 // A content ID becomes a file name in the output folder only when it cannot leave it.
 bool isPlainFileName(const std::string &name)
 {
-    return !name.empty() && name[0] != '.' && name.find('/') == std::string::npos && name.find('\0') == std::string::npos;
+    return !name.empty() && name[0] != '.' && name.find('/') == std::string::npos
+        && name.find('\0') == std::string::npos;
 }
 
 void replaceAll(std::string &text, const std::string &from, const std::string &to)
 {
-    for (std::size_t at = text.find(from); at != std::string::npos; at = text.find(from, at + to.size()))
+    for (std::size_t at = text.find(from); at != std::string::npos;
+         at = text.find(from, at + to.size()))
         text.replace(at, from.size(), to);
 }
 
@@ -100,7 +102,8 @@ bool writeFile(const fs::path &path, const void *data, std::size_t size)
 int openInBrowser(const fs::path &page)
 {
     const std::string target = page.string();
-    char *const argv[] = { const_cast<char *>("xdg-open"), const_cast<char *>(target.c_str()), nullptr };
+    char *const argv[]
+        = { const_cast<char *>("xdg-open"), const_cast<char *>(target.c_str()), nullptr };
     pid_t child = 0;
     if (::posix_spawnp(&child, "xdg-open", nullptr, nullptr, argv, environ) != 0) {
         std::fprintf(stderr, "quillane-quicklook: cannot run xdg-open\n");
@@ -150,8 +153,9 @@ int main(int argc, char **argv)
     const auto bundle = quillane::plugin::findBundle(
         "quillane-preview", quillane::plugin::executableDirectory() / QUILLANE_PLUGIN_DIR_FROM_BIN);
     quillane::Error error;
-    auto session = quillane::plugin::PlugInSession::open(
-        bundle, quillane::plugin::kQLGeneratorTypeID, quillane::plugin::kQLGeneratorCallbacksInterfaceID, &error);
+    auto session
+        = quillane::plugin::PlugInSession::open(bundle, quillane::plugin::kQLGeneratorTypeID,
+            quillane::plugin::kQLGeneratorCallbacksInterfaceID, &error);
     if (!session) {
         std::fprintf(stderr, "quillane-quicklook: %s\n", error.message().c_str());
         return 1;
@@ -159,7 +163,8 @@ int main(int argc, char **argv)
     Preview preview;
     QLPreviewRequest request { &preview, &receivePage };
     const auto &generator = session->functions<QLGeneratorInterfaceStruct>();
-    generator.GeneratePreviewForURL(session->interface(), &request, archivePath.c_str(), "application/x-nufx", nullptr);
+    generator.GeneratePreviewForURL(
+        session->interface(), &request, archivePath.c_str(), "application/x-nufx", nullptr);
     session.reset();
     if (!preview.delivered) {
         std::fprintf(stderr, "quillane-quicklook: no preview for %s\n", archivePath.c_str());
@@ -181,11 +186,14 @@ int main(int argc, char **argv)
     for (const Attachment &attachment : preview.attachments) {
         if (!isPlainFileName(attachment.contentID))
             continue;
-        if (!writeFile(folder / attachment.contentID, attachment.data.data(), attachment.data.size())) {
-            std::fprintf(stderr, "quillane-quicklook: cannot write %s\n", (folder / attachment.contentID).c_str());
+        if (!writeFile(
+                folder / attachment.contentID, attachment.data.data(), attachment.data.size())) {
+            std::fprintf(stderr, "quillane-quicklook: cannot write %s\n",
+                (folder / attachment.contentID).c_str());
             return 1;
         }
-        replaceAll(preview.html, "\"cid:" + attachment.contentID + "\"", "\"" + attachment.contentID + "\"");
+        replaceAll(preview.html, "\"cid:" + attachment.contentID + "\"",
+            "\"" + attachment.contentID + "\"");
     }
     const fs::path page = folder / "index.html";
     if (!writeFile(page, preview.html.data(), preview.html.size())) {

@@ -24,7 +24,8 @@ struct Thumbnail {
     bool delivered = false;
 };
 
-void receiveImage(QLThumbnailRequest *request, const std::uint8_t *data, std::size_t size, const QLThumbnailProperties *)
+void receiveImage(QLThumbnailRequest *request, const std::uint8_t *data, std::size_t size,
+    const QLThumbnailProperties *)
 {
     auto *thumbnail = static_cast<Thumbnail *>(request->context);
     thumbnail->png.assign(data, data + size);
@@ -68,8 +69,9 @@ int main(int argc, char **argv)
     const auto bundle = quillane::plugin::findBundle(
         "quillane-preview", quillane::plugin::executableDirectory() / QUILLANE_PLUGIN_DIR_FROM_BIN);
     quillane::Error error;
-    auto session = quillane::plugin::PlugInSession::open(
-        bundle, quillane::plugin::kQLGeneratorTypeID, quillane::plugin::kQLGeneratorCallbacksInterfaceID, &error);
+    auto session
+        = quillane::plugin::PlugInSession::open(bundle, quillane::plugin::kQLGeneratorTypeID,
+            quillane::plugin::kQLGeneratorCallbacksInterfaceID, &error);
     if (!session) {
         std::fprintf(stderr, "quillane-thumbnailer: %s\n", error.message().c_str());
         return 1;
@@ -77,8 +79,8 @@ int main(int argc, char **argv)
     Thumbnail thumbnail;
     QLThumbnailRequest request { &thumbnail, &receiveImage };
     const auto &generator = session->functions<QLGeneratorInterfaceStruct>();
-    generator.GenerateThumbnailForURL(session->interface(), &request, input.c_str(), "application/x-nufx", nullptr,
-        QLSize { size, size });
+    generator.GenerateThumbnailForURL(session->interface(), &request, input.c_str(),
+        "application/x-nufx", nullptr, QLSize { size, size });
     session.reset();
 
     if (!thumbnail.delivered) {
@@ -86,7 +88,8 @@ int main(int argc, char **argv)
         return 1;
     }
     std::ofstream out(files[1], std::ios::binary | std::ios::trunc);
-    out.write(reinterpret_cast<const char *>(thumbnail.png.data()), static_cast<std::streamsize>(thumbnail.png.size()));
+    out.write(reinterpret_cast<const char *>(thumbnail.png.data()),
+        static_cast<std::streamsize>(thumbnail.png.size()));
     out.close();
     if (!out) {
         std::fprintf(stderr, "quillane-thumbnailer: cannot write %s\n", files[1].c_str());

@@ -8,11 +8,11 @@ namespace quillane::plugin {
 
 namespace {
 
-    Error bundleError(std::string reason)
-    {
-        return Error { "QuillanePlugInDomain", 1, "The plug-in bundle description cannot be read.",
-            std::move(reason), {}, {} };
-    }
+Error bundleError(std::string reason)
+{
+    return Error { "QuillanePlugInDomain", 1, "The plug-in bundle description cannot be read.",
+        std::move(reason), {}, {} };
+}
 
 } // namespace
 
@@ -26,7 +26,8 @@ std::optional<BundleDescription> BundleDescription::parse(std::string_view json,
     BundleDescription description;
     const auto text = [&](const char *key) -> std::string {
         const auto found = root.find(key);
-        return found != root.end() && found->is_string() ? found->get<std::string>() : std::string {};
+        return found != root.end() && found->is_string() ? found->get<std::string>()
+                                                         : std::string {};
     };
     description.identifier = text("CFBundleIdentifier");
     description.executable = text("CFBundleExecutable");
@@ -34,7 +35,8 @@ std::optional<BundleDescription> BundleDescription::parse(std::string_view json,
         setError(error, bundleError("no CFBundleExecutable"));
         return std::nullopt;
     }
-    if (const auto factories = root.find("CFPlugInFactories"); factories != root.end() && factories->is_object()) {
+    if (const auto factories = root.find("CFPlugInFactories");
+        factories != root.end() && factories->is_object()) {
         for (const auto &[key, value] : factories->items()) {
             const auto id = Uuid::fromString(key);
             if (!id || !value.is_string()) {
@@ -52,7 +54,9 @@ std::optional<BundleDescription> BundleDescription::parse(std::string_view json,
                 return std::nullopt;
             }
             for (const auto &factory : value) {
-                const auto factoryID = factory.is_string() ? Uuid::fromString(factory.get<std::string>()) : std::nullopt;
+                const auto factoryID = factory.is_string()
+                    ? Uuid::fromString(factory.get<std::string>())
+                    : std::nullopt;
                 if (!factoryID) {
                     setError(error, bundleError("bad factory ID under type " + key));
                     return std::nullopt;
@@ -61,7 +65,8 @@ std::optional<BundleDescription> BundleDescription::parse(std::string_view json,
             }
         }
     }
-    if (const auto contentTypes = root.find("ContentTypes"); contentTypes != root.end() && contentTypes->is_array()) {
+    if (const auto contentTypes = root.find("ContentTypes");
+        contentTypes != root.end() && contentTypes->is_array()) {
         for (const auto &type : *contentTypes) {
             if (type.is_string())
                 description.contentTypes.push_back(type.get<std::string>());
@@ -70,7 +75,8 @@ std::optional<BundleDescription> BundleDescription::parse(std::string_view json,
     return description;
 }
 
-std::optional<BundleDescription> BundleDescription::load(const std::filesystem::path &file, Error *error)
+std::optional<BundleDescription> BundleDescription::load(
+    const std::filesystem::path &file, Error *error)
 {
     std::ifstream in(file, std::ios::binary);
     if (!in) {

@@ -21,7 +21,8 @@ struct BundleDescription {
     std::vector<std::string> contentTypes; // "ContentTypes": MIME types
 
     static std::optional<BundleDescription> parse(std::string_view json, Error *error = nullptr);
-    static std::optional<BundleDescription> load(const std::filesystem::path &file, Error *error = nullptr);
+    static std::optional<BundleDescription> load(
+        const std::filesystem::path &file, Error *error = nullptr);
 };
 
 inline constexpr const char *kBundleDescriptionFileName = "Info.json";

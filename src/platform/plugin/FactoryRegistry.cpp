@@ -7,16 +7,16 @@ namespace quillane::plugin {
 
 namespace {
 
-    struct Registry {
-        std::mutex mutex;
-        std::map<Uuid, std::size_t> counts;
-    };
+struct Registry {
+    std::mutex mutex;
+    std::map<Uuid, std::size_t> counts;
+};
 
-    Registry &registry()
-    {
-        static Registry instance;
-        return instance;
-    }
+Registry &registry()
+{
+    static Registry instance;
+    return instance;
+}
 
 } // namespace
 

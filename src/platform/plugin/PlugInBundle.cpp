@@ -11,19 +11,21 @@ namespace quillane::plugin {
 
 namespace {
 
-    Error loadError(std::string reason)
-    {
-        return Error { "QuillanePlugInDomain", 2, "The plug-in cannot be loaded.", std::move(reason), {}, {} };
-    }
+Error loadError(std::string reason)
+{
+    return Error { "QuillanePlugInDomain", 2, "The plug-in cannot be loaded.", std::move(reason),
+        {}, {} };
+}
 
-    const IUnknownVTbl *table(void *instance)
-    {
-        return instance ? *static_cast<IUnknownVTbl **>(instance) : nullptr;
-    }
+const IUnknownVTbl *table(void *instance)
+{
+    return instance ? *static_cast<IUnknownVTbl **>(instance) : nullptr;
+}
 
 } // namespace
 
-std::unique_ptr<PlugInBundle> PlugInBundle::load(const std::filesystem::path &bundleDirectory, Error *error)
+std::unique_ptr<PlugInBundle> PlugInBundle::load(
+    const std::filesystem::path &bundleDirectory, Error *error)
 {
     auto description = BundleDescription::load(bundleDirectory / kBundleDescriptionFileName, error);
     if (!description)
@@ -104,7 +106,8 @@ PlugInRefCount release(void *instance)
     return functions && functions->Release ? functions->Release(instance) : 0;
 }
 
-std::filesystem::path findBundle(const std::string &bundleName, const std::filesystem::path &installedPlugInDirectory)
+std::filesystem::path findBundle(
+    const std::string &bundleName, const std::filesystem::path &installedPlugInDirectory)
 {
     std::error_code error;
     if (const char *searchPath = std::getenv("QUILLANE_PLUGIN_PATH")) {

@@ -16,7 +16,8 @@ namespace quillane::plugin {
 // any object made by one of its factories is registered as living.
 class PlugInBundle {
 public:
-    static std::unique_ptr<PlugInBundle> load(const std::filesystem::path &bundleDirectory, Error *error = nullptr);
+    static std::unique_ptr<PlugInBundle> load(
+        const std::filesystem::path &bundleDirectory, Error *error = nullptr);
     ~PlugInBundle();
     PlugInBundle(const PlugInBundle &) = delete;
     PlugInBundle &operator=(const PlugInBundle &) = delete;
@@ -46,6 +47,7 @@ PlugInRefCount release(void *instance);
 
 // Where a host finds a bundle by its folder name: each folder of $QUILLANE_PLUGIN_PATH (colon
 // separated), then the plug-in folder installed beside the host program.
-std::filesystem::path findBundle(const std::string &bundleName, const std::filesystem::path &installedPlugInDirectory);
+std::filesystem::path findBundle(
+    const std::string &bundleName, const std::filesystem::path &installedPlugInDirectory);
 
 } // namespace quillane::plugin

@@ -19,7 +19,8 @@ using PlugInStatus = std::int32_t;
 inline constexpr PlugInResult kPlugInOK = 0;
 inline constexpr PlugInResult kPlugInNoInterface = static_cast<PlugInResult>(0x80000004u);
 
-using QueryInterfaceFunction = PlugInResult (*)(void *thisInstance, quillane::plugin::UuidBytes iid, void **ppv);
+using QueryInterfaceFunction
+    = PlugInResult (*)(void *thisInstance, quillane::plugin::UuidBytes iid, void **ppv);
 using AddRefFunction = PlugInRefCount (*)(void *thisInstance);
 using ReleaseFunction = PlugInRefCount (*)(void *thisInstance);
 
@@ -56,14 +57,14 @@ struct QLThumbnailProperties {
 // copied by the host before the call returns.
 struct QLPreviewRequest {
     void *context;
-    void (*setDataRepresentation)(QLPreviewRequest *request, const std::uint8_t *data, std::size_t size,
-        const char *contentType, const QLPreviewProperties *properties);
+    void (*setDataRepresentation)(QLPreviewRequest *request, const std::uint8_t *data,
+        std::size_t size, const char *contentType, const QLPreviewProperties *properties);
 };
 
 struct QLThumbnailRequest {
     void *context;
-    void (*setImageWithData)(QLThumbnailRequest *request, const std::uint8_t *data, std::size_t size,
-        const QLThumbnailProperties *properties);
+    void (*setImageWithData)(QLThumbnailRequest *request, const std::uint8_t *data,
+        std::size_t size, const QLThumbnailProperties *properties);
 };
 
 struct QLSize {
@@ -71,11 +72,13 @@ struct QLSize {
     double height;
 };
 
-using GenerateThumbnailForURLFunction = PlugInStatus (*)(void *thisInterface, QLThumbnailRequest *thumbnail,
-    const char *path, const char *contentType, const void *options, QLSize maxSize);
-using CancelThumbnailGenerationFunction = void (*)(void *thisInterface, QLThumbnailRequest *thumbnail);
-using GeneratePreviewForURLFunction = PlugInStatus (*)(void *thisInterface, QLPreviewRequest *preview,
-    const char *path, const char *contentType, const void *options);
+using GenerateThumbnailForURLFunction
+    = PlugInStatus (*)(void *thisInterface, QLThumbnailRequest *thumbnail, const char *path,
+        const char *contentType, const void *options, QLSize maxSize);
+using CancelThumbnailGenerationFunction
+    = void (*)(void *thisInterface, QLThumbnailRequest *thumbnail);
+using GeneratePreviewForURLFunction = PlugInStatus (*)(void *thisInterface,
+    QLPreviewRequest *preview, const char *path, const char *contentType, const void *options);
 using CancelPreviewGenerationFunction = void (*)(void *thisInterface, QLPreviewRequest *preview);
 
 // Eight entries: reserved, the three of the unknown-interface and the four generator calls.
@@ -90,15 +93,16 @@ struct QLGeneratorInterfaceStruct {
     CancelPreviewGenerationFunction CancelPreviewGeneration;
 };
 
-inline void QLPreviewRequestSetDataRepresentation(QLPreviewRequest *request, const std::uint8_t *data,
-    std::size_t size, const char *contentType, const QLPreviewProperties *properties)
+inline void QLPreviewRequestSetDataRepresentation(QLPreviewRequest *request,
+    const std::uint8_t *data, std::size_t size, const char *contentType,
+    const QLPreviewProperties *properties)
 {
     if (request && request->setDataRepresentation)
         request->setDataRepresentation(request, data, size, contentType, properties);
 }
 
-inline void QLThumbnailRequestSetImageWithData(QLThumbnailRequest *request, const std::uint8_t *data,
-    std::size_t size, const QLThumbnailProperties *properties)
+inline void QLThumbnailRequestSetImageWithData(QLThumbnailRequest *request,
+    const std::uint8_t *data, std::size_t size, const QLThumbnailProperties *properties)
 {
     if (request && request->setImageWithData)
         request->setImageWithData(request, data, size, properties);
@@ -109,7 +113,8 @@ inline void QLThumbnailRequestSetImageWithData(QLThumbnailRequest *request, cons
 // The attribute dictionary of one file; setting a key replaces its value.
 struct MDAttributes {
     void *context;
-    void (*setStringArray)(MDAttributes *attributes, const char *key, const char *const *values, std::size_t count);
+    void (*setStringArray)(
+        MDAttributes *attributes, const char *key, const char *const *values, std::size_t count);
 };
 
 inline void MDAttributesSetStringArray(

@@ -14,14 +14,17 @@ namespace quillane::plugin {
 // table.
 class PlugInSession {
 public:
-    static std::unique_ptr<PlugInSession> open(const std::filesystem::path &bundleDirectory, const Uuid &typeID,
-        const Uuid &interfaceID, Error *error = nullptr);
+    static std::unique_ptr<PlugInSession> open(const std::filesystem::path &bundleDirectory,
+        const Uuid &typeID, const Uuid &interfaceID, Error *error = nullptr);
     ~PlugInSession();
     PlugInSession(const PlugInSession &) = delete;
     PlugInSession &operator=(const PlugInSession &) = delete;
 
     void *interface() const { return interface_; }
-    template<typename Table> const Table &functions() const { return **static_cast<Table **>(interface_); }
+    template<typename Table> const Table &functions() const
+    {
+        return **static_cast<Table **>(interface_);
+    }
 
 private:
     PlugInSession() = default;

@@ -6,7 +6,8 @@
 
 #include <syslog.h>
 
-extern "C" __attribute__((visibility("default"))) std::int64_t gsDateTimeToUnixTime(std::uint64_t packedRecord)
+extern "C" __attribute__((visibility("default"))) std::int64_t gsDateTimeToUnixTime(
+    std::uint64_t packedRecord)
 {
     quillane::core::DateTimeRecord record;
     record.second = static_cast<std::uint8_t>(packedRecord);
@@ -24,9 +25,15 @@ namespace quillane::plugin {
 
 namespace {
 
-    std::string decodeMacRoman(std::string_view bytes) { return core::macRomanToUtf8(bytes); }
+std::string decodeMacRoman(std::string_view bytes)
+{
+    return core::macRomanToUtf8(bytes);
+}
 
-    void systemLog(const char *message) { ::syslog(LOG_NOTICE, "%s", message); }
+void systemLog(const char *message)
+{
+    ::syslog(LOG_NOTICE, "%s", message);
+}
 
 } // namespace
 

@@ -39,7 +39,8 @@ void setList(MDAttributes *attributes, const char *key, const std::vector<std::s
 
 } // namespace
 
-QUILLANE_EXPORT bool GetMetadataForFile(void *, MDAttributes *attributes, const char *, const char *path)
+QUILLANE_EXPORT bool GetMetadataForFile(
+    void *, MDAttributes *attributes, const char *, const char *path)
 {
     if (!path)
         return true;

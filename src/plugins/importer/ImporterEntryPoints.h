@@ -11,10 +11,12 @@ inline constexpr const char *kItemNamesAttribute = "com_vantrelle_Quillane_ItemN
 inline constexpr const char *kItemModDatesAttribute = "com_vantrelle_Quillane_ItemModDates";
 
 extern "C" {
-bool GetMetadataForFile(void *thisInterface, MDAttributes *attributes, const char *contentType, const char *path);
+bool GetMetadataForFile(
+    void *thisInterface, MDAttributes *attributes, const char *contentType, const char *path);
 
 void *MetadataImporterPluginFactory(const void *allocator, quillane::plugin::UuidBytes typeID);
-PlugInResult MetadataImporterQueryInterface(void *thisInstance, quillane::plugin::UuidBytes iid, void **ppv);
+PlugInResult MetadataImporterQueryInterface(
+    void *thisInstance, quillane::plugin::UuidBytes iid, void **ppv);
 PlugInRefCount MetadataImporterPluginAddRef(void *thisInstance);
 PlugInRefCount MetadataImporterPluginRelease(void *thisInstance);
 }

@@ -53,10 +53,12 @@ QUILLANE_EXPORT void DeallocMetadataImporterPluginType(MetadataImporterPluginTyp
     }
 }
 
-QUILLANE_EXPORT PlugInResult MetadataImporterQueryInterface(void *thisInstance, UuidBytes iid, void **ppv)
+QUILLANE_EXPORT PlugInResult MetadataImporterQueryInterface(
+    void *thisInstance, UuidBytes iid, void **ppv)
 {
     const Uuid interfaceID = Uuid::fromBytes(iid);
-    if (interfaceID == quillane::plugin::kMDImporterInterfaceID || interfaceID == quillane::plugin::kIUnknownUUID) {
+    if (interfaceID == quillane::plugin::kMDImporterInterfaceID
+        || interfaceID == quillane::plugin::kIUnknownUUID) {
         MetadataImporterPluginAddRef(thisInstance);
         *ppv = thisInstance;
         return kPlugInOK;

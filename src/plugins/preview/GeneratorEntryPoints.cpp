@@ -11,12 +11,16 @@
 
 namespace {
 
-void systemLog(const char *message) { ::syslog(LOG_NOTICE, "%s", message); }
+void systemLog(const char *message)
+{
+    ::syslog(LOG_NOTICE, "%s", message);
+}
 
 // The plug-in's own resources, found from where this library lies.
 std::filesystem::path ownResources()
 {
-    return quillane::plugin::resourceDirectoryOf(reinterpret_cast<const void *>(&GeneratePreviewForURL));
+    return quillane::plugin::resourceDirectoryOf(
+        reinterpret_cast<const void *>(&GeneratePreviewForURL));
 }
 
 } // namespace
@@ -31,11 +35,13 @@ QUILLANE_EXPORT PlugInStatus GeneratePreviewForURL(
         return 0;
     std::vector<QLPreviewAttachment> attachments;
     for (const auto &attachment : page->attachments)
-        attachments.push_back({ attachment.contentID.c_str(), attachment.mimeType.c_str(), attachment.data.data(),
-            attachment.data.size() });
-    const QLPreviewProperties properties { "UTF-8", "text/html", attachments.data(), attachments.size() };
-    QLPreviewRequestSetDataRepresentation(preview, reinterpret_cast<const std::uint8_t *>(page->html.data()),
-        page->html.size(), "text/html", &properties);
+        attachments.push_back({ attachment.contentID.c_str(), attachment.mimeType.c_str(),
+            attachment.data.data(), attachment.data.size() });
+    const QLPreviewProperties properties { "UTF-8", "text/html", attachments.data(),
+        attachments.size() };
+    QLPreviewRequestSetDataRepresentation(preview,
+        reinterpret_cast<const std::uint8_t *>(page->html.data()), page->html.size(), "text/html",
+        &properties);
     return 0;
 }
 
@@ -44,12 +50,13 @@ QUILLANE_EXPORT void CancelPreviewGeneration(void *, QLPreviewRequest *)
     // A generation already started runs to its end.
 }
 
-QUILLANE_EXPORT PlugInStatus GenerateThumbnailForURL(
-    void *, QLThumbnailRequest *thumbnail, const char *path, const char *, const void *, QLSize maxSize)
+QUILLANE_EXPORT PlugInStatus GenerateThumbnailForURL(void *, QLThumbnailRequest *thumbnail,
+    const char *path, const char *, const void *, QLSize maxSize)
 {
     if (!path)
         return 0;
-    const auto png = quillane::plugin::preview::generateThumbnail(path, maxSize.width, ownResources());
+    const auto png
+        = quillane::plugin::preview::generateThumbnail(path, maxSize.width, ownResources());
     if (!png)
         return 0;
     const QLThumbnailProperties properties { "image/png" };

@@ -6,13 +6,13 @@ namespace quillane::plugin::preview {
 
 namespace {
 
-    constexpr std::uint8_t kPngSignature[8] = { 0x89, 'P', 'N', 'G', 0x0D, 0x0A, 0x1A, 0x0A };
+constexpr std::uint8_t kPngSignature[8] = { 0x89, 'P', 'N', 'G', 0x0D, 0x0A, 0x1A, 0x0A };
 
-    std::uint32_t bigEndian32(std::span<const std::uint8_t> bytes, std::size_t at)
-    {
-        return (std::uint32_t(bytes[at]) << 24) | (std::uint32_t(bytes[at + 1]) << 16)
-            | (std::uint32_t(bytes[at + 2]) << 8) | std::uint32_t(bytes[at + 3]);
-    }
+std::uint32_t bigEndian32(std::span<const std::uint8_t> bytes, std::size_t at)
+{
+    return (std::uint32_t(bytes[at]) << 24) | (std::uint32_t(bytes[at + 1]) << 16)
+        | (std::uint32_t(bytes[at + 2]) << 8) | std::uint32_t(bytes[at + 3]);
+}
 
 } // namespace
 
@@ -27,8 +27,10 @@ std::optional<IcnsFile> IcnsFile::parse(std::span<const std::uint8_t> bytes)
         if (length < 8 || length > end - at)
             break;
         const auto data = bytes.subspan(at + 8, length - 8);
-        if (data.size() >= sizeof kPngSignature && std::equal(std::begin(kPngSignature), std::end(kPngSignature), data.begin()))
-            file.images.push_back({ std::string(bytes.begin() + at, bytes.begin() + at + 4), { data.begin(), data.end() } });
+        if (data.size() >= sizeof kPngSignature
+            && std::equal(std::begin(kPngSignature), std::end(kPngSignature), data.begin()))
+            file.images.push_back({ std::string(bytes.begin() + at, bytes.begin() + at + 4),
+                { data.begin(), data.end() } });
         at += length;
     }
     return file;

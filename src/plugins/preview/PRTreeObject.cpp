@@ -9,14 +9,14 @@ namespace quillane::plugin::preview {
 
 namespace {
 
-    PRTreeRecord folderRecord(std::string pathName)
-    {
-        PRTreeRecord record;
-        record.pathName = std::move(pathName);
-        record.fileName = lastPathComponent(record.pathName);
-        record.fileTypeText = "DIR";
-        return record;
-    }
+PRTreeRecord folderRecord(std::string pathName)
+{
+    PRTreeRecord record;
+    record.pathName = std::move(pathName);
+    record.fileName = lastPathComponent(record.pathName);
+    record.fileTypeText = "DIR";
+    return record;
+}
 
 } // namespace
 
@@ -52,8 +52,8 @@ std::unique_ptr<core::BaseTreeObject> PRTreeObject::makeEmpty() const
 std::vector<std::string> PRTreeObject::keysForEncoding() const
 {
     auto keys = BaseTreeObject::keysForEncoding();
-    for (const char *key : { "fileName", "pathName", "fileTypeText", "creationDateTime", "modificationDateTime",
-             "nodeID", "parentNodeID", "levelNumber" })
+    for (const char *key : { "fileName", "pathName", "fileTypeText", "creationDateTime",
+             "modificationDateTime", "nodeID", "parentNodeID", "levelNumber" })
         keys.emplace_back(key);
     return keys;
 }
@@ -82,13 +82,13 @@ std::optional<core::TreeValue> PRTreeObject::valueForKey(std::string_view key) c
 bool PRTreeObject::setValueForKey(std::string_view key, const core::TreeValue &value)
 {
     std::string *text = key == "fileName" ? &fileName_
-        : key == "pathName"                ? &pathName_
-        : key == "fileTypeText"            ? &fileTypeText_
-        : key == "creationDateTime"        ? &creationDateTime_
-        : key == "modificationDateTime"    ? &modificationDateTime_
-        : key == "nodeID"                  ? &nodeID_
-        : key == "parentNodeID"            ? &parentNodeID_
-                                           : nullptr;
+        : key == "pathName"               ? &pathName_
+        : key == "fileTypeText"           ? &fileTypeText_
+        : key == "creationDateTime"       ? &creationDateTime_
+        : key == "modificationDateTime"   ? &modificationDateTime_
+        : key == "nodeID"                 ? &nodeID_
+        : key == "parentNodeID"           ? &parentNodeID_
+                                          : nullptr;
     if (text) {
         if (std::holds_alternative<std::monostate>(value)) {
             text->clear();
@@ -123,7 +123,8 @@ bool PRTreeObject::addChildObject(std::unique_ptr<PRTreeObject> child)
         return false;
     auto &list = mutableChildren();
     std::stable_sort(list.begin(), list.end(), [](const auto &a, const auto &b) {
-        return static_cast<const PRTreeObject &>(*a).compare(static_cast<const PRTreeObject &>(*b)) < 0;
+        return static_cast<const PRTreeObject &>(*a).compare(static_cast<const PRTreeObject &>(*b))
+            < 0;
     });
     return true;
 }
@@ -165,7 +166,8 @@ bool PRTreeObject::addToRootObject(std::unique_ptr<PRTreeObject> node, PRTreeObj
     return folder->addChildObject(std::move(node));
 }
 
-std::vector<std::unique_ptr<PRTreeObject>> PRTree::buildMultipleRoots(std::vector<std::unique_ptr<PRTreeObject>> nodes)
+std::vector<std::unique_ptr<PRTreeObject>> PRTree::buildMultipleRoots(
+    std::vector<std::unique_ptr<PRTreeObject>> nodes)
 {
     auto root = PRTreeObject::rootTreeObject();
     for (auto &node : nodes)

@@ -34,7 +34,10 @@ public:
     static bool addToRootObject(std::unique_ptr<PRTreeObject> node, PRTreeObject &root);
 
     PRTreeObject *parent() const { return static_cast<PRTreeObject *>(parentObject()); }
-    PRTreeObject *child(std::size_t index) const { return static_cast<PRTreeObject *>(objectInChildrenAtIndex(index)); }
+    PRTreeObject *child(std::size_t index) const
+    {
+        return static_cast<PRTreeObject *>(objectInChildrenAtIndex(index));
+    }
 
     const std::string &pathName() const { return pathName_; }
     void setPathName(std::string value) { pathName_ = std::move(value); }
@@ -68,7 +71,8 @@ private:
 // Builds the listing tree from flat nodes.
 struct PRTree {
     // The sorted top-level nodes, with no parent.
-    static std::vector<std::unique_ptr<PRTreeObject>> buildMultipleRoots(std::vector<std::unique_ptr<PRTreeObject>> nodes);
+    static std::vector<std::unique_ptr<PRTreeObject>> buildMultipleRoots(
+        std::vector<std::unique_ptr<PRTreeObject>> nodes);
 };
 
 } // namespace quillane::plugin::preview

@@ -9,72 +9,72 @@ namespace quillane::plugin::preview {
 
 namespace {
 
-    // The separator a record's file system uses, or none for a file system whose separator is
-    // not one of the three known ones (then the whole name is one component).
-    char separatorFor(std::uint16_t fileSysInfo)
-    {
-        switch (fileSysInfo) {
-        case ':':
-        case '/':
-        case '\\':
-            return static_cast<char>(fileSysInfo);
-        default:
-            return 0;
-        }
+// The separator a record's file system uses, or none for a file system whose separator is
+// not one of the three known ones (then the whole name is one component).
+char separatorFor(std::uint16_t fileSysInfo)
+{
+    switch (fileSysInfo) {
+    case ':':
+    case '/':
+    case '\\':
+        return static_cast<char>(fileSysInfo);
+    default:
+        return 0;
     }
+}
 
-    // A "/" inside a component is part of the name, not a folder: it shows as ":" (the
-    // Finder's way) so that the tree does not split the name.
-    std::string componentText(std::string_view piece)
-    {
-        std::string out(piece);
-        for (char &c : out) {
-            if (c == '/')
-                c = ':';
-        }
-        return out;
+// A "/" inside a component is part of the name, not a folder: it shows as ":" (the
+// Finder's way) so that the tree does not split the name.
+std::string componentText(std::string_view piece)
+{
+    std::string out(piece);
+    for (char &c : out) {
+        if (c == '/')
+            c = ':';
     }
+    return out;
+}
 
-    std::string groupedInteger(std::string digits, const std::numpunct<char> &punct)
-    {
-        const std::string grouping = punct.grouping();
-        if (grouping.empty() || grouping[0] <= 0)
-            return digits;
-        std::string out;
-        std::size_t groupIndex = 0;
-        int groupSize = grouping[0];
-        int inGroup = 0;
-        for (std::size_t i = digits.size(); i-- > 0;) {
-            if (inGroup == groupSize) {
-                out.insert(out.begin(), punct.thousands_sep());
-                inGroup = 0;
-                if (groupIndex + 1 < grouping.size() && grouping[groupIndex + 1] > 0)
-                    groupSize = grouping[++groupIndex];
-            }
-            out.insert(out.begin(), digits[i]);
-            ++inGroup;
+std::string groupedInteger(std::string digits, const std::numpunct<char> &punct)
+{
+    const std::string grouping = punct.grouping();
+    if (grouping.empty() || grouping[0] <= 0)
+        return digits;
+    std::string out;
+    std::size_t groupIndex = 0;
+    int groupSize = grouping[0];
+    int inGroup = 0;
+    for (std::size_t i = digits.size(); i-- > 0;) {
+        if (inGroup == groupSize) {
+            out.insert(out.begin(), punct.thousands_sep());
+            inGroup = 0;
+            if (groupIndex + 1 < grouping.size() && grouping[groupIndex + 1] > 0)
+                groupSize = grouping[++groupIndex];
         }
-        return out;
+        out.insert(out.begin(), digits[i]);
+        ++inGroup;
     }
+    return out;
+}
 
-    std::string localNumber(float value, const std::locale &locale)
-    {
-        char text[64];
-        std::snprintf(text, sizeof text, "%.1f", static_cast<double>(value));
-        std::string plain(text);
-        const std::size_t point = plain.find('.');
-        std::string integer = plain.substr(0, point);
-        std::string fraction = point == std::string::npos ? std::string {} : plain.substr(point + 1);
-        if (fraction == "0")
-            fraction.clear();
-        const auto &punct = std::use_facet<std::numpunct<char>>(locale);
-        std::string out = groupedInteger(integer, punct);
-        if (!fraction.empty()) {
-            out += punct.decimal_point();
-            out += fraction;
-        }
-        return out;
+std::string localNumber(float value, const std::locale &locale)
+{
+    char text[64];
+    std::snprintf(text, sizeof text, "%.1f", static_cast<double>(value));
+    std::string plain(text);
+    const std::size_t point = plain.find('.');
+    std::string integer = plain.substr(0, point);
+    std::string fraction = point == std::string::npos ? std::string {} : plain.substr(point + 1);
+    if (fraction == "0")
+        fraction.clear();
+    const auto &punct = std::use_facet<std::numpunct<char>>(locale);
+    std::string out = groupedInteger(integer, punct);
+    if (!fraction.empty()) {
+        out += punct.decimal_point();
+        out += fraction;
     }
+    return out;
+}
 
 } // namespace
 
@@ -87,7 +87,8 @@ PRTreeRecord PRTreeRecord::initWithPackrillArchiveItem(const reader::PackrillArc
     std::size_t start = 0;
     while (true) {
         const std::size_t end = separator ? name.find(separator, start) : std::string::npos;
-        path += componentText(std::string_view(name).substr(start, end == std::string::npos ? std::string::npos : end - start));
+        path += componentText(std::string_view(name).substr(
+            start, end == std::string::npos ? std::string::npos : end - start));
         if (end == std::string::npos)
             break;
         path += '/';

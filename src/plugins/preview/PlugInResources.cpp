@@ -18,12 +18,14 @@ std::filesystem::path resourceDirectoryOf(const void *anchor)
     return library.parent_path() / "Resources";
 }
 
-std::optional<std::vector<std::uint8_t>> readResource(const std::filesystem::path &directory, const std::string &name)
+std::optional<std::vector<std::uint8_t>> readResource(
+    const std::filesystem::path &directory, const std::string &name)
 {
     std::ifstream in(directory / name, std::ios::binary);
     if (!in)
         return std::nullopt;
-    std::vector<std::uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    std::vector<std::uint8_t> bytes(
+        (std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     if (in.bad())
         return std::nullopt;
     return bytes;

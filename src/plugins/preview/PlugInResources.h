@@ -13,6 +13,7 @@ namespace quillane::plugin {
 std::filesystem::path resourceDirectoryOf(const void *anchor);
 
 // A resource file's bytes, or nothing when it is missing.
-std::optional<std::vector<std::uint8_t>> readResource(const std::filesystem::path &directory, const std::string &name);
+std::optional<std::vector<std::uint8_t>> readResource(
+    const std::filesystem::path &directory, const std::string &name);
 
 } // namespace quillane::plugin

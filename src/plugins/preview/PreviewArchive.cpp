@@ -14,7 +14,8 @@ void PreviewArchive::buildTreeTable()
     std::vector<std::unique_ptr<PRTreeObject>> nodes;
     if (const auto &items = archive_->items()) {
         for (const auto &item : *items)
-            nodes.push_back(std::make_unique<PRTreeObject>(PRTreeRecord::initWithPackrillArchiveItem(item)));
+            nodes.push_back(
+                std::make_unique<PRTreeObject>(PRTreeRecord::initWithPackrillArchiveItem(item)));
     }
     treeTableList_.clear();
     roots_ = PRTree::buildMultipleRoots(std::move(nodes));
@@ -22,7 +23,8 @@ void PreviewArchive::buildTreeTable()
         depthFirst(*roots_[i], "id", i);
 }
 
-void PreviewArchive::depthFirst(PRTreeObject &node, const std::string &parentPrefix, std::size_t index)
+void PreviewArchive::depthFirst(
+    PRTreeObject &node, const std::string &parentPrefix, std::size_t index)
 {
     node.setNodeID(parentPrefix + "-" + std::to_string(index));
     node.setParentNodeID(node.parent() ? node.parent()->nodeID() : std::string {});

@@ -37,7 +37,8 @@ std::optional<PreviewPage> generatePreview(const std::filesystem::path &archiveP
 
     html += "</head>\n";
     html += "<body>\n<table id=\"table\">\n";
-    html += "<tr><th>FileName</th>\n<th>File Type</th>\n<th>Date Modified</th><th>Size</th><th>Comments</th></tr>\n";
+    html += "<tr><th>FileName</th>\n<th>File Type</th>\n<th>Date "
+            "Modified</th><th>Size</th><th>Comments</th></tr>\n";
     html += preview.preRenderedTable();
     html += "</table>\n";
     html += "<script type=\"text/javascript\">\n";

@@ -34,7 +34,8 @@ const QLGeneratorInterfaceStruct myInterfaceFtbl = {
 
 } // namespace
 
-QUILLANE_EXPORT QuickLookGeneratorPluginType *AllocQuickLookGeneratorPluginType(const Uuid *inFactoryID)
+QUILLANE_EXPORT QuickLookGeneratorPluginType *AllocQuickLookGeneratorPluginType(
+    const Uuid *inFactoryID)
 {
     auto *instance = new (std::nothrow) QuickLookGeneratorPluginType;
     if (!instance)
@@ -61,7 +62,8 @@ QUILLANE_EXPORT void DeallocQuickLookGeneratorPluginType(QuickLookGeneratorPlugi
     }
 }
 
-QUILLANE_EXPORT PlugInResult QuickLookGeneratorQueryInterface(void *thisInstance, UuidBytes iid, void **ppv)
+QUILLANE_EXPORT PlugInResult QuickLookGeneratorQueryInterface(
+    void *thisInstance, UuidBytes iid, void **ppv)
 {
     const Uuid interfaceID = Uuid::fromBytes(iid);
     auto *instance = static_cast<QuickLookGeneratorPluginType *>(thisInstance);

@@ -5,7 +5,7 @@
 namespace quillane::plugin::preview {
 
 namespace {
-    constexpr std::uint32_t kLargestImage = 4096; // icons are never bigger
+constexpr std::uint32_t kLargestImage = 4096; // icons are never bigger
 }
 
 std::optional<RgbaImage> RgbaImage::decodePng(std::span<const std::uint8_t> png)
@@ -14,7 +14,8 @@ std::optional<RgbaImage> RgbaImage::decodePng(std::span<const std::uint8_t> png)
     image.version = PNG_IMAGE_VERSION;
     if (!png_image_begin_read_from_memory(&image, png.data(), png.size()))
         return std::nullopt;
-    if (image.width == 0 || image.height == 0 || image.width > kLargestImage || image.height > kLargestImage) {
+    if (image.width == 0 || image.height == 0 || image.width > kLargestImage
+        || image.height > kLargestImage) {
         png_image_free(&image);
         return std::nullopt;
     }
@@ -51,7 +52,8 @@ void RgbaImage::blendBlack(std::int64_t x, std::int64_t y, std::uint8_t coverage
 {
     if (x < 0 || y < 0 || x >= width || y >= height || coverage == 0)
         return;
-    std::uint8_t *p = &pixels[(static_cast<std::size_t>(y) * width + static_cast<std::size_t>(x)) * 4];
+    std::uint8_t *p
+        = &pixels[(static_cast<std::size_t>(y) * width + static_cast<std::size_t>(x)) * 4];
     const unsigned sa = coverage;
     const unsigned da = p[3];
     const unsigned outA = sa + da * (255 - sa) / 255;

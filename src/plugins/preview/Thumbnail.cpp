@@ -16,75 +16,91 @@ namespace quillane::plugin::preview {
 
 namespace {
 
-    constexpr const char *kThumbnailExtensions[] = { "NXA", "BXY", "SEA", "SDK", "BSE" };
-    // A negative stroke width of 4 (per cent of the font size) means filled and outlined.
-    constexpr double kStrokeWidthPercent = 4.0;
+constexpr const char *kThumbnailExtensions[] = { "NXA", "BXY", "SEA", "SDK", "BSE" };
+// A negative stroke width of 4 (per cent of the font size) means filled and outlined.
+constexpr double kStrokeWidthPercent = 4.0;
 
-    struct FreeTypeLibrary {
-        FT_Library library = nullptr;
-        FreeTypeLibrary() { FT_Init_FreeType(&library); }
-        ~FreeTypeLibrary() { if (library) FT_Done_FreeType(library); }
-    };
-
-    struct FreeTypeFace {
-        FT_Face face = nullptr;
-        ~FreeTypeFace() { if (face) FT_Done_Face(face); }
-    };
-
-    struct FreeTypeStroker {
-        FT_Stroker stroker = nullptr;
-        ~FreeTypeStroker() { if (stroker) FT_Stroker_Done(stroker); }
-    };
-
-    // Draws the text with its baseline starting at (x, baseline) in image rows from the top.
-    void drawLabel(RgbaImage &image, const std::string &text, double x, double baseline, double fontSize)
+struct FreeTypeLibrary {
+    FT_Library library = nullptr;
+    FreeTypeLibrary() { FT_Init_FreeType(&library); }
+    ~FreeTypeLibrary()
     {
-        const std::filesystem::path fontPath = labelFontPath();
-        if (fontPath.empty())
-            return;
-        FreeTypeLibrary ft;
-        if (!ft.library)
-            return;
-        FreeTypeFace face;
-        if (FT_New_Face(ft.library, fontPath.c_str(), 0, &face.face) != 0)
-            return;
-        if (FT_Set_Char_Size(face.face, 0, static_cast<FT_F26Dot6>(std::lround(fontSize * 64)), 72, 72) != 0)
-            return;
-        FreeTypeStroker stroke;
-        if (FT_Stroker_New(ft.library, &stroke.stroker) != 0)
-            return;
-        const double radius = fontSize * kStrokeWidthPercent / 100.0 / 2.0;
-        FT_Stroker_Set(stroke.stroker, static_cast<FT_Fixed>(std::lround(radius * 64)), FT_STROKER_LINECAP_ROUND,
-            FT_STROKER_LINEJOIN_ROUND, 0);
+        if (library)
+            FT_Done_FreeType(library);
+    }
+};
 
-        double pen = x;
-        for (const unsigned char c : text) {
-            if (FT_Load_Char(face.face, c, FT_LOAD_NO_BITMAP | FT_LOAD_NO_HINTING) != 0)
-                continue;
-            FT_Glyph glyph = nullptr;
-            if (FT_Get_Glyph(face.face->glyph, &glyph) != 0)
-                continue;
-            const double advance = face.face->glyph->advance.x / 64.0;
-            // The outer border of the stroked outline covers the fill and the outside half of the
-            // stroke.
-            FT_Glyph_StrokeBorder(&glyph, stroke.stroker, 0, 1);
-            FT_Vector origin { static_cast<FT_Pos>(std::lround((pen - std::floor(pen)) * 64)), 0 };
-            if (FT_Glyph_To_Bitmap(&glyph, FT_RENDER_MODE_NORMAL, &origin, 1) == 0) {
-                const auto *bitmapGlyph = reinterpret_cast<FT_BitmapGlyph>(glyph);
-                const FT_Bitmap &bitmap = bitmapGlyph->bitmap;
-                const auto left = static_cast<std::int64_t>(std::floor(pen)) + bitmapGlyph->left;
-                const auto top = static_cast<std::int64_t>(std::lround(baseline)) - bitmapGlyph->top;
-                for (unsigned row = 0; row < bitmap.rows; ++row) {
-                    for (unsigned column = 0; column < bitmap.width; ++column) {
-                        const std::uint8_t coverage = bitmap.buffer[row * static_cast<unsigned>(std::abs(bitmap.pitch)) + column];
-                        image.blendBlack(left + column, top + row, coverage);
-                    }
+struct FreeTypeFace {
+    FT_Face face = nullptr;
+    ~FreeTypeFace()
+    {
+        if (face)
+            FT_Done_Face(face);
+    }
+};
+
+struct FreeTypeStroker {
+    FT_Stroker stroker = nullptr;
+    ~FreeTypeStroker()
+    {
+        if (stroker)
+            FT_Stroker_Done(stroker);
+    }
+};
+
+// Draws the text with its baseline starting at (x, baseline) in image rows from the top.
+void drawLabel(
+    RgbaImage &image, const std::string &text, double x, double baseline, double fontSize)
+{
+    const std::filesystem::path fontPath = labelFontPath();
+    if (fontPath.empty())
+        return;
+    FreeTypeLibrary ft;
+    if (!ft.library)
+        return;
+    FreeTypeFace face;
+    if (FT_New_Face(ft.library, fontPath.c_str(), 0, &face.face) != 0)
+        return;
+    if (FT_Set_Char_Size(face.face, 0, static_cast<FT_F26Dot6>(std::lround(fontSize * 64)), 72, 72)
+        != 0)
+        return;
+    FreeTypeStroker stroke;
+    if (FT_Stroker_New(ft.library, &stroke.stroker) != 0)
+        return;
+    const double radius = fontSize * kStrokeWidthPercent / 100.0 / 2.0;
+    FT_Stroker_Set(stroke.stroker, static_cast<FT_Fixed>(std::lround(radius * 64)),
+        FT_STROKER_LINECAP_ROUND, FT_STROKER_LINEJOIN_ROUND, 0);
+
+    double pen = x;
+    for (const unsigned char c : text) {
+        if (FT_Load_Char(face.face, c, FT_LOAD_NO_BITMAP | FT_LOAD_NO_HINTING) != 0)
+            continue;
+        FT_Glyph glyph = nullptr;
+        if (FT_Get_Glyph(face.face->glyph, &glyph) != 0)
+            continue;
+        const double advance = face.face->glyph->advance.x / 64.0;
+        // The outer border of the stroked outline covers the fill and the outside half of the
+        // stroke.
+        FT_Glyph_StrokeBorder(&glyph, stroke.stroker, 0, 1);
+        FT_Vector origin { static_cast<FT_Pos>(std::lround((pen - std::floor(pen)) * 64)), 0 };
+        if (FT_Glyph_To_Bitmap(&glyph, FT_RENDER_MODE_NORMAL, &origin, 1) == 0) {
+            const auto *bitmapGlyph = reinterpret_cast<FT_BitmapGlyph>(glyph);
+            const FT_Bitmap &bitmap = bitmapGlyph->bitmap;
+            const auto left = static_cast<std::int64_t>(std::floor(pen)) + bitmapGlyph->left;
+            const auto top = static_cast<std::int64_t>(std::lround(baseline)) - bitmapGlyph->top;
+            for (unsigned row = 0; row < bitmap.rows; ++row) {
+                for (unsigned column = 0; column < bitmap.width; ++column) {
+                    const std::uint8_t coverage
+                        = bitmap
+                              .buffer[row * static_cast<unsigned>(std::abs(bitmap.pitch)) + column];
+                    image.blendBlack(left + column, top + row, coverage);
                 }
             }
-            FT_Done_Glyph(glyph);
-            pen += advance;
         }
+        FT_Done_Glyph(glyph);
+        pen += advance;
     }
+}
 
 } // namespace
 

@@ -17,7 +17,8 @@ struct ThumbnailPlan {
 ThumbnailPlan planThumbnail(double maximumWidth);
 
 // Upper-case extensions that get a thumbnail.
-bool hasThumbnailExtension(const std::filesystem::path &path, std::string *upperCaseExtension = nullptr);
+bool hasThumbnailExtension(
+    const std::filesystem::path &path, std::string *upperCaseExtension = nullptr);
 
 // The font the label is drawn with: a TTF file read directly (no font configuration needed).
 std::filesystem::path labelFontPath();

@@ -16,45 +16,45 @@ namespace quillane::test {
 
 namespace {
 
-    std::optional<std::string> findChromium()
-    {
-        for (const char *name : { "chromium", "chromium-browser", "google-chrome" }) {
-            for (const char *dir : { "/usr/bin", "/usr/local/bin", "/bin" }) {
-                const std::string path = std::string(dir) + "/" + name;
-                if (::access(path.c_str(), X_OK) == 0)
-                    return path;
-            }
+std::optional<std::string> findChromium()
+{
+    for (const char *name : { "chromium", "chromium-browser", "google-chrome" }) {
+        for (const char *dir : { "/usr/bin", "/usr/local/bin", "/bin" }) {
+            const std::string path = std::string(dir) + "/" + name;
+            if (::access(path.c_str(), X_OK) == 0)
+                return path;
         }
-        return std::nullopt;
     }
+    return std::nullopt;
+}
 
-    std::vector<std::uint8_t> decodeBase64(const std::string &text)
-    {
-        std::vector<std::uint8_t> out;
-        int value = 0, bits = -8;
-        for (const unsigned char c : text) {
-            int digit = -1;
-            if (c >= 'A' && c <= 'Z')
-                digit = c - 'A';
-            else if (c >= 'a' && c <= 'z')
-                digit = c - 'a' + 26;
-            else if (c >= '0' && c <= '9')
-                digit = c - '0' + 52;
-            else if (c == '+')
-                digit = 62;
-            else if (c == '/')
-                digit = 63;
-            if (digit < 0)
-                continue;
-            value = (value << 6) | digit;
-            bits += 6;
-            if (bits >= 0) {
-                out.push_back(static_cast<std::uint8_t>((value >> bits) & 0xFF));
-                bits -= 8;
-            }
+std::vector<std::uint8_t> decodeBase64(const std::string &text)
+{
+    std::vector<std::uint8_t> out;
+    int value = 0, bits = -8;
+    for (const unsigned char c : text) {
+        int digit = -1;
+        if (c >= 'A' && c <= 'Z')
+            digit = c - 'A';
+        else if (c >= 'a' && c <= 'z')
+            digit = c - 'a' + 26;
+        else if (c >= '0' && c <= '9')
+            digit = c - '0' + 52;
+        else if (c == '+')
+            digit = 62;
+        else if (c == '/')
+            digit = 63;
+        if (digit < 0)
+            continue;
+        value = (value << 6) | digit;
+        bits += 6;
+        if (bits >= 0) {
+            out.push_back(static_cast<std::uint8_t>((value >> bits) & 0xFF));
+            bits -= 8;
         }
-        return out;
     }
+    return out;
+}
 
 } // namespace
 
@@ -68,7 +68,8 @@ std::unique_ptr<ChromiumPage> ChromiumPage::launch(std::string *why)
     }
     std::unique_ptr<ChromiumPage> page(new ChromiumPage);
     std::random_device random;
-    page->profile_ = std::filesystem::temp_directory_path() / ("quillane-chromium-" + std::to_string(random()));
+    page->profile_ = std::filesystem::temp_directory_path()
+        / ("quillane-chromium-" + std::to_string(random()));
     std::filesystem::create_directories(page->profile_);
 
     int toBrowser[2], fromBrowser[2];
@@ -84,15 +85,16 @@ std::unique_ptr<ChromiumPage> ChromiumPage::launch(std::string *why)
 
     std::vector<std::string> args = { *chromium, "--headless", "--disable-gpu", "--no-first-run",
         "--disable-background-networking", "--disable-component-update", "--disable-sync",
-        "--user-data-dir=" + page->profile_.string(), "--remote-debugging-pipe", "--window-size=1000,800",
-        "about:blank" };
+        "--user-data-dir=" + page->profile_.string(), "--remote-debugging-pipe",
+        "--window-size=1000,800", "about:blank" };
     if (::geteuid() == 0)
         args.insert(args.begin() + 1, "--no-sandbox"); // Chromium refuses its sandbox as root
     std::vector<char *> argv;
     for (auto &arg : args)
         argv.push_back(arg.data());
     argv.push_back(nullptr);
-    const int result = ::posix_spawn(&page->pid_, chromium->c_str(), &actions, nullptr, argv.data(), environ);
+    const int result
+        = ::posix_spawn(&page->pid_, chromium->c_str(), &actions, nullptr, argv.data(), environ);
     posix_spawn_file_actions_destroy(&actions);
     ::close(devNull);
     ::close(toBrowser[0]);
@@ -120,7 +122,8 @@ std::unique_ptr<ChromiumPage> ChromiumPage::launch(std::string *why)
             break;
         }
     }
-    const auto attached = page->call("Target.attachToTarget", { { "targetId", targetID }, { "flatten", true } }, false);
+    const auto attached = page->call(
+        "Target.attachToTarget", { { "targetId", targetID }, { "flatten", true } }, false);
     if (!attached || !attached->contains("sessionId")) {
         if (why)
             *why = "cannot attach to Chromium's page";
@@ -189,7 +192,8 @@ std::optional<nlohmann::json> ChromiumPage::receive(std::chrono::milliseconds ti
                 return parsed;
             continue;
         }
-        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+            deadline - std::chrono::steady_clock::now());
         if (left.count() <= 0)
             return std::nullopt;
         pollfd fd { fromBrowser_, POLLIN, 0 };
@@ -211,10 +215,13 @@ void ChromiumPage::noteEvent(const nlohmann::json &event)
     const std::string method = event.value("method", "");
     if (method == "Runtime.exceptionThrown") {
         errors_.push_back(event["params"]["exceptionDetails"].dump());
-    } else if (method == "Runtime.consoleAPICalled" && event["params"].value("type", "") == "error") {
+    } else if (method == "Runtime.consoleAPICalled"
+        && event["params"].value("type", "") == "error") {
         errors_.push_back(event["params"]["args"].dump());
-    } else if (method == "Log.entryAdded" && event["params"]["entry"].value("level", "") == "error") {
-        errors_.push_back(event["params"]["entry"].value("text", "") + " " + event["params"]["entry"].value("url", ""));
+    } else if (method == "Log.entryAdded"
+        && event["params"]["entry"].value("level", "") == "error") {
+        errors_.push_back(event["params"]["entry"].value("text", "") + " "
+            + event["params"]["entry"].value("url", ""));
     }
     events_.push_back(event);
 }
@@ -223,14 +230,16 @@ std::optional<nlohmann::json> ChromiumPage::call(
     const std::string &method, nlohmann::json params, bool inPage, std::chrono::seconds timeout)
 {
     const int id = nextID_++;
-    nlohmann::json message = { { "id", id }, { "method", method }, { "params", std::move(params) } };
+    nlohmann::json message
+        = { { "id", id }, { "method", method }, { "params", std::move(params) } };
     if (inPage)
         message["sessionId"] = session_;
     if (!send(message))
         return std::nullopt;
     const auto deadline = std::chrono::steady_clock::now() + timeout;
     while (std::chrono::steady_clock::now() < deadline) {
-        auto answer = receive(std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now()));
+        auto answer = receive(std::chrono::duration_cast<std::chrono::milliseconds>(
+            deadline - std::chrono::steady_clock::now()));
         if (!answer)
             return std::nullopt;
         if (answer->contains("id") && (*answer)["id"] == id) {
@@ -254,7 +263,8 @@ bool ChromiumPage::navigate(const std::string &url, std::chrono::seconds timeout
             return true;
     }
     while (std::chrono::steady_clock::now() < deadline) {
-        auto event = receive(std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now()));
+        auto event = receive(std::chrono::duration_cast<std::chrono::milliseconds>(
+            deadline - std::chrono::steady_clock::now()));
         if (!event)
             return false;
         noteEvent(*event);
@@ -266,7 +276,8 @@ bool ChromiumPage::navigate(const std::string &url, std::chrono::seconds timeout
 
 std::optional<nlohmann::json> ChromiumPage::evaluate(const std::string &expression)
 {
-    const auto result = call("Runtime.evaluate", { { "expression", expression }, { "returnByValue", true } });
+    const auto result
+        = call("Runtime.evaluate", { { "expression", expression }, { "returnByValue", true } });
     if (!result || result->contains("exceptionDetails"))
         return std::nullopt;
     return (*result)["result"].value("value", nlohmann::json());
@@ -276,7 +287,8 @@ bool ChromiumPage::click(double x, double y)
 {
     for (const char *type : { "mousePressed", "mouseReleased" }) {
         if (!call("Input.dispatchMouseEvent",
-                { { "type", type }, { "x", x }, { "y", y }, { "button", "left" }, { "clickCount", 1 } }))
+                { { "type", type }, { "x", x }, { "y", y }, { "button", "left" },
+                    { "clickCount", 1 } }))
             return false;
     }
     return true;

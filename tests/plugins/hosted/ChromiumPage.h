@@ -27,8 +27,8 @@ public:
 
 private:
     ChromiumPage() = default;
-    std::optional<nlohmann::json> call(const std::string &method, nlohmann::json params, bool inPage = true,
-        std::chrono::seconds timeout = std::chrono::seconds(30));
+    std::optional<nlohmann::json> call(const std::string &method, nlohmann::json params,
+        bool inPage = true, std::chrono::seconds timeout = std::chrono::seconds(30));
     bool send(const nlohmann::json &message);
     std::optional<nlohmann::json> receive(std::chrono::milliseconds timeout);
     void noteEvent(const nlohmann::json &event);

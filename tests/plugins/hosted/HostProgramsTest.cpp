@@ -12,7 +12,10 @@ using nlohmann::json;
 
 namespace {
 
-std::string host(const char *name) { return (std::filesystem::path(QUILLANE_HOST_BUILD_DIR) / name).string(); }
+std::string host(const char *name)
+{
+    return (std::filesystem::path(QUILLANE_HOST_BUILD_DIR) / name).string();
+}
 
 std::vector<std::string> lines(const std::string &text)
 {
@@ -54,8 +57,8 @@ TEST_P(Thumbnailer, WritesThePngOfTheSizeClass)
 }
 
 INSTANTIATE_TEST_SUITE_P(Hosts, Thumbnailer,
-    testing::Values(ThumbnailCase { "128", 128 }, ThumbnailCase { "256", 256 }, ThumbnailCase { "512", 512 },
-        ThumbnailCase { "1024", 512 }, ThumbnailCase { "32", 32 }));
+    testing::Values(ThumbnailCase { "128", 128 }, ThumbnailCase { "256", 256 },
+        ThumbnailCase { "512", 512 }, ThumbnailCase { "1024", 512 }, ThumbnailCase { "32", 32 }));
 
 TEST(Thumbnailer, NoOutputForOtherExtensions)
 {
@@ -76,8 +79,9 @@ TEST(Thumbnailer, RunsAsTheSandboxRunsIt)
     test::TempDir out;
     const auto png = out / "thumb.png";
     const auto input = "file://" + (*test::corpusDir() / "ciderpress2/GSHK11.SEA").string();
-    const auto result = test::run({ "env", "-i", "PATH=/usr/bin:/bin", "TMPDIR=" + tmp.path().string(),
-        host("quillane-thumbnailer"), "-s", "256", input, png.string() });
+    const auto result
+        = test::run({ "env", "-i", "PATH=/usr/bin:/bin", "TMPDIR=" + tmp.path().string(),
+            host("quillane-thumbnailer"), "-s", "256", input, png.string() });
     ASSERT_EQ(result.exitCode, 0) << result.err;
     EXPECT_EQ(pngSize(png), std::pair(256u, 256u));
     EXPECT_TRUE(std::filesystem::is_empty(tmp.path()));
@@ -86,8 +90,8 @@ TEST(Thumbnailer, RunsAsTheSandboxRunsIt)
 
 TEST(Thumbnailer, BadArguments)
 {
-    for (const std::vector<std::string> &args : { std::vector<std::string> {}, { "-s", "x", "a", "b" }, { "-s", "128", "a" } })
-    {
+    for (const std::vector<std::string> &args :
+        { std::vector<std::string> {}, { "-s", "x", "a", "b" }, { "-s", "128", "a" } }) {
         std::vector<std::string> argv { host("quillane-thumbnailer") };
         argv.insert(argv.end(), args.begin(), args.end());
         EXPECT_EQ(test::run(argv).exitCode, 2);
@@ -128,7 +132,8 @@ TEST(MetadataImporter, SortedNamesWithParallelDates)
     test::writeFile(dir / "abc.shk", archive({ b, a, c }));
     const auto result = test::run({ host("quillane-mdimport"), (dir / "abc.shk").string() });
     ASSERT_EQ(result.exitCode, 0) << result.err;
-    const json expected = { { "com_vantrelle_Quillane_ItemModDates", { "02 Feb 1991", "01 Jan 1990", "03 Mar 1992" } },
+    const json expected = { { "com_vantrelle_Quillane_ItemModDates",
+                                { "02 Feb 1991", "01 Jan 1990", "03 Mar 1992" } },
         { "com_vantrelle_Quillane_ItemNames", { "a", "B", "C" } } };
     EXPECT_EQ(json::parse(result.out), expected);
 }
@@ -140,7 +145,8 @@ TEST(MetadataImporter, EmptyArchiveAndNotAnArchive)
     test::writeFile(dir / "text.shk", std::vector<unsigned char>(300, 'x'));
     const auto empty = test::run({ host("quillane-mdimport"), (dir / "empty.shk").string() });
     EXPECT_EQ(json::parse(empty.out),
-        json({ { "com_vantrelle_Quillane_ItemModDates", json::array() }, { "com_vantrelle_Quillane_ItemNames", json::array() } }));
+        json({ { "com_vantrelle_Quillane_ItemModDates", json::array() },
+            { "com_vantrelle_Quillane_ItemNames", json::array() } }));
     const auto text = test::run({ host("quillane-mdimport"), (dir / "text.shk").string() });
     EXPECT_EQ(text.exitCode, 0);
     EXPECT_EQ(json::parse(text.out), json::object());
@@ -171,8 +177,8 @@ TEST(QuickLook, WritesThePageWithItsAttachments)
 {
     QUILLANE_REQUIRE_CORPUS();
     test::TempDir out;
-    const auto result = test::run({ host("quillane-quicklook"), (*test::corpusDir() / "ciderpress2/Samples.BXY").string(), "-o",
-        out.path().string() });
+    const auto result = test::run({ host("quillane-quicklook"),
+        (*test::corpusDir() / "ciderpress2/Samples.BXY").string(), "-o", out.path().string() });
     ASSERT_EQ(result.exitCode, 0) << result.err;
     EXPECT_EQ(result.out, (out / "index.html").string() + "\n");
     const auto bytes = test::readFile(out / "index.html");
@@ -190,8 +196,10 @@ TEST(QuickLook, DefaultFolderIsAFreshOneInTheCache)
     QUILLANE_REQUIRE_CORPUS();
     test::TempDir cache;
     const auto archive = (*test::corpusDir() / "ciderpress2/dirhello.shk").string();
-    const auto first = test::run({ "env", "XDG_CACHE_HOME=" + cache.path().string(), host("quillane-quicklook"), archive });
-    const auto second = test::run({ "env", "XDG_CACHE_HOME=" + cache.path().string(), host("quillane-quicklook"), archive });
+    const auto first = test::run(
+        { "env", "XDG_CACHE_HOME=" + cache.path().string(), host("quillane-quicklook"), archive });
+    const auto second = test::run(
+        { "env", "XDG_CACHE_HOME=" + cache.path().string(), host("quillane-quicklook"), archive });
     ASSERT_EQ(first.exitCode, 0) << first.err;
     const auto page = std::filesystem::path(lines(first.out).at(0));
     EXPECT_EQ(page.parent_path().parent_path(), cache.path() / "Quillane" / "Previews");
@@ -203,7 +211,8 @@ TEST(QuickLook, NoPageForWhatIsNotAnArchive)
 {
     test::TempDir dir;
     test::writeFile(dir / "a.shk", std::vector<unsigned char>(300, 'x'));
-    const auto result = test::run({ host("quillane-quicklook"), (dir / "a.shk").string(), "-o", (dir / "out").string() });
+    const auto result = test::run(
+        { host("quillane-quicklook"), (dir / "a.shk").string(), "-o", (dir / "out").string() });
     EXPECT_EQ(result.exitCode, 1);
     EXPECT_FALSE(std::filesystem::exists(dir / "out" / "index.html"));
 }

@@ -13,10 +13,15 @@ using namespace quillane::plugin;
 
 namespace {
 
-const std::filesystem::path kPreview = std::filesystem::path(QUILLANE_PLUGIN_BUILD_DIR) / "quillane-preview";
-const std::filesystem::path kImporter = std::filesystem::path(QUILLANE_PLUGIN_BUILD_DIR) / "quillane-importer";
+const std::filesystem::path kPreview
+    = std::filesystem::path(QUILLANE_PLUGIN_BUILD_DIR) / "quillane-preview";
+const std::filesystem::path kImporter
+    = std::filesystem::path(QUILLANE_PLUGIN_BUILD_DIR) / "quillane-importer";
 
-Uuid onlyFactory(const PlugInBundle &bundle) { return bundle.description().factories.begin()->first; }
+Uuid onlyFactory(const PlugInBundle &bundle)
+{
+    return bundle.description().factories.begin()->first;
+}
 
 TEST(PlugInLoading, ObjectsOfALoadedPlugInCountInTheHostsRegistry)
 {
@@ -45,24 +50,32 @@ TEST(PlugInLoading, ImporterThroughASession)
 {
     QUILLANE_REQUIRE_CORPUS();
     Error error;
-    auto session = PlugInSession::open(kImporter, kMDImporterTypeID, kMDImporterInterfaceID, &error);
+    auto session
+        = PlugInSession::open(kImporter, kMDImporterTypeID, kMDImporterInterfaceID, &error);
     ASSERT_NE(session, nullptr) << error.message();
-    const auto factory = *Uuid::fromString(BundleDescription::load(kImporter / kBundleDescriptionFileName)->factories.begin()->first.toString());
+    const auto factory
+        = *Uuid::fromString(BundleDescription::load(kImporter / kBundleDescriptionFileName)
+                                ->factories.begin()
+                                ->first.toString());
     EXPECT_EQ(instanceCountForFactory(factory), 1u);
 
     std::map<std::string, std::vector<std::string>> attributes { { "kept", { "x" } } };
-    MDAttributes dictionary { &attributes, [](MDAttributes *a, const char *key, const char *const *values, std::size_t count) {
-        (*static_cast<std::map<std::string, std::vector<std::string>> *>(a->context))[key] = std::vector<std::string>(values, values + count);
-    } };
+    MDAttributes dictionary { &attributes,
+        [](MDAttributes *a, const char *key, const char *const *values, std::size_t count) {
+            (*static_cast<std::map<std::string, std::vector<std::string>> *>(a->context))[key]
+                = std::vector<std::string>(values, values + count);
+        } };
     const auto &importer = session->functions<MDImporterInterfaceStruct>();
     const auto archive = *test::corpusDir() / "ciderpress2/PatchHFS.shk";
-    EXPECT_TRUE(importer.ImporterImportData(session->interface(), &dictionary, "application/x-nufx", archive.c_str()));
+    EXPECT_TRUE(importer.ImporterImportData(
+        session->interface(), &dictionary, "application/x-nufx", archive.c_str()));
     EXPECT_EQ(attributes.size(), 3u);
     EXPECT_EQ(attributes["com_vantrelle_Quillane_ItemNames"].size(), 5u);
     EXPECT_EQ(attributes["com_vantrelle_Quillane_ItemModDates"].size(), 5u);
 
     attributes = { { "kept", { "x" } } };
-    EXPECT_TRUE(importer.ImporterImportData(session->interface(), &dictionary, "application/x-nufx", "/nonexistent"));
+    EXPECT_TRUE(importer.ImporterImportData(
+        session->interface(), &dictionary, "application/x-nufx", "/nonexistent"));
     EXPECT_EQ(attributes.size(), 1u); // unchanged
 
     session.reset();
@@ -72,10 +85,15 @@ TEST(PlugInLoading, ImporterThroughASession)
 TEST(PlugInLoading, WrongTypeOrInterfaceIsRefused)
 {
     Error error;
-    EXPECT_EQ(PlugInSession::open(kPreview, kMDImporterTypeID, kQLGeneratorCallbacksInterfaceID, &error), nullptr);
+    EXPECT_EQ(
+        PlugInSession::open(kPreview, kMDImporterTypeID, kQLGeneratorCallbacksInterfaceID, &error),
+        nullptr);
     EXPECT_FALSE(error.message().empty());
-    EXPECT_EQ(PlugInSession::open(kPreview, kQLGeneratorTypeID, kMDImporterInterfaceID, &error), nullptr);
-    EXPECT_EQ(PlugInSession::open(kImporter, kMDImporterTypeID, kQLGeneratorCallbacksInterfaceID, &error), nullptr);
+    EXPECT_EQ(
+        PlugInSession::open(kPreview, kQLGeneratorTypeID, kMDImporterInterfaceID, &error), nullptr);
+    EXPECT_EQ(
+        PlugInSession::open(kImporter, kMDImporterTypeID, kQLGeneratorCallbacksInterfaceID, &error),
+        nullptr);
     EXPECT_NE(PlugInSession::open(kImporter, kMDImporterTypeID, kIUnknownUUID, &error), nullptr);
     EXPECT_EQ(PlugInBundle::load("/nonexistent/bundle", &error), nullptr);
 }

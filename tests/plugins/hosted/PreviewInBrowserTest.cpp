@@ -12,12 +12,16 @@ using nlohmann::json;
 
 namespace {
 
-std::filesystem::path host(const char *name) { return std::filesystem::path(QUILLANE_HOST_BUILD_DIR) / name; }
+std::filesystem::path host(const char *name)
+{
+    return std::filesystem::path(QUILLANE_HOST_BUILD_DIR) / name;
+}
 
 // The rows as the browser shows them: id, parent id, first cell text, displayed or not.
 std::optional<json> rows(test::ChromiumPage &page)
 {
-    return page.evaluate(R"(Array.from(document.querySelectorAll('#table tr[data-tt-id]')).map(function (r) {
+    return page.evaluate(
+        R"(Array.from(document.querySelectorAll('#table tr[data-tt-id]')).map(function (r) {
         return { id: r.getAttribute('data-tt-id'), parent: r.getAttribute('data-tt-parent-id') || '',
                  name: r.cells[0].textContent, cells: r.cells.length,
                  shown: getComputedStyle(r).display !== 'none', folder: r.classList.contains('parent'),
@@ -46,14 +50,17 @@ TEST(PreviewInBrowser, TreeTableOfARealArchiveWorks)
     // Deep "/" paths: folders within folders.
     const auto archive = *test::corpusDir() / "shrinkitreader-asimov/W6BBS.SHK";
     test::TempDir out;
-    const auto made = test::run({ host("quillane-quicklook").string(), archive.string(), "-o", out.path().string() });
+    const auto made = test::run(
+        { host("quillane-quicklook").string(), archive.string(), "-o", out.path().string() });
     ASSERT_EQ(made.exitCode, 0) << made.err;
     ASSERT_TRUE(page->navigate("file://" + (out / "index.html").string()));
 
     EXPECT_TRUE(page->scriptErrors().empty()) << page->scriptErrors().front();
-    EXPECT_EQ(page->evaluate("typeof jQuery + ' ' + typeof jQuery.fn.treeTable + ' ' + typeof treeTable"),
+    EXPECT_EQ(
+        page->evaluate("typeof jQuery + ' ' + typeof jQuery.fn.treeTable + ' ' + typeof treeTable"),
         json("function function function"));
-    EXPECT_EQ(page->evaluate("document.getElementById('table').classList.contains('treeTable')"), json(true));
+    EXPECT_EQ(page->evaluate("document.getElementById('table').classList.contains('treeTable')"),
+        json(true));
 
     const auto initial = rows(*page);
     ASSERT_TRUE(initial && initial->is_array());
@@ -70,7 +77,8 @@ TEST(PreviewInBrowser, TreeTableOfARealArchiveWorks)
         if (row["cells"] != 5)
             continue;
         std::string path = row["name"];
-        for (std::string parent = row["parent"]; !parent.empty(); parent = table.at(parent)["parent"])
+        for (std::string parent = row["parent"]; !parent.empty();
+             parent = table.at(parent)["parent"])
             path = table.at(parent)["name"].get<std::string>() + "/" + path;
         shown.insert(path);
     }
@@ -80,7 +88,8 @@ TEST(PreviewInBrowser, TreeTableOfARealArchiveWorks)
     std::string inner;
     for (const auto &row : *initial) {
         const std::string id = row["id"];
-        const int depth = static_cast<int>(std::count(id.begin(), id.end(), '-')) - 1; // "id-3-1" is at depth 1
+        const int depth
+            = static_cast<int>(std::count(id.begin(), id.end(), '-')) - 1; // "id-3-1" is at depth 1
         if (depth == 0)
             EXPECT_TRUE(row["shown"]) << row.dump();
         if (depth == 1)
@@ -94,7 +103,8 @@ TEST(PreviewInBrowser, TreeTableOfARealArchiveWorks)
 
     // A real click on the inner folder's name opens it and a second one closes it.
     const auto box = page->evaluate("(function () { var r = document.getElementById('" + inner
-        + "').cells[0].getBoundingClientRect(); return [r.left + r.width / 2, r.top + r.height / 2]; })()");
+        + "').cells[0].getBoundingClientRect(); return [r.left + r.width / 2, r.top + r.height / "
+          "2]; })()");
     ASSERT_TRUE(box && box->is_array());
     const auto childrenShown = [&]() {
         const auto now = rows(*page);
@@ -131,20 +141,29 @@ TEST(PreviewInBrowser, MarkupInNamesStaysText)
         GTEST_SKIP() << why;
     using namespace test::nufx;
     Record hostile = namedFile("<img src=x onerror=\"window.quillaneInjected=1\">");
-    hostile.threads.push_back(commentThread("<script>window.quillaneInjected=2</script> & <b>bold</b>"));
+    hostile.threads.push_back(
+        commentThread("<script>window.quillaneInjected=2</script> & <b>bold</b>"));
     test::TempDir dir;
     const auto archive = dir / "markup.shk";
     test::writeFile(archive, test::nufx::archive({ hostile, namedFile("Tom & Jerry's \"show\"") }));
     test::TempDir out;
-    const auto made = test::run({ host("quillane-quicklook").string(), archive.string(), "-o", out.path().string() });
+    const auto made = test::run(
+        { host("quillane-quicklook").string(), archive.string(), "-o", out.path().string() });
     ASSERT_EQ(made.exitCode, 0) << made.err;
     ASSERT_TRUE(page->navigate("file://" + (out / "index.html").string()));
     EXPECT_TRUE(page->scriptErrors().empty());
-    EXPECT_EQ(page->evaluate("window.quillaneInjected === undefined && document.querySelectorAll('#table img, #table script, #table b').length"), json(0));
-    const auto names = page->evaluate("Array.from(document.querySelectorAll('#table tr[data-tt-id]')).map(function (r) { return r.cells[0].textContent + '|' + (r.cells[4] ? r.cells[4].textContent : ''); })");
+    EXPECT_EQ(
+        page->evaluate("window.quillaneInjected === undefined && document.querySelectorAll('#table "
+                       "img, #table script, #table b').length"),
+        json(0));
+    const auto names = page->evaluate(
+        "Array.from(document.querySelectorAll('#table tr[data-tt-id]')).map(function (r) { return "
+        "r.cells[0].textContent + '|' + (r.cells[4] ? r.cells[4].textContent : ''); })");
     ASSERT_TRUE(names);
     std::set<std::string> got(names->begin(), names->end());
-    EXPECT_TRUE(got.count("<img src=x onerror=\"window.quillaneInjected=1\">|<script>window.quillaneInjected=2</script> & <b>bold</b>"))
+    EXPECT_TRUE(got.count("<img src=x "
+                          "onerror=\"window.quillaneInjected=1\">|<script>window.quillaneInjected="
+                          "2</script> & <b>bold</b>"))
         << names->dump();
     EXPECT_TRUE(got.count("Tom & Jerry's \"show\"|")) << names->dump();
 }

@@ -8,7 +8,8 @@ using namespace quillane::plugin::preview;
 
 namespace {
 
-reader::PackrillArchiveItem item(const std::string &name, std::uint16_t separator = ':', std::uint32_t size = 10)
+reader::PackrillArchiveItem item(
+    const std::string &name, std::uint16_t separator = ':', std::uint32_t size = 10)
 {
     reader::PackrillArchiveItem i;
     i.fileName = name;
@@ -19,11 +20,13 @@ reader::PackrillArchiveItem item(const std::string &name, std::uint16_t separato
     return i;
 }
 
-std::vector<std::unique_ptr<PRTreeObject>> tree(const std::vector<reader::PackrillArchiveItem> &items)
+std::vector<std::unique_ptr<PRTreeObject>> tree(
+    const std::vector<reader::PackrillArchiveItem> &items)
 {
     std::vector<std::unique_ptr<PRTreeObject>> nodes;
     for (const auto &i : items)
-        nodes.push_back(std::make_unique<PRTreeObject>(PRTreeRecord::initWithPackrillArchiveItem(i)));
+        nodes.push_back(
+            std::make_unique<PRTreeObject>(PRTreeRecord::initWithPackrillArchiveItem(i)));
     return PRTree::buildMultipleRoots(std::move(nodes));
 }
 
@@ -60,14 +63,18 @@ TEST_P(ListingTree, HangsItemsUnderFoldersFromTheirPaths)
 }
 
 INSTANTIATE_TEST_SUITE_P(PlugIns, ListingTree,
-    testing::Values(TreeCase { "one folder", { item("SYSTEM:FINDER"), item("SYSTEM:START") }, "SYSTEM/[FINDER START]" },
+    testing::Values(TreeCase { "one folder", { item("SYSTEM:FINDER"), item("SYSTEM:START") },
+                        "SYSTEM/[FINDER START]" },
         TreeCase { "sorted whatever the order", { item("B"), item("a"), item("C") }, "a B C" },
-        TreeCase { "case makes two folders", { item("Docs:x"), item("DOCS:y") }, "Docs/[x] DOCS/[y]" },
+        TreeCase {
+            "case makes two folders", { item("Docs:x"), item("DOCS:y") }, "Docs/[x] DOCS/[y]" },
         TreeCase { "slash separator", { item("A/B/C", '/'), item("A/D", '/') }, "A/[B/[C] D]" },
         TreeCase { "backslash separator", { item("A\\B", '\\') }, "A/[B]" },
         // An unknown separator makes the whole name one component; a "/" in a name is no folder.
-        TreeCase { "unknown separator", { item("FV:Belief.shk", '?'), item("a/b|c", '|') }, "a:b|c FV:Belief.shk" },
-        TreeCase { "slash inside a component", { item("Teach / example:x") }, "Teach : example/[x]" },
+        TreeCase { "unknown separator", { item("FV:Belief.shk", '?'), item("a/b|c", '|') },
+            "a:b|c FV:Belief.shk" },
+        TreeCase {
+            "slash inside a component", { item("Teach / example:x") }, "Teach : example/[x]" },
         TreeCase { "file and folder of one name", { item("A"), item("A:B") }, "A A/[B]" },
         TreeCase { "empty", {}, "" }),
     [](const auto &info) {
@@ -147,9 +154,10 @@ TEST(ListingTree, CopyingKeepsTheListedKeys)
     EXPECT_EQ(copied->levelNumber(), 2u);
     EXPECT_TRUE(copied->isLeaf());
     const auto keys = node.keysForEncoding();
-    EXPECT_EQ(keys, (std::vector<std::string> { "isLeaf", "children", "parentObject", "fileName", "pathName",
-                        "fileTypeText", "creationDateTime", "modificationDateTime", "nodeID", "parentNodeID",
-                        "levelNumber" }));
+    EXPECT_EQ(keys,
+        (std::vector<std::string> { "isLeaf", "children", "parentObject", "fileName", "pathName",
+            "fileTypeText", "creationDateTime", "modificationDateTime", "nodeID", "parentNodeID",
+            "levelNumber" }));
 }
 
 // English-style grouping without depending on the machine's installed locales.
@@ -173,9 +181,10 @@ TEST_P(SizeText, InTheLocalesNumberStyle)
 }
 
 INSTANTIATE_TEST_SUITE_P(PlugIns, SizeText,
-    testing::Values(SizeCase { 0, "0 bytes" }, SizeCase { 512, "512 bytes" }, SizeCase { 1023, "1,023 bytes" },
-        SizeCase { 1024, "1 KB" }, SizeCase { 1536, "1.5 KB" }, SizeCase { 1048576, "1 MB" },
-        SizeCase { 1073741824, "1 GB" }, SizeCase { 4294967295u, "4 GB" }, SizeCase { 9523, "9.3 KB" },
+    testing::Values(SizeCase { 0, "0 bytes" }, SizeCase { 512, "512 bytes" },
+        SizeCase { 1023, "1,023 bytes" }, SizeCase { 1024, "1 KB" }, SizeCase { 1536, "1.5 KB" },
+        SizeCase { 1048576, "1 MB" }, SizeCase { 1073741824, "1 GB" },
+        SizeCase { 4294967295u, "4 GB" }, SizeCase { 9523, "9.3 KB" },
         SizeCase { 1048575, "1,024 KB" }));
 
 TEST(SizeText, ClassicLocaleHasNoGrouping)

@@ -15,13 +15,21 @@ const Uuid kPreviewFactory = *Uuid::fromString(QUILLANE_PREVIEW_FACTORY_ID);
 const Uuid kImporterFactory = *Uuid::fromString(QUILLANE_IMPORTER_FACTORY_ID);
 const Uuid kSomeOtherID = *Uuid::fromString("0F1E2D3C-4B5A-6978-8796-A5B4C3D2E1F0");
 
-QLGeneratorInterfaceStruct *generatorTable(void *object) { return *static_cast<QLGeneratorInterfaceStruct **>(object); }
-const MDImporterInterfaceStruct *importerTable(void *object) { return *static_cast<MDImporterInterfaceStruct **>(object); }
+QLGeneratorInterfaceStruct *generatorTable(void *object)
+{
+    return *static_cast<QLGeneratorInterfaceStruct **>(object);
+}
+const MDImporterInterfaceStruct *importerTable(void *object)
+{
+    return *static_cast<MDImporterInterfaceStruct **>(object);
+}
 
 TEST(PreviewPlugInObject, FactoryAcceptsOnlyTheGeneratorType)
 {
-    for (const Uuid &type : { kMDImporterTypeID, kIUnknownUUID, kQLGeneratorCallbacksInterfaceID, kSomeOtherID }) {
-        EXPECT_EQ(QuickLookGeneratorPluginFactory(nullptr, type.toBytes()), nullptr) << type.toString();
+    for (const Uuid &type :
+        { kMDImporterTypeID, kIUnknownUUID, kQLGeneratorCallbacksInterfaceID, kSomeOtherID }) {
+        EXPECT_EQ(QuickLookGeneratorPluginFactory(nullptr, type.toBytes()), nullptr)
+            << type.toString();
         EXPECT_EQ(instanceCountForFactory(kPreviewFactory), 0u);
     }
 }
@@ -40,10 +48,12 @@ TEST(PreviewPlugInObject, QueryFillsTheTableAndCountsReferences)
     EXPECT_EQ(table->QueryInterface(object, kIUnknownUUID.toBytes(), &answer), kPlugInNoInterface);
     EXPECT_EQ(answer, nullptr);
     answer = reinterpret_cast<void *>(0x1);
-    EXPECT_EQ(table->QueryInterface(object, kMDImporterInterfaceID.toBytes(), &answer), kPlugInNoInterface);
+    EXPECT_EQ(table->QueryInterface(object, kMDImporterInterfaceID.toBytes(), &answer),
+        kPlugInNoInterface);
     EXPECT_EQ(answer, nullptr);
 
-    ASSERT_EQ(table->QueryInterface(object, kQLGeneratorCallbacksInterfaceID.toBytes(), &answer), kPlugInOK);
+    ASSERT_EQ(table->QueryInterface(object, kQLGeneratorCallbacksInterfaceID.toBytes(), &answer),
+        kPlugInOK);
     EXPECT_EQ(answer, object);
     EXPECT_EQ(table->GenerateThumbnailForURL, &GenerateThumbnailForURL);
     EXPECT_EQ(table->CancelThumbnailGeneration, &CancelThumbnailGeneration);
@@ -66,7 +76,8 @@ TEST(PreviewPlugInObject, EveryObjectHasItsOwnTable)
     EXPECT_NE(generatorTable(first), generatorTable(second));
     EXPECT_EQ(instanceCountForFactory(kPreviewFactory), 2u);
     void *answer = nullptr;
-    generatorTable(first)->QueryInterface(first, kQLGeneratorCallbacksInterfaceID.toBytes(), &answer);
+    generatorTable(first)->QueryInterface(
+        first, kQLGeneratorCallbacksInterfaceID.toBytes(), &answer);
     EXPECT_EQ(generatorTable(second)->GeneratePreviewForURL, nullptr);
     QuickLookGeneratorPluginRelease(first);
     QuickLookGeneratorPluginRelease(first);
@@ -83,8 +94,10 @@ TEST(PreviewPlugInObject, CancelDoesNothing)
 
 TEST(ImporterPlugInObject, FactoryAcceptsOnlyTheImporterType)
 {
-    for (const Uuid &type : { kQLGeneratorTypeID, kIUnknownUUID, kMDImporterInterfaceID, kSomeOtherID }) {
-        EXPECT_EQ(MetadataImporterPluginFactory(nullptr, type.toBytes()), nullptr) << type.toString();
+    for (const Uuid &type :
+        { kQLGeneratorTypeID, kIUnknownUUID, kMDImporterInterfaceID, kSomeOtherID }) {
+        EXPECT_EQ(MetadataImporterPluginFactory(nullptr, type.toBytes()), nullptr)
+            << type.toString();
         EXPECT_EQ(instanceCountForFactory(kImporterFactory), 0u);
     }
 }
@@ -102,7 +115,8 @@ TEST(ImporterPlugInObject, AnswersItsInterfaceAndTheUnknownOne)
     EXPECT_EQ(answer, object);
     EXPECT_EQ(table->QueryInterface(object, kMDImporterInterfaceID.toBytes(), &answer), kPlugInOK);
     answer = reinterpret_cast<void *>(0x1);
-    EXPECT_EQ(table->QueryInterface(object, kQLGeneratorCallbacksInterfaceID.toBytes(), &answer), kPlugInNoInterface);
+    EXPECT_EQ(table->QueryInterface(object, kQLGeneratorCallbacksInterfaceID.toBytes(), &answer),
+        kPlugInNoInterface);
     EXPECT_EQ(answer, nullptr);
 
     EXPECT_EQ(table->Release(object), 2u);
@@ -142,8 +156,9 @@ TEST(Uuid, ComparedByValueAndWrittenInUpperCase)
     EXPECT_EQ(lower->toString(), "5E2D9680-5022-40FA-B806-43349622E5B9");
     EXPECT_EQ(Uuid::fromBytes(kIUnknownUUID.toBytes()), kIUnknownUUID);
     EXPECT_EQ(kIUnknownUUID.toString(), "00000000-0000-0000-C000-000000000046");
-    for (const char *bad : { "", "5E2D9680502240FAB80643349622E5B9", "5E2D9680-5022-40FA-B806-43349622E5BX",
-             "5E2D9680-5022-40FA-B80643349622E5B9-", "5E2D968-05022-40FA-B806-43349622E5B9" })
+    for (const char *bad :
+        { "", "5E2D9680502240FAB80643349622E5B9", "5E2D9680-5022-40FA-B806-43349622E5BX",
+            "5E2D9680-5022-40FA-B80643349622E5B9-", "5E2D968-05022-40FA-B806-43349622E5B9" })
         EXPECT_FALSE(Uuid::fromString(bad)) << bad;
 }
 

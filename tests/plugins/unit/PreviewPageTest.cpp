@@ -11,13 +11,17 @@ using quillane::plugin::preview::generatePreview;
 
 namespace {
 
-const std::string kHeaderRow
-    = "<tr><th>FileName</th>\n<th>File Type</th>\n<th>Date Modified</th><th>Size</th><th>Comments</th></tr>\n";
+const std::string kHeaderRow = "<tr><th>FileName</th>\n<th>File Type</th>\n<th>Date "
+                               "Modified</th><th>Size</th><th>Comments</th></tr>\n";
 
 std::vector<std::string> gLogged;
-void remember(const char *line) { gLogged.emplace_back(line); }
+void remember(const char *line)
+{
+    gLogged.emplace_back(line);
+}
 
-std::optional<plugin::preview::PreviewPage> pageFor(const Bytes &bytes, const std::filesystem::path &resources = QUILLANE_PREVIEW_RESOURCES_DIR)
+std::optional<plugin::preview::PreviewPage> pageFor(
+    const Bytes &bytes, const std::filesystem::path &resources = QUILLANE_PREVIEW_RESOURCES_DIR)
 {
     test::TempDir dir;
     test::writeFile(dir / "archive.shk", bytes);
@@ -35,14 +39,14 @@ std::string rowsOf(const std::string &html)
     return html.substr(start + kHeaderRow.size(), end - start - kHeaderRow.size());
 }
 
-std::string fileRow(const std::string &id, const std::string &parent, const std::string &name, const std::string &size = "10 bytes",
-    const std::string &comment = "")
+std::string fileRow(const std::string &id, const std::string &parent, const std::string &name,
+    const std::string &size = "10 bytes", const std::string &comment = "")
 {
     std::string row = "<tr data-tt-id=\"" + id + "\"";
     if (!parent.empty())
         row += " data-tt-parent-id=\"" + parent + "\"";
-    return row + ">\n<td>" + name + "</td>\n<td>TXT</td>\n<td>05 Mar 1988</td>\n<td>" + size + "</td>\n<td>" + comment
-        + "</td>\n</tr>\n";
+    return row + ">\n<td>" + name + "</td>\n<td>TXT</td>\n<td>05 Mar 1988</td>\n<td>" + size
+        + "</td>\n<td>" + comment + "</td>\n</tr>\n";
 }
 
 std::string folderRow(const std::string &id, const std::string &parent, const std::string &name)
@@ -78,13 +82,17 @@ Record commented(const std::string &name, const std::string &comment)
 INSTANTIATE_TEST_SUITE_P(PlugIns, PageRows,
     testing::Values(RowsCase { "one file", { namedFile("ABC") }, fileRow("id-0", "", "ABC") },
         RowsCase { "a folder", { namedFile("DIR:B"), namedFile("DIR:A") },
-            folderRow("id-0", "", "DIR") + fileRow("id-0-0", "id-0", "A") + fileRow("id-0-1", "id-0", "B") },
+            folderRow("id-0", "", "DIR") + fileRow("id-0-0", "id-0", "A")
+                + fileRow("id-0-1", "id-0", "B") },
         RowsCase { "nested", { namedFile("Z"), namedFile("A:B:C"), namedFile("A:D") },
-            folderRow("id-0", "", "A") + folderRow("id-0-0", "id-0", "B") + fileRow("id-0-0-0", "id-0-0", "C")
-                + fileRow("id-0-1", "id-0", "D") + fileRow("id-1", "", "Z") },
+            folderRow("id-0", "", "A") + folderRow("id-0-0", "id-0", "B")
+                + fileRow("id-0-0-0", "id-0-0", "C") + fileRow("id-0-1", "id-0", "D")
+                + fileRow("id-1", "", "Z") },
         RowsCase { "no records", {}, "" },
-        RowsCase { "markup in names", { namedFile("<b>&amp;<i>"), namedFile("x\"onmouseover='alert(1)'") },
-            fileRow("id-0", "", "&lt;b&gt;&amp;amp;&lt;i&gt;") + fileRow("id-1", "", "x&quot;onmouseover=&#39;alert(1)&#39;") },
+        RowsCase { "markup in names",
+            { namedFile("<b>&amp;<i>"), namedFile("x\"onmouseover='alert(1)'") },
+            fileRow("id-0", "", "&lt;b&gt;&amp;amp;&lt;i&gt;")
+                + fileRow("id-1", "", "x&quot;onmouseover=&#39;alert(1)&#39;") },
         RowsCase { "script in a comment", { commented("README", "<script>alert(1)</script>") },
             fileRow("id-0", "", "README", "10 bytes", "&lt;script&gt;alert(1)&lt;/script&gt;") }),
     [](const auto &info) {
@@ -105,14 +113,16 @@ TEST(PreviewPage, FrameAndAttachments)
                              "<img src=\"cid:Archive.png\" align=\"right\"><br></head>\n"
                              "<body>\n<table id=\"table\">\n";
     EXPECT_EQ(page->html.substr(0, head.size()), head);
-    const std::string tail = "</table>\n<script type=\"text/javascript\">\nregisterTreeTable(this)\n"
-                             "treeTable($('#table')).expandLevel(0)\n</script>\n</body>\n</html>\n";
+    const std::string tail
+        = "</table>\n<script type=\"text/javascript\">\nregisterTreeTable(this)\n"
+          "treeTable($('#table')).expandLevel(0)\n</script>\n</body>\n</html>\n";
     ASSERT_GE(page->html.size(), tail.size());
     EXPECT_EQ(page->html.substr(page->html.size() - tail.size()), tail);
 
     ASSERT_EQ(page->attachments.size(), 4u);
-    const std::pair<const char *, const char *> expected[] = { { "jquery.js", "text/javascript" },
-        { "treeTable.js", "text/javascript" }, { "style.css", "text/css" }, { "Archive.png", "image/png" } };
+    const std::pair<const char *, const char *> expected[]
+        = { { "jquery.js", "text/javascript" }, { "treeTable.js", "text/javascript" },
+              { "style.css", "text/css" }, { "Archive.png", "image/png" } };
     for (std::size_t i = 0; i < 4; ++i) {
         EXPECT_EQ(page->attachments[i].contentID, expected[i].first);
         EXPECT_EQ(page->attachments[i].mimeType, expected[i].second);

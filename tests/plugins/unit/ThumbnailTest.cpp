@@ -45,7 +45,8 @@ TEST_P(ThumbnailSizes, ArchiveIconOfThatSizeWithTheExtension)
     EXPECT_EQ(image->height, c.pixels);
 
     // Compare with the bare icon image: the label darkens pixels from (30v, 10v) up and right.
-    const auto icns = IcnsFile::parse(*readResource(QUILLANE_PREVIEW_RESOURCES_DIR, "Archive.icns"));
+    const auto icns
+        = IcnsFile::parse(*readResource(QUILLANE_PREVIEW_RESOURCES_DIR, "Archive.icns"));
     const auto bare = RgbaImage::decodePng(icns->images[c.image].png);
     ASSERT_TRUE(bare);
     const double v = planThumbnail(c.width).scale;
@@ -54,7 +55,8 @@ TEST_P(ThumbnailSizes, ArchiveIconOfThatSizeWithTheExtension)
     for (std::uint32_t y = 0; y < image->height; ++y) {
         for (std::uint32_t x = 0; x < image->width; ++x) {
             const std::size_t at = (std::size_t(y) * image->width + x) * 4;
-            if (image->pixels[at + 3] == bare->pixels[at + 3] && image->pixels[at] == bare->pixels[at])
+            if (image->pixels[at + 3] == bare->pixels[at + 3]
+                && image->pixels[at] == bare->pixels[at])
                 continue;
             const bool inLabel = x + 2 >= 30 * v && y <= image->height - 10 * v + 2 * v + 2
                 && y + 2 >= image->height - 10 * v - c.fontSize;
@@ -63,12 +65,14 @@ TEST_P(ThumbnailSizes, ArchiveIconOfThatSizeWithTheExtension)
     }
     EXPECT_EQ(outside, 0u);
     if (c.pixels >= 128)
-        EXPECT_GT(darkened, static_cast<std::size_t>(c.fontSize * c.fontSize / 2)) << "no label drawn";
+        EXPECT_GT(darkened, static_cast<std::size_t>(c.fontSize * c.fontSize / 2))
+            << "no label drawn";
 }
 
 INSTANTIATE_TEST_SUITE_P(PlugIns, ThumbnailSizes,
-    testing::Values(PlanCase { 16, 4, 20.5, 16 }, PlanCase { 32, 3, 20.5, 32 }, PlanCase { 128, 2, 20.5, 128 },
-        PlanCase { 256, 1, 41, 256 }, PlanCase { 512, 0, 61.5, 512 }, PlanCase { 1024, 0, 61.5, 512 },
+    testing::Values(PlanCase { 16, 4, 20.5, 16 }, PlanCase { 32, 3, 20.5, 32 },
+        PlanCase { 128, 2, 20.5, 128 }, PlanCase { 256, 1, 41, 256 },
+        PlanCase { 512, 0, 61.5, 512 }, PlanCase { 1024, 0, 61.5, 512 },
         PlanCase { 100, 2, 20.5, 128 }));
 
 TEST(ThumbnailSizes, NotANumberTakesTheLargest)
@@ -87,14 +91,18 @@ TEST_P(ThumbnailExtensions, OnlyTheArchiveExtensionsGetOne)
 {
     test::TempDir dir;
     test::writeFile(dir / GetParam().name, test::nufx::archive({}));
-    EXPECT_EQ(generateThumbnail(dir / GetParam().name, 128, QUILLANE_PREVIEW_RESOURCES_DIR).has_value(), GetParam().thumbnail)
+    EXPECT_EQ(
+        generateThumbnail(dir / GetParam().name, 128, QUILLANE_PREVIEW_RESOURCES_DIR).has_value(),
+        GetParam().thumbnail)
         << GetParam().name;
 }
 
 INSTANTIATE_TEST_SUITE_P(PlugIns, ThumbnailExtensions,
-    testing::Values(ExtensionCase { "a.nxa", true }, ExtensionCase { "a.BXY", true }, ExtensionCase { "a.sea", true },
-        ExtensionCase { "a.Sdk", true }, ExtensionCase { "a.bse", true }, ExtensionCase { "a.txt", false },
-        ExtensionCase { "a.shk", false }, ExtensionCase { "noextension", false }, ExtensionCase { "a.bxy.gz", false }));
+    testing::Values(ExtensionCase { "a.nxa", true }, ExtensionCase { "a.BXY", true },
+        ExtensionCase { "a.sea", true }, ExtensionCase { "a.Sdk", true },
+        ExtensionCase { "a.bse", true }, ExtensionCase { "a.txt", false },
+        ExtensionCase { "a.shk", false }, ExtensionCase { "noextension", false },
+        ExtensionCase { "a.bxy.gz", false }));
 
 TEST(Thumbnail, MissingIconGivesNothing)
 {

@@ -29,14 +29,19 @@ struct RoundRect {
         const double hw = (right - left) / 2, hh = (bottom - top) / 2;
         const double dx = std::max(std::abs(x - cx) - (hw - radius), 0.0);
         const double dy = std::max(std::abs(y - cy) - (hh - radius), 0.0);
-        return std::abs(x - cx) <= hw && std::abs(y - cy) <= hh && dx * dx + dy * dy <= radius * radius;
+        return std::abs(x - cx) <= hw && std::abs(y - cy) <= hh
+            && dx * dx + dy * dy <= radius * radius;
     }
-    RoundRect inset(double d) const { return { left + d, top + d, right - d, bottom - d, std::max(radius - d, 0.0) }; }
+    RoundRect inset(double d) const
+    {
+        return { left + d, top + d, right - d, bottom - d, std::max(radius - d, 0.0) };
+    }
 };
 
 Colour mix(Colour a, Colour b, double t)
 {
-    return { a.r + (b.r - a.r) * t, a.g + (b.g - a.g) * t, a.b + (b.b - a.b) * t, a.a + (b.a - a.a) * t };
+    return { a.r + (b.r - a.r) * t, a.g + (b.g - a.g) * t, a.b + (b.b - a.b) * t,
+        a.a + (b.a - a.a) * t };
 }
 
 constexpr Colour kNone { 0, 0, 0, 0 };
@@ -48,8 +53,12 @@ constexpr Colour kLidBottom { 0.75, 0.58, 0.34, 1 };
 constexpr Colour kSlot { 0.30, 0.19, 0.08, 1 };
 constexpr Colour kShadow { 0, 0, 0, 0.22 };
 const Colour kRainbow[6] = {
-    { 0.37, 0.74, 0.24, 1 }, { 1.00, 0.73, 0.00, 1 }, { 0.97, 0.51, 0.00, 1 },
-    { 0.89, 0.22, 0.22, 1 }, { 0.59, 0.22, 0.60, 1 }, { 0.00, 0.61, 0.87, 1 },
+    { 0.37, 0.74, 0.24, 1 },
+    { 1.00, 0.73, 0.00, 1 },
+    { 0.97, 0.51, 0.00, 1 },
+    { 0.89, 0.22, 0.22, 1 },
+    { 0.59, 0.22, 0.60, 1 },
+    { 0.00, 0.61, 0.87, 1 },
 };
 
 // The colour of one point of the unit square (y grows downwards).
@@ -90,7 +99,8 @@ std::vector<std::uint8_t> render(int size)
             double r = 0, g = 0, b = 0, a = 0;
             for (int sy = 0; sy < kSamples; ++sy) {
                 for (int sx = 0; sx < kSamples; ++sx) {
-                    const Colour c = sample((px + (sx + 0.5) / kSamples) / size, (py + (sy + 0.5) / kSamples) / size);
+                    const Colour c = sample(
+                        (px + (sx + 0.5) / kSamples) / size, (py + (sy + 0.5) / kSamples) / size);
                     r += c.r * c.a;
                     g += c.g * c.a;
                     b += c.b * c.a;
@@ -130,7 +140,8 @@ std::vector<std::uint8_t> encodePng(int size, const std::vector<std::uint8_t> &p
 bool writeFile(const std::filesystem::path &path, const std::vector<std::uint8_t> &bytes)
 {
     std::ofstream out(path, std::ios::binary);
-    out.write(reinterpret_cast<const char *>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+    out.write(
+        reinterpret_cast<const char *>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
     return static_cast<bool>(out);
 }
 
@@ -155,7 +166,8 @@ int main(int argc, char **argv)
     const struct {
         int size;
         const char *type;
-    } icnsImages[] = { { 512, "ic09" }, { 256, "ic08" }, { 128, "ic07" }, { 32, "icp5" }, { 16, "icp4" } };
+    } icnsImages[]
+        = { { 512, "ic09" }, { 256, "ic08" }, { 128, "ic07" }, { 32, "icp5" }, { 16, "icp4" } };
 
     std::vector<std::uint8_t> elements;
     for (const auto &entry : icnsImages) {
