@@ -34,15 +34,17 @@ namespace quillane::app {
 namespace {
 AppDelegate *gDelegate = nullptr;
 
-const QString kArchiveFilter = QStringLiteral(
-    "NuFX archives (*.shk *.SHK *.sdk *.SDK *.bxy *.BXY *.sea *.SEA *.bse *.BSE *.nxa *.NXA);;All files (*)");
+const QString kArchiveFilter
+    = QStringLiteral("NuFX archives (*.shk *.SHK *.sdk *.SDK *.bxy *.BXY *.sea *.SEA *.bse *.BSE "
+                     "*.nxa *.NXA);;All files (*)");
 } // namespace
 
 AppDelegate::AppDelegate()
     : documents_(std::make_unique<DocumentController>())
 {
     gDelegate = this;
-    connect(documents_.get(), &DocumentController::windowsChanged, this, &AppDelegate::documentWindowsChanged);
+    connect(documents_.get(), &DocumentController::windowsChanged, this,
+        &AppDelegate::documentWindowsChanged);
     // A window whose archive could not be saved stays open, and so does the program.
     connect(documents_.get(), &DocumentController::saveFailed, this, [this] { quitting_ = false; });
 }
@@ -74,9 +76,12 @@ bool AppDelegate::init()
 {
     if (!qtVersionIsSupported(qVersion())) {
         QMessageBox box(QMessageBox::Critical, QStringLiteral("Quillane"),
-            QStringLiteral("Sorry, this program requires Qt %1.%2 or later").arg(kRequiredQtMajor).arg(kRequiredQtMinor),
+            QStringLiteral("Sorry, this program requires Qt %1.%2 or later")
+                .arg(kRequiredQtMajor)
+                .arg(kRequiredQtMinor),
             QMessageBox::Ok);
-        box.setInformativeText(QStringLiteral("You are running %1").arg(QStringLiteral("Qt %1").arg(qVersion())));
+        box.setInformativeText(
+            QStringLiteral("You are running %1").arg(QStringLiteral("Qt %1").arg(qVersion())));
         box.exec();
         return false;
     }
@@ -105,7 +110,8 @@ void AppDelegate::applicationWillTerminate()
     document::Log::closeLogFile();
 }
 
-bool AppDelegate::checkFileAtPath(const std::filesystem::path &path, std::uint32_t &fileType, std::uint32_t &auxType)
+bool AppDelegate::checkFileAtPath(
+    const std::filesystem::path &path, std::uint32_t &fileType, std::uint32_t &auxType)
 {
     fileType = 0;
     auxType = 0;
@@ -115,7 +121,8 @@ bool AppDelegate::checkFileAtPath(const std::filesystem::path &path, std::uint32
         document::Log::line(error.message());
         return false;
     }
-    const auto types = core::TypesConvert::osxFileAttributes({ attributes->hfsTypeCode, attributes->hfsCreatorCode }, 1);
+    const auto types = core::TypesConvert::osxFileAttributes(
+        { attributes->hfsTypeCode, attributes->hfsCreatorCode }, 1);
     fileType = types.fileType;
     auxType = types.auxType;
     return true;
@@ -163,8 +170,8 @@ void AppDelegate::openDocument()
     const QStringList recent = RecentDocuments::paths();
     if (!recent.isEmpty())
         folder = QFileInfo(recent.first()).absolutePath();
-    const QStringList files
-        = QFileDialog::getOpenFileNames(nullptr, QStringLiteral("Open Archive"), folder, kArchiveFilter);
+    const QStringList files = QFileDialog::getOpenFileNames(
+        nullptr, QStringLiteral("Open Archive"), folder, kArchiveFilter);
     openFiles(files);
 }
 

@@ -70,9 +70,11 @@ void AppMenus::install(QMainWindow *window, NUWindowController *controller)
 
     QMenu *file = bar->addMenu(QStringLiteral("&File"));
     file->setObjectName(QStringLiteral("fileMenu"));
-    QAction *newItem = file->addAction(QStringLiteral("&New…"), window, [] { delegate()->newDocument(); });
+    QAction *newItem
+        = file->addAction(QStringLiteral("&New…"), window, [] { delegate()->newDocument(); });
     newItem->setShortcut(QKeySequence::New);
-    QAction *openItem = file->addAction(QStringLiteral("&Open…"), window, [] { delegate()->openDocument(); });
+    QAction *openItem
+        = file->addAction(QStringLiteral("&Open…"), window, [] { delegate()->openDocument(); });
     openItem->setShortcut(QKeySequence::Open);
     QMenu *recent = file->addMenu(QStringLiteral("Open &Recent"));
     recent->setObjectName(QStringLiteral("openRecentMenu"));
@@ -80,29 +82,32 @@ void AppMenus::install(QMainWindow *window, NUWindowController *controller)
     fillOpenRecent(recent);
     file->addSeparator();
 
-    QAction *closeItem = file->addAction(QStringLiteral("&Close"), window, [window] { window->close(); });
+    QAction *closeItem
+        = file->addAction(QStringLiteral("&Close"), window, [window] { window->close(); });
     closeItem->setShortcut(QKeySequence::Close);
     closeItem->setObjectName(QStringLiteral("closeItem"));
     QAction *saveItem = file->addAction(QStringLiteral("&Save"));
     saveItem->setShortcut(QKeySequence::Save);
     saveItem->setObjectName(QStringLiteral("saveItem"));
     if (controller)
-        QObject::connect(saveItem, &QAction::triggered, controller, [controller] { controller->saveDocument(); });
+        QObject::connect(saveItem, &QAction::triggered, controller,
+            [controller] { controller->saveDocument(); });
     else
         saveItem->setEnabled(false);
     extend(MenuPlace::FileDocument, file, controller);
     file->addSeparator();
 
-    QAction *prefs = file->addAction(QStringLiteral("&Preferences…"), window, [] { delegate()->openPreferencesWindow(); });
+    QAction *prefs = file->addAction(
+        QStringLiteral("&Preferences…"), window, [] { delegate()->openPreferencesWindow(); });
     prefs->setShortcut(QKeySequence::Preferences);
     prefs->setMenuRole(QAction::PreferencesRole);
     // Enabled only while the preferences window exists.
-    QObject::connect(file, &QMenu::aboutToShow, prefs, [prefs] {
-        prefs->setEnabled(delegate() && delegate()->preferencesController());
-    });
+    QObject::connect(file, &QMenu::aboutToShow, prefs,
+        [prefs] { prefs->setEnabled(delegate() && delegate()->preferencesController()); });
     file->addSeparator();
     extend(MenuPlace::FileApplication, file, controller);
-    QAction *quitItem = file->addAction(QStringLiteral("&Quit"), window, [] { delegate()->quit(); });
+    QAction *quitItem
+        = file->addAction(QStringLiteral("&Quit"), window, [] { delegate()->quit(); });
     quitItem->setShortcut(QKeySequence::Quit);
     quitItem->setMenuRole(QAction::QuitRole);
 
@@ -132,11 +137,14 @@ void AppMenus::install(QMainWindow *window, NUWindowController *controller)
 
     QMenu *help = bar->addMenu(QStringLiteral("&Help"));
     help->setObjectName(QStringLiteral("helpMenu"));
-    QAction *helpItem = help->addAction(QStringLiteral("Quillane &Help"), window, [] { delegate()->openHelpWindow(); });
+    QAction *helpItem = help->addAction(
+        QStringLiteral("Quillane &Help"), window, [] { delegate()->openHelpWindow(); });
     helpItem->setShortcut(QKeySequence::HelpContents);
     help->addSeparator();
-    QAction *showLog = help->addAction(QStringLiteral("Show &Log"), window, [] { delegate()->showLogs(); });
-    QAction *clearLog = help->addAction(QStringLiteral("&Clear Log"), window, [] { delegate()->removeLogs(); });
+    QAction *showLog
+        = help->addAction(QStringLiteral("Show &Log"), window, [] { delegate()->showLogs(); });
+    QAction *clearLog
+        = help->addAction(QStringLiteral("&Clear Log"), window, [] { delegate()->removeLogs(); });
     // Both act only while the log goes to its file.
     QObject::connect(help, &QMenu::aboutToShow, help, [showLog, clearLog] {
         const bool open = document::Log::isOpen();

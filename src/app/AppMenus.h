@@ -20,10 +20,10 @@ class NUWindowController;
 //       if (place == quillane::app::MenuPlace::FileApplication) menu->addAction(...);
 //   }};
 enum class MenuPlace {
-    FileDocument,    // File menu, after Save (commands on the window's archive)
+    FileDocument, // File menu, after Save (commands on the window's archive)
     FileApplication, // File menu, before Quit (application commands such as Clean)
-    Archive,         // the Archive menu of an archive window (commands on the selection)
-    Help,            // end of the Help menu
+    Archive, // the Archive menu of an archive window (commands on the selection)
+    Help, // end of the Help menu
 };
 
 // controller is the archive window's controller, or null for a window without an archive.

@@ -13,8 +13,8 @@ BackgroundTask::BackgroundTask(QWidget *parent, const QString &label, std::funct
 {
 }
 
-BackgroundTask *BackgroundTask::run(QWidget *parent, const QString &label, std::function<void()> work,
-    std::function<void()> done)
+BackgroundTask *BackgroundTask::run(
+    QWidget *parent, const QString &label, std::function<void()> work, std::function<void()> done)
 {
     auto *task = new BackgroundTask(parent, label, std::move(done));
     task->thread_ = QThread::create(std::move(work));

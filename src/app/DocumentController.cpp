@@ -77,12 +77,14 @@ void DocumentController::openDocument(const QString &path)
         });
 }
 
-NUWindowController *DocumentController::addDocument(std::unique_ptr<document::PackrillDocument> document)
+NUWindowController *DocumentController::addDocument(
+    std::unique_ptr<document::PackrillDocument> document)
 {
     auto *window = new NUWindowController(std::move(document));
     windows_ << window;
     connect(window, &QObject::destroyed, this, [this](QObject *gone) {
-        windows_.removeIf([gone](NUWindowController *w) { return static_cast<QObject *>(w) == gone; });
+        windows_.removeIf(
+            [gone](NUWindowController *w) { return static_cast<QObject *>(w) == gone; });
         Q_EMIT windowsChanged();
     });
     connect(window, &NUWindowController::documentSaved, this, [this](bool ok) {

@@ -28,7 +28,8 @@ LaunchWindow::LaunchWindow(QWidget *parent)
     auto *icon = new QLabel;
     icon->setPixmap(QIcon(QStringLiteral(":/icons/quillane-128.png")).pixmap(64, 64));
     header->addWidget(icon);
-    auto *title = new QLabel(QStringLiteral("<b>Quillane</b><br>Apple II NuFX (ShrinkIt) archives"));
+    auto *title
+        = new QLabel(QStringLiteral("<b>Quillane</b><br>Apple II NuFX (ShrinkIt) archives"));
     header->addWidget(title, 1);
     layout->addLayout(header);
 
@@ -46,7 +47,8 @@ LaunchWindow::LaunchWindow(QWidget *parent)
     resize(460, 340);
 
     connect(newButton, &QPushButton::clicked, this, [] { AppDelegate::instance()->newDocument(); });
-    connect(openButton, &QPushButton::clicked, this, [] { AppDelegate::instance()->openDocument(); });
+    connect(
+        openButton, &QPushButton::clicked, this, [] { AppDelegate::instance()->openDocument(); });
     connect(recent_, &QListWidget::itemActivated, this, &LaunchWindow::openRecentItem);
     AppMenus::install(this, nullptr);
 }

@@ -72,8 +72,8 @@ void ScreenshotMode::capture(NUWindowController *window)
     if (picture.isNull() || picture.width() < 10)
         picture = window->grab();
     const bool saved = picture.save(outputPath_, "PNG");
-    QTextStream(stdout) << (saved ? "saved " : "could not save ") << outputPath_ << " (" << picture.width() << "x"
-                        << picture.height() << ")\n";
+    QTextStream(stdout) << (saved ? "saved " : "could not save ") << outputPath_ << " ("
+                        << picture.width() << "x" << picture.height() << ")\n";
     QApplication::exit(saved ? 0 : 1);
 }
 

@@ -16,7 +16,8 @@ public:
     // (tests, and separate sessions on purpose).
     static QString defaultServerName();
 
-    explicit SingleInstance(const QString &serverName = defaultServerName(), QObject *parent = nullptr);
+    explicit SingleInstance(
+        const QString &serverName = defaultServerName(), QObject *parent = nullptr);
     ~SingleInstance() override;
 
     // Sends the files (absolute paths; none means "come to the front") to a running instance.

@@ -22,14 +22,17 @@ int main(int argc, char *argv[])
     QApplication::setQuitOnLastWindowClosed(false);
 
     QCommandLineParser parser;
-    parser.setApplicationDescription(QStringLiteral("Archive manager for Apple II NuFX (ShrinkIt) archives"));
+    parser.setApplicationDescription(
+        QStringLiteral("Archive manager for Apple II NuFX (ShrinkIt) archives"));
     parser.addHelpOption();
     parser.addVersionOption();
     QCommandLineOption screenshot(QStringLiteral("screenshot"),
-        QStringLiteral("Open ARCHIVE, open its first folder, save a PNG of the window to FILE and quit."),
+        QStringLiteral(
+            "Open ARCHIVE, open its first folder, save a PNG of the window to FILE and quit."),
         QStringLiteral("FILE"));
     parser.addOption(screenshot);
-    parser.addPositionalArgument(QStringLiteral("archives"), QStringLiteral("Archives to open."), QStringLiteral("[ARCHIVE...]"));
+    parser.addPositionalArgument(QStringLiteral("archives"), QStringLiteral("Archives to open."),
+        QStringLiteral("[ARCHIVE...]"));
     parser.process(application);
 
     QStringList files;
@@ -47,23 +50,26 @@ int main(int argc, char *argv[])
     delegate.applicationWillFinishLaunching();
     if (!screenshotMode) {
         instance.listen();
-        QObject::connect(&instance, &SingleInstance::filesRequested, &delegate, [&delegate](const QStringList &requested) {
-            if (requested.isEmpty() && !delegate.documents()->windows().isEmpty()) {
-                NUWindowController *window = delegate.documents()->windows().last();
-                window->raise();
-                window->activateWindow();
-                return;
-            }
-            delegate.openFiles(requested);
-        });
+        QObject::connect(&instance, &SingleInstance::filesRequested, &delegate,
+            [&delegate](const QStringList &requested) {
+                if (requested.isEmpty() && !delegate.documents()->windows().isEmpty()) {
+                    NUWindowController *window = delegate.documents()->windows().last();
+                    window->raise();
+                    window->activateWindow();
+                    return;
+                }
+                delegate.openFiles(requested);
+            });
     }
     delegate.applicationDidFinishLaunching();
 
     ScreenshotMode *shooter = nullptr;
     if (screenshotMode) {
         shooter = new ScreenshotMode(parser.value(screenshot), &delegate);
-        QObject::connect(delegate.documents(), &DocumentController::documentOpened, shooter, &ScreenshotMode::windowOpened);
-        QObject::connect(delegate.documents(), &DocumentController::openFailed, shooter, &ScreenshotMode::openFailed);
+        QObject::connect(delegate.documents(), &DocumentController::documentOpened, shooter,
+            &ScreenshotMode::windowOpened);
+        QObject::connect(delegate.documents(), &DocumentController::openFailed, shooter,
+            &ScreenshotMode::openFailed);
         delegate.documents()->setAlertsEnabled(false);
         if (files.isEmpty())
             return 2;

@@ -5,14 +5,14 @@
 
 #include "app/AppDelegate.h"
 #include "app/BackgroundTask.h"
-#include "app/ErrorAlert.h"
-#include "document/ArchiveNames.h"
 #include "app/DocumentController.h"
+#include "app/ErrorAlert.h"
 #include "app/SingleInstance.h"
 #include "app/window/EntryCommands.h"
 #include "app/window/NUTreeModel.h"
 #include "app/window/NUWindowController.h"
 #include "app/window/TextFiles.h"
+#include "document/ArchiveNames.h"
 #include "document/PackrillDocument.h"
 #include "document/Settings.h"
 
@@ -114,7 +114,8 @@ private Q_SLOTS:
     {
         QTest::addColumn<QString>("chosen");
         QTest::addColumn<QString>("target");
-        QTest::newRow("other extension") << QStringLiteral("Disk.2mg") << QStringLiteral("Disk.nxa");
+        QTest::newRow("other extension")
+            << QStringLiteral("Disk.2mg") << QStringLiteral("Disk.nxa");
         QTest::newRow("no extension") << QStringLiteral("Notes") << QStringLiteral("Notes.nxa");
         QTest::newRow("already nxa") << QStringLiteral("Box.nxa") << QStringLiteral("Box.nxa");
     }
@@ -148,9 +149,11 @@ private Q_SLOTS:
         setAutoOverWrite(false);
         Error error;
         QVERIFY(!delegate_->newDocumentAtPath(dir / "Archive.shk", &error));
-        QCOMPARE(QString::fromStdString(error.description), QStringLiteral("The file already exists at the selected destination."));
+        QCOMPARE(QString::fromStdString(error.description),
+            QStringLiteral("The file already exists at the selected destination."));
         QCOMPARE(QString::fromStdString(error.recoverySuggestion),
-            QStringLiteral("Your preference is not to overwrite existing files.Use the General Preferences Window to change it."));
+            QStringLiteral("Your preference is not to overwrite existing files.Use the General "
+                           "Preferences Window to change it."));
         QCOMPARE(error.code, 512);
         QCOMPARE(QString::fromStdString(error.domain), QStringLiteral("NSCocoaErrorDomain"));
         QVERIFY(delegate_->documents()->windows().isEmpty());
@@ -179,7 +182,8 @@ private Q_SLOTS:
         QVERIFY(!delegate_->newDocumentAtPath(folder / "New.nxa", &error));
         QCOMPARE(QString::fromStdString(error.description),
             QStringLiteral("The file couldn’t be saved because the volume is read-only."));
-        QCOMPARE(QString::fromStdString(error.recoverySuggestion), QStringLiteral("Try saving the file to a writable volume."));
+        QCOMPARE(QString::fromStdString(error.recoverySuggestion),
+            QStringLiteral("Try saving the file to a writable volume."));
         QCOMPARE(error.code, 512);
         QVERIFY(delegate_->documents()->windows().isEmpty());
         chmod((dir / "locked").c_str(), 0755);
@@ -190,14 +194,16 @@ private Q_SLOTS:
         QTest::addColumn<int>("which");
         QTest::addColumn<QString>("text");
         QTest::addColumn<QString>("informative");
-        QTest::newRow("read-only archive") << 0 << QStringLiteral("The file resides on a volume that is read only.")
-                                           << QStringLiteral("Copy the file to a writable volume and try again.");
-        QTest::newRow("existing file") << 1 << QStringLiteral("The file already exists at the selected destination.")
-                                       << QStringLiteral("Your preference is not to overwrite existing files.Use the "
-                                                         "General Preferences Window to change it.");
-        QTest::newRow("read-only volume") << 2
-                                          << QStringLiteral("The file couldn’t be saved because the volume is read-only.")
-                                          << QStringLiteral("Try saving the file to a writable volume.");
+        QTest::newRow("read-only archive")
+            << 0 << QStringLiteral("The file resides on a volume that is read only.")
+            << QStringLiteral("Copy the file to a writable volume and try again.");
+        QTest::newRow("existing file")
+            << 1 << QStringLiteral("The file already exists at the selected destination.")
+            << QStringLiteral("Your preference is not to overwrite existing files.Use the "
+                              "General Preferences Window to change it.");
+        QTest::newRow("read-only volume")
+            << 2 << QStringLiteral("The file couldn’t be saved because the volume is read-only.")
+            << QStringLiteral("Try saving the file to a writable volume.");
     }
 
     void alertsShowTheErrorTexts()
@@ -232,11 +238,13 @@ private Q_SLOTS:
         QVERIFY(first.listen());
         QSignalSpy requested(&first, &SingleInstance::filesRequested);
 
-        const QStringList files{ QStringLiteral("/tmp/A.shk"), QStringLiteral("/tmp/with space/B.SHK") };
+        const QStringList files { QStringLiteral("/tmp/A.shk"),
+            QStringLiteral("/tmp/with space/B.SHK") };
         for (const QStringList &sent : { files, QStringList() }) {
             std::atomic<bool> forwarded = false;
             // The second launch blocks on its socket, so it runs beside this event loop.
-            QThread *second = QThread::create([&] { forwarded = SingleInstance(name).forwardToRunningInstance(sent, 5000); });
+            QThread *second = QThread::create(
+                [&] { forwarded = SingleInstance(name).forwardToRunningInstance(sent, 5000); });
             second->start();
             QTRY_VERIFY_WITH_TIMEOUT(second->isFinished(), 10000);
             delete second;
@@ -244,15 +252,16 @@ private Q_SLOTS:
             QCOMPARE(requested.count(), 1);
             QCOMPARE(requested.takeFirst().first().toStringList(), sent);
         }
-        QVERIFY(!SingleInstance(name + QStringLiteral("-nobody")).forwardToRunningInstance(files, 200));
+        QVERIFY(
+            !SingleInstance(name + QStringLiteral("-nobody")).forwardToRunningInstance(files, 200));
     }
 
     void longWorkShowsProgress()
     {
         std::atomic<bool> release = false;
         QWidget parent;
-        BackgroundTask *task = BackgroundTask::run(
-            &parent, QStringLiteral("Working"), [&] {
+        BackgroundTask *task = BackgroundTask::run(&parent, QStringLiteral("Working"),
+            [&] {
                 while (!release)
                     QThread::msleep(5);
             },
@@ -269,7 +278,8 @@ private Q_SLOTS:
     void shortWorkShowsNoProgress()
     {
         bool done = false;
-        BackgroundTask *task = BackgroundTask::run(nullptr, QStringLiteral("Quick"), [] {}, [&] { done = true; });
+        BackgroundTask *task = BackgroundTask::run(
+            nullptr, QStringLiteral("Quick"), [] {}, [&] { done = true; });
         QSignalSpy shown(task, &BackgroundTask::progressShown);
         QTRY_VERIFY(done);
         QTest::qWait(BackgroundTask::kProgressDelayMs + 100);
@@ -358,7 +368,8 @@ private Q_SLOTS:
         QStringList opened;
         EntryCommands::setSaveLocationProvider([&](QWidget *, const QString &suggested) {
             ++asked;
-            return QString::fromStdString((out / QFileInfo(suggested).fileName().toStdString()).string());
+            return QString::fromStdString(
+                (out / QFileInfo(suggested).fileName().toStdString()).string());
         });
         EntryCommands::setFileOpener([&](const QString &path) { opened << path; });
 
@@ -373,7 +384,8 @@ private Q_SLOTS:
         QCOMPARE(asked, 2);
         QVERIFY(!fs::exists(out / "PROG"));
         // A cancelled panel writes nothing.
-        EntryCommands::setSaveLocationProvider([](QWidget *, const QString &) { return QString(); });
+        EntryCommands::setSaveLocationProvider(
+            [](QWidget *, const QString &) { return QString(); });
         fs::remove(out / "HELLO");
         EntryCommands::exportTextFile(window, QStringLiteral("HELLO"));
         QVERIFY(!fs::exists(out / "HELLO"));

@@ -75,7 +75,8 @@ private Q_SLOTS:
         std::unique_ptr<NUWindowController> window(openWindow());
         QVERIFY(window);
         NUTreeModel &model = *window->treeModel();
-        QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::QtTest);
+        QAbstractItemModelTester tester(
+            &model, QAbstractItemModelTester::FailureReportingMode::QtTest);
 
         // Top level: the rows are the document's top-level nodes, sorted by name.
         const auto &roots = window->document()->arrayOfRootObjects();
@@ -103,15 +104,19 @@ private Q_SLOTS:
             const QModelIndex index = model.indexForPath(QString::fromLatin1(expected.path));
             QVERIFY2(index.isValid(), expected.path);
             const core::NUTreeObject *node = model.nodeForIndex(index);
-            QCOMPARE(cell(model, index, EntryColumn::Name), QString::fromLatin1(expected.path).section('/', -1));
+            QCOMPARE(cell(model, index, EntryColumn::Name),
+                QString::fromLatin1(expected.path).section('/', -1));
             QCOMPARE(cell(model, index, EntryColumn::Type), QString::fromLatin1(expected.type));
             QCOMPARE(cell(model, index, EntryColumn::AuxType), QString::fromLatin1(expected.aux));
-            QCOMPARE(cell(model, index, EntryColumn::FileSystem), QString::fromLatin1(expected.fileSystem));
+            QCOMPARE(cell(model, index, EntryColumn::FileSystem),
+                QString::fromLatin1(expected.fileSystem));
             QCOMPARE(cell(model, index, EntryColumn::Size), QString::fromLatin1(expected.size));
             QCOMPARE(cell(model, index, EntryColumn::Access), QString::fromLatin1(expected.access));
             // Dates are the node's "yyyy-MM-dd" texts.
-            QCOMPARE(cell(model, index, EntryColumn::Modified), QString::fromStdString(node->modificationDate()));
-            QCOMPARE(cell(model, index, EntryColumn::Created), QString::fromStdString(node->creationDate()));
+            QCOMPARE(cell(model, index, EntryColumn::Modified),
+                QString::fromStdString(node->modificationDate()));
+            QCOMPARE(cell(model, index, EntryColumn::Created),
+                QString::fromStdString(node->creationDate()));
             QVERIFY(QRegularExpression(QStringLiteral("^\\d{4}-\\d{2}-\\d{2}$"))
                         .match(cell(model, index, EntryColumn::Modified))
                         .hasMatch());
@@ -124,8 +129,9 @@ private Q_SLOTS:
         const QModelIndex folder = model.indexForPath(QStringLiteral("Update3.0/HELP/"));
         QVERIFY(folder.isValid());
         QCOMPARE(cell(model, folder, EntryColumn::Type), QStringLiteral("DIR"));
-        for (EntryColumn column : { EntryColumn::AuxType, EntryColumn::Modified, EntryColumn::Created,
-                 EntryColumn::FileSystem, EntryColumn::Size, EntryColumn::Access })
+        for (EntryColumn column :
+            { EntryColumn::AuxType, EntryColumn::Modified, EntryColumn::Created,
+                EntryColumn::FileSystem, EntryColumn::Size, EntryColumn::Access })
             QCOMPARE(cell(model, folder, column), QString());
         QVERIFY(model.hasChildren(folder));
         QCOMPARE(model.rowCount(folder), 10);
@@ -144,7 +150,8 @@ private Q_SLOTS:
         QTest::newRow("word") << QStringLiteral("doc") << int(NUWindowController::kListTab);
         QTest::newRow("other case") << QStringLiteral("DOC") << int(NUWindowController::kListTab);
         QTest::newRow("only a space") << QStringLiteral(" ") << int(NUWindowController::kListTab);
-        QTest::newRow("nothing found") << QStringLiteral("zzzz") << int(NUWindowController::kListTab);
+        QTest::newRow("nothing found")
+            << QStringLiteral("zzzz") << int(NUWindowController::kListTab);
         QTest::newRow("empty") << QString() << int(NUWindowController::kTreeTab);
     }
 
@@ -164,12 +171,14 @@ private Q_SLOTS:
 
         int expected = 0;
         for (const auto &record : window->document()->readFileEntries()) {
-            if (QString::fromStdString(core::lastPathComponent(record.pathName)).contains(text, Qt::CaseInsensitive))
+            if (QString::fromStdString(core::lastPathComponent(record.pathName))
+                    .contains(text, Qt::CaseInsensitive))
                 ++expected;
         }
         QCOMPARE(window->listFilter()->rowCount(), expected);
         for (int row = 0; row < window->listFilter()->rowCount(); ++row)
-            QVERIFY(window->listFilter()->index(row, 0).data().toString().contains(text, Qt::CaseInsensitive));
+            QVERIFY(window->listFilter()->index(row, 0).data().toString().contains(
+                text, Qt::CaseInsensitive));
         if (text == QLatin1String("doc"))
             QVERIFY(expected >= 7); // the seven WARP6.INFO:DOCS:*.Doc files at least
     }
@@ -214,7 +223,8 @@ private Q_SLOTS:
     {
         // The archive cannot be written (its folder does not exist): the window must not go.
         auto document = std::make_unique<document::PackrillDocument>();
-        test::writeMirrorFile(fs::path(document->archiveInSituPath()) / "KEEP", { test::bytes({ 0xC1 }), 0x04, 0 });
+        test::writeMirrorFile(
+            fs::path(document->archiveInSituPath()) / "KEEP", { test::bytes({ 0xC1 }), 0x04, 0 });
         document->rebuildTree();
         document->setOriginalURL(temp_->path() / "missing-folder" / "New.nxa");
         auto *window = new NUWindowController(std::move(document));
@@ -264,12 +274,12 @@ private Q_SLOTS:
         QTest::addColumn<int>("resourceFork");
         QTest::addColumn<bool>("withFolder");
         QTest::addColumn<qulonglong>("kib");
-        QTest::newRow("empty mirror") << QList<int>{} << 0 << false << 0ull;
-        QTest::newRow("1023 bytes") << QList<int>{ 1023 } << 0 << false << 0ull;
-        QTest::newRow("1024 bytes") << QList<int>{ 1024 } << 0 << false << 1ull;
-        QTest::newRow("resource fork counts") << QList<int>{ 1000 } << 100 << false << 1ull;
-        QTest::newRow("folders add nothing") << QList<int>{ 512, 512 } << 0 << true << 1ull;
-        QTest::newRow("several files") << QList<int>{ 2048, 1023, 1 } << 0 << false << 3ull;
+        QTest::newRow("empty mirror") << QList<int> {} << 0 << false << 0ull;
+        QTest::newRow("1023 bytes") << QList<int> { 1023 } << 0 << false << 0ull;
+        QTest::newRow("1024 bytes") << QList<int> { 1024 } << 0 << false << 1ull;
+        QTest::newRow("resource fork counts") << QList<int> { 1000 } << 100 << false << 1ull;
+        QTest::newRow("folders add nothing") << QList<int> { 512, 512 } << 0 << true << 1ull;
+        QTest::newRow("several files") << QList<int> { 2048, 1023, 1 } << 0 << false << 3ull;
     }
 
     void totalSizeInKiB()
@@ -281,11 +291,13 @@ private Q_SLOTS:
         test::TempDir mirror;
         int n = 0;
         for (int size : files) {
-            const fs::path path = mirror.path() / (withFolder ? "DIR" : "") / ("F" + std::to_string(n++));
+            const fs::path path
+                = mirror.path() / (withFolder ? "DIR" : "") / ("F" + std::to_string(n++));
             writeBytes(path, static_cast<std::size_t>(size));
             if (resourceFork > 0) {
                 const std::vector<std::uint8_t> fork(static_cast<std::size_t>(resourceFork), 0x55);
-                QVERIFY(platform::setExtendedAttribute(path, platform::kResourceForkAttribute, fork));
+                QVERIFY(
+                    platform::setExtendedAttribute(path, platform::kResourceForkAttribute, fork));
             }
         }
         if (withFolder)
@@ -320,7 +332,8 @@ private Q_SLOTS:
         window.fixLinksAndPaths();
         const auto &fixed = window.document()->arrayOfRootObjects();
         QCOMPARE(QString::fromStdString(fixed[0]->pathName()), QStringLiteral("A/"));
-        QCOMPARE(QString::fromStdString(fixed[0]->childAt(0)->pathName()), QStringLiteral("A/NOTES"));
+        QCOMPARE(
+            QString::fromStdString(fixed[0]->childAt(0)->pathName()), QStringLiteral("A/NOTES"));
         QVERIFY(fixed[0]->childAt(0)->parentObject() == fixed[0].get());
         QCOMPARE(QString::fromStdString(fixed[1]->pathName()), QStringLiteral("B/"));
         QVERIFY(fixed[1]->parentObject() == nullptr);
@@ -358,9 +371,11 @@ private Q_SLOTS:
         QCOMPARE(model.index(1, 0, first).data().toString(), QStringLiteral("FILE1"));
         QCOMPARE(model.index(2, 0, first).data().toString(), QStringLiteral("FILE10"));
         QCOMPARE(model.parent(model.index(5, 3, first)), first);
-        QCOMPARE(model.indexForPath(QStringLiteral("DIR42/FILE7")).data().toString(), QStringLiteral("FILE7"));
+        QCOMPARE(model.indexForPath(QStringLiteral("DIR42/FILE7")).data().toString(),
+            QStringLiteral("FILE7"));
 
-        QBENCHMARK {
+        QBENCHMARK
+        {
             int seen = 0;
             for (int f = 0; f < model.rowCount(); ++f) {
                 const QModelIndex folder = model.index(f, 0);

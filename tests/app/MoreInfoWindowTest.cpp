@@ -19,10 +19,11 @@ private Q_SLOTS:
     {
         QTest::addColumn<uint>("id");
         QTest::addColumn<QString>("name");
-        const std::pair<uint, const char *> table[] = { { 0, "Reserved" }, { 1, "ProDOS/SOS" }, { 2, "DOS 3.3" },
-            { 3, "DOS 3.2" }, { 4, "Apple II Pascal" }, { 5, "Macintosh HFS" }, { 6, "Macintosh MFS" },
-            { 7, "Lisa File System" }, { 8, "Apple CP/M" }, { 9, "Reserved" }, { 10, "MS-DOS" }, { 11, "High Sierra" },
-            { 12, "ISO 9660" }, { 13, "AppleShare" }, { 14, "Reserved" }, { 0xFFFF, "Reserved" } };
+        const std::pair<uint, const char *> table[] = { { 0, "Reserved" }, { 1, "ProDOS/SOS" },
+            { 2, "DOS 3.3" }, { 3, "DOS 3.2" }, { 4, "Apple II Pascal" }, { 5, "Macintosh HFS" },
+            { 6, "Macintosh MFS" }, { 7, "Lisa File System" }, { 8, "Apple CP/M" },
+            { 9, "Reserved" }, { 10, "MS-DOS" }, { 11, "High Sierra" }, { 12, "ISO 9660" },
+            { 13, "AppleShare" }, { 14, "Reserved" }, { 0xFFFF, "Reserved" } };
         for (const auto &[id, name] : table)
             QTest::addRow("%u", id) << id << QString::fromLatin1(name);
     }
@@ -34,7 +35,8 @@ private Q_SLOTS:
         QCOMPARE(MoreFileInfoWindowController::formatOfFileSysId(id), name);
         // The window shows the name of the block's ID.
         test::TempDir dir;
-        test::writeMirrorFile(dir / "FILE", { test::bytes({ 1 }), 0x04, 0, 0xE3, static_cast<std::uint16_t>(id) });
+        test::writeMirrorFile(
+            dir / "FILE", { test::bytes({ 1 }), 0x04, 0, 0xE3, static_cast<std::uint16_t>(id) });
         MoreFileInfoWindowController window(dir / "FILE", nullptr);
         QCOMPARE(window.fileSystemIdentiferText(), name);
     }
@@ -48,13 +50,16 @@ private Q_SLOTS:
         QCOMPARE(window.windowTitle(), QStringLiteral("STARTUP More Info"));
         QCOMPARE(window.fileNameText(), QStringLiteral("STARTUP"));
         // The fixture archives its files at 1,000,000,000 seconds after 1970.
-        QCOMPARE(window.whenArchivedText(), MoreFileInfoWindowController::standardDateText(1'000'000'000));
-        QVERIFY(QRegularExpression(QStringLiteral("^2001-09-\\d\\d \\d\\d:\\d\\d:\\d\\d [+-]\\d{4}$"))
-                    .match(window.whenArchivedText())
-                    .hasMatch());
+        QCOMPARE(window.whenArchivedText(),
+            MoreFileInfoWindowController::standardDateText(1'000'000'000));
+        QVERIFY(
+            QRegularExpression(QStringLiteral("^2001-09-\\d\\d \\d\\d:\\d\\d:\\d\\d [+-]\\d{4}$"))
+                .match(window.whenArchivedText())
+                .hasMatch());
         const auto expected = fileTypes.descriptionForFileType(0xFC, 0x0801);
         QCOMPARE(window.descriptionText(),
-            expected ? QString::fromStdString(*expected) : QStringLiteral("No description available"));
+            expected ? QString::fromStdString(*expected)
+                     : QStringLiteral("No description available"));
         QVERIFY(!window.descriptionText().isEmpty());
     }
 

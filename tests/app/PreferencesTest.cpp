@@ -45,7 +45,8 @@ private Q_SLOTS:
         }
         PreferencesWindowController window;
         window.openWindow();
-        QCOMPARE(window.generalPreferences()->ui()->saveArchiveText->text(), QStringLiteral("Disk"));
+        QCOMPARE(
+            window.generalPreferences()->ui()->saveArchiveText->text(), QStringLiteral("Disk"));
         QVERIFY(window.generalPreferences()->ui()->autoSaveCheckBox->isChecked());
         QCOMPARE(window.advancedPreferences()->selectedCompression(), 6);
         window.close();
@@ -59,7 +60,8 @@ private Q_SLOTS:
         QCOMPARE(grid->columnCount(), 2);
         QCOMPARE(grid->rowCount(), 4);
         for (int value = 0; value < 8; ++value) {
-            auto *button = qobject_cast<QRadioButton *>(grid->itemAtPosition(value / 2, value % 2)->widget());
+            auto *button = qobject_cast<QRadioButton *>(
+                grid->itemAtPosition(value / 2, value % 2)->widget());
             QVERIFY(button);
             QCOMPARE(pane.compressionMatrix()->id(button), value);
         }
@@ -97,7 +99,8 @@ private Q_SLOTS:
             const document::Settings settings;
             QCOMPARE(settings.savedArchiveName() == QStringLiteral("Changed"), stored);
             QCOMPARE(settings.autoOverWrite(), stored);
-            QCOMPARE(settings.compressionFormat(), document::Settings::defaultValue(document::kCompressionFormat)->toInt());
+            QCOMPARE(settings.compressionFormat(),
+                document::Settings::defaultValue(document::kCompressionFormat)->toInt());
         }
         // Advanced pane.
         {

@@ -34,18 +34,24 @@ private Q_SLOTS:
         QTest::addColumn<QString>("listingStart"); // start of the text tab's listing
         QTest::addColumn<bool>("tabs");
         // Bit 7 cleared, CR kept in the listing.
-        QTest::newRow("TXT") << 0x04u << 0u << test::bytes({ 0xC8, 0xC9, 0x8D }) << QStringLiteral("HI\r") << false;
+        QTest::newRow("TXT") << 0x04u << 0u << test::bytes({ 0xC8, 0xC9, 0x8D })
+                             << QStringLiteral("HI\r") << false;
         // Mac OS Roman as stored: $8E is e with acute accent.
-        QTest::newRow("GWP") << 0x50u << 0x5445u << test::bytes({ 0x41, 0x8E }) << QStringLiteral("A\u00E9") << false;
-        QTest::newRow("SRC") << 0xB0u << 0u << test::bytes({ 0x41, 0x8E }) << QStringLiteral("A\u00E9") << false;
+        QTest::newRow("GWP") << 0x50u << 0x5445u << test::bytes({ 0x41, 0x8E })
+                             << QStringLiteral("A\u00E9") << false;
+        QTest::newRow("SRC") << 0xB0u << 0u << test::bytes({ 0x41, 0x8E })
+                             << QStringLiteral("A\u00E9") << false;
         // 10 PRINT "HI"
         QTest::newRow("BAS") << 0xFCu << 0x0801u
-                             << test::bytes({ 0x0B, 0x08, 0x0A, 0x00, 0xBA, 0x22, 0x48, 0x49, 0x22, 0x00, 0x00, 0x00 })
+                             << test::bytes({ 0x0B, 0x08, 0x0A, 0x00, 0xBA, 0x22, 0x48, 0x49, 0x22,
+                                    0x00, 0x00, 0x00 })
                              << QStringLiteral(" 10  PRINT") << false;
-        QTest::newRow("BIN at its aux type") << 0x06u << 0x0300u << test::bytes({ 0xA9, 0x00, 0x60 })
-                                             << QStringLiteral("$0300:") << true;
-        QTest::newRow("SYS always at $2000") << 0xFFu << 0x0800u << test::bytes({ 0xA9, 0x00, 0x60 })
-                                             << QStringLiteral("$2000:") << true;
+        QTest::newRow("BIN at its aux type")
+            << 0x06u << 0x0300u << test::bytes({ 0xA9, 0x00, 0x60 }) << QStringLiteral("$0300:")
+            << true;
+        QTest::newRow("SYS always at $2000")
+            << 0xFFu << 0x0800u << test::bytes({ 0xA9, 0x00, 0x60 }) << QStringLiteral("$2000:")
+            << true;
     }
 
     void listingByFileType()
@@ -74,7 +80,8 @@ private Q_SLOTS:
         if (tabs) {
             const QString address = listingStart.mid(1, 4);
             QVERIFY(preview->hexView()->toPlainText().startsWith(address + QLatin1Char(':')));
-            QCOMPARE(preview->hexView()->font().pointSize(), PreviewWindowController::kFontPointSize);
+            QCOMPARE(
+                preview->hexView()->font().pointSize(), PreviewWindowController::kFontPointSize);
         }
         if (fileType == 0x04)
             QCOMPARE(preview->txtView()->toPlainText(), QStringLiteral("HI\n"));
@@ -124,11 +131,14 @@ private Q_SLOTS:
         QTest::addColumn<QString>("typed");
         QTest::addColumn<QString>("shown");
         QTest::addColumn<QString>("error");
-        QTest::newRow("four digits") << QStringLiteral("1aF0") << QStringLiteral("1aF0") << QString();
-        QTest::newRow("a fifth digit is refused silently") << QStringLiteral("12345") << QStringLiteral("1234") << QString();
+        QTest::newRow("four digits")
+            << QStringLiteral("1aF0") << QStringLiteral("1aF0") << QString();
+        QTest::newRow("a fifth digit is refused silently")
+            << QStringLiteral("12345") << QStringLiteral("1234") << QString();
         QTest::newRow("g is not hex") << QStringLiteral("1g") << QStringLiteral("1")
                                       << QStringLiteral("Must be a hexdecimal value");
-        QTest::newRow("space is not hex") << QStringLiteral(" ") << QString() << QStringLiteral("Must be a hexdecimal value");
+        QTest::newRow("space is not hex")
+            << QStringLiteral(" ") << QString() << QStringLiteral("Must be a hexdecimal value");
     }
 
     void hexFieldTyping()

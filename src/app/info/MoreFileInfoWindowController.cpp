@@ -83,26 +83,29 @@ void MoreFileInfoWindowController::awakeFromNib(const core::AppleFileType *fileT
         document::Log::line("File does not exists:" + error.message());
         return;
     }
-    const auto types
-        = core::TypesConvert::osxFileAttributes({ attributes->hfsTypeCode, attributes->hfsCreatorCode }, 1);
+    const auto types = core::TypesConvert::osxFileAttributes(
+        { attributes->hfsTypeCode, attributes->hfsCreatorCode }, 1);
     std::optional<std::string> description;
     if (fileTypes)
-        description = fileTypes->descriptionForFileType(static_cast<std::uint16_t>(types.fileType), types.auxType);
+        description = fileTypes->descriptionForFileType(
+            static_cast<std::uint16_t>(types.fileType), types.auxType);
 
     ui_->fileNameText->setText(QString::fromStdString(pathName_.filename().string()));
     // A file without a block (put into the mirror by another program) has no archive facts.
-    if (const auto bytes = platform::getExtendedAttribute(pathName_, platform::kNuFXAttribute); bytes && !bytes->empty()) {
+    if (const auto bytes = platform::getExtendedAttribute(pathName_, platform::kNuFXAttribute);
+        bytes && !bytes->empty()) {
         core::NuFXAttributeBytes block {};
         std::copy_n(bytes->begin(), std::min(bytes->size(), block.size()), block.begin());
         const auto fields = core::NuFXAttributeBlock::decode(block);
-        ui_->whenArchivedText->setText(standardDateText(core::DateTimeToUNIXTime(fields.archiveWhen)));
+        ui_->whenArchivedText->setText(
+            standardDateText(core::DateTimeToUNIXTime(fields.archiveWhen)));
         ui_->fileSystemIdentiferText->setText(formatOfFileSysId(fields.fileSysID));
     } else {
         ui_->whenArchivedText->setText(QStringLiteral("Not recorded"));
         ui_->fileSystemIdentiferText->setText(QStringLiteral("Not recorded"));
     }
-    ui_->descriptionText->setText(
-        description ? QString::fromStdString(*description) : QStringLiteral("No description available"));
+    ui_->descriptionText->setText(description ? QString::fromStdString(*description)
+                                              : QStringLiteral("No description available"));
 }
 
 int MoreFileInfoWindowController::displayModal()

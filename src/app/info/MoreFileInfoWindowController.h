@@ -22,8 +22,8 @@ class MoreFileInfoWindowController : public QDialog {
     Q_OBJECT
 public:
     // fileTypes may be null (no description database): the description is then unavailable.
-    MoreFileInfoWindowController(const std::filesystem::path &pathName, const core::AppleFileType *fileTypes,
-        QWidget *parent = nullptr);
+    MoreFileInfoWindowController(const std::filesystem::path &pathName,
+        const core::AppleFileType *fileTypes, QWidget *parent = nullptr);
     ~MoreFileInfoWindowController() override;
 
     static QString formatOfFileSysId(std::uint32_t fileSysID);

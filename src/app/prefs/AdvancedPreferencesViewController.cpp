@@ -26,9 +26,12 @@ AdvancedPreferencesViewController::AdvancedPreferencesViewController(QWidget *pa
         grid->getItemPosition(i, &row, &column, &rowSpan, &columnSpan);
         compressionMatrix_->addButton(button, row * 2 + column);
     }
-    connect(ui_->applyButton, &QPushButton::clicked, this, &AdvancedPreferencesViewController::handleApplyButton);
-    connect(ui_->cancelButton, &QPushButton::clicked, this, &AdvancedPreferencesViewController::handleCancelButton);
-    connect(ui_->okButton, &QPushButton::clicked, this, &AdvancedPreferencesViewController::handleOKButton);
+    connect(ui_->applyButton, &QPushButton::clicked, this,
+        &AdvancedPreferencesViewController::handleApplyButton);
+    connect(ui_->cancelButton, &QPushButton::clicked, this,
+        &AdvancedPreferencesViewController::handleCancelButton);
+    connect(ui_->okButton, &QPushButton::clicked, this,
+        &AdvancedPreferencesViewController::handleOKButton);
     loadPreferences();
 }
 

@@ -11,9 +11,12 @@ GeneralPreferencesViewController::GeneralPreferencesViewController(QWidget *pare
     , ui_(std::make_unique<Ui::GeneralPreferences>())
 {
     ui_->setupUi(this);
-    connect(ui_->applyButton, &QPushButton::clicked, this, &GeneralPreferencesViewController::handleApplyButton);
-    connect(ui_->cancelButton, &QPushButton::clicked, this, &GeneralPreferencesViewController::handleCancelButton);
-    connect(ui_->okButton, &QPushButton::clicked, this, &GeneralPreferencesViewController::handleOKButton);
+    connect(ui_->applyButton, &QPushButton::clicked, this,
+        &GeneralPreferencesViewController::handleApplyButton);
+    connect(ui_->cancelButton, &QPushButton::clicked, this,
+        &GeneralPreferencesViewController::handleCancelButton);
+    connect(ui_->okButton, &QPushButton::clicked, this,
+        &GeneralPreferencesViewController::handleOKButton);
     loadPreferences();
 }
 

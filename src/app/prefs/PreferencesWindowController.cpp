@@ -31,14 +31,16 @@ PreferencesWindowController::PreferencesWindowController(QWidget *parent)
     ui_->setupUi(this);
     generalPreferences_ = new GeneralPreferencesViewController(ui_->contentArea);
     advancedPreferences_ = new AdvancedPreferencesViewController(ui_->contentArea);
-    for (QWidget *pane : {static_cast<QWidget *>(generalPreferences_), static_cast<QWidget *>(advancedPreferences_)}) {
+    for (QWidget *pane : { static_cast<QWidget *>(generalPreferences_),
+             static_cast<QWidget *>(advancedPreferences_) }) {
         pane->setProperty("designedHeight", pane->height());
         pane->hide();
     }
     items_->setExclusive(true);
     for (QAction *item : toolbarSelectableItems())
         items_->addAction(item);
-    connect(items_, &QActionGroup::triggered, this, &PreferencesWindowController::changePreferencesPane);
+    connect(items_, &QActionGroup::triggered, this,
+        &PreferencesWindowController::changePreferencesPane);
 
     // Hidden on close, never destroyed: the same window comes back next time.
     setAttribute(Qt::WA_DeleteOnClose, false);
@@ -100,8 +102,9 @@ void PreferencesWindowController::selectPreferencesForItem(QAction *item, bool a
 {
     if (!item)
         return;
-    QWidget *pane = item->property("tag").toInt() == 1 ? static_cast<QWidget *>(advancedPreferences_)
-                                                        : static_cast<QWidget *>(generalPreferences_);
+    QWidget *pane = item->property("tag").toInt() == 1
+        ? static_cast<QWidget *>(advancedPreferences_)
+        : static_cast<QWidget *>(generalPreferences_);
     item->setChecked(true);
     selectPreferences(pane, animate);
     setWindowTitle(item->text());

@@ -19,7 +19,8 @@ QString displayText(const std::string &listing)
 } // namespace
 
 std::unique_ptr<PreviewWindowController> PreviewWindowController::create(
-    const std::filesystem::path &pathName, std::uint32_t fileType, std::uint32_t auxType, QWidget *parent)
+    const std::filesystem::path &pathName, std::uint32_t fileType, std::uint32_t auxType,
+    QWidget *parent)
 {
     auto listing = core::PreviewListing::forFile(pathName, fileType, auxType);
     if (!listing)
@@ -28,8 +29,8 @@ std::unique_ptr<PreviewWindowController> PreviewWindowController::create(
         new PreviewWindowController(pathName, fileType, auxType, std::move(*listing), parent));
 }
 
-PreviewWindowController::PreviewWindowController(const std::filesystem::path &pathName, std::uint32_t fileType,
-    std::uint32_t auxType, core::PreviewListing listing, QWidget *parent)
+PreviewWindowController::PreviewWindowController(const std::filesystem::path &pathName,
+    std::uint32_t fileType, std::uint32_t auxType, core::PreviewListing listing, QWidget *parent)
     : QWidget(parent, Qt::Window)
     , ui_(std::make_unique<Ui::PreviewWindow>())
     , pathName_(pathName)

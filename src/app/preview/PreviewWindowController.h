@@ -27,8 +27,8 @@ public:
 
     // Nothing when the file's type has no preview or its listing cannot be made; no window
     // is created then and the user is not told.
-    static std::unique_ptr<PreviewWindowController> create(
-        const std::filesystem::path &pathName, std::uint32_t fileType, std::uint32_t auxType, QWidget *parent = nullptr);
+    static std::unique_ptr<PreviewWindowController> create(const std::filesystem::path &pathName,
+        std::uint32_t fileType, std::uint32_t auxType, QWidget *parent = nullptr);
     ~PreviewWindowController() override;
 
     // The last path component: one preview per file name.
@@ -46,8 +46,8 @@ public:
     QPlainTextEdit *hexView() const;
 
 private:
-    PreviewWindowController(const std::filesystem::path &pathName, std::uint32_t fileType, std::uint32_t auxType,
-        core::PreviewListing listing, QWidget *parent);
+    PreviewWindowController(const std::filesystem::path &pathName, std::uint32_t fileType,
+        std::uint32_t auxType, core::PreviewListing listing, QWidget *parent);
     void awakeFromNib();
 
     std::unique_ptr<Ui::PreviewWindow> ui_;

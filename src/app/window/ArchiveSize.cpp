@@ -14,7 +14,8 @@ std::uint64_t archiveSizeKiB(const std::filesystem::path &mirror)
     if (mirror.empty() || !fs::is_directory(mirror, ec))
         return 0;
     std::uint64_t bytes = 0;
-    fs::recursive_directory_iterator walk(mirror, fs::directory_options::skip_permission_denied, ec);
+    fs::recursive_directory_iterator walk(
+        mirror, fs::directory_options::skip_permission_denied, ec);
     for (const fs::recursive_directory_iterator end; !ec && walk != end; walk.increment(ec)) {
         const fs::path &path = walk->path();
         if (path.filename().string().starts_with("._"))
@@ -23,7 +24,9 @@ std::uint64_t archiveSizeKiB(const std::filesystem::path &mirror)
         if (!attributes || attributes->isDirectory)
             continue;
         bytes += attributes->size;
-        if (const auto fork = platform::extendedAttributeSize(path, platform::kResourceForkAttribute); fork && *fork > 0)
+        if (const auto fork
+            = platform::extendedAttributeSize(path, platform::kResourceForkAttribute);
+            fork && *fork > 0)
             bytes += *fork;
     }
     return bytes / 1024;

@@ -32,7 +32,8 @@ EntryCommands::SaveLocationFn &saveLocation()
 
 EntryCommands::OpenFileFn &fileOpener()
 {
-    static EntryCommands::OpenFileFn fn = [](const QString &path) { QDesktopServices::openUrl(QUrl::fromLocalFile(path)); };
+    static EntryCommands::OpenFileFn fn
+        = [](const QString &path) { QDesktopServices::openUrl(QUrl::fromLocalFile(path)); };
     return fn;
 }
 
@@ -83,7 +84,8 @@ void EntryCommands::exportTextFile(NUWindowController &window, const QString &pa
     if (target.isEmpty())
         return;
     if (!writeExport(path, target)) {
-        document::Log::line("Could not export " + pathName.toStdString() + " to " + target.toStdString());
+        document::Log::line(
+            "Could not export " + pathName.toStdString() + " to " + target.toStdString());
         return;
     }
     fileOpener()(target);
@@ -115,7 +117,8 @@ bool EntryCommands::previewDocument(NUWindowController &window, const QString &p
 void EntryCommands::moreFileInfo(NUWindowController &window, const QString &pathName)
 {
     const AppDelegate *delegate = AppDelegate::instance();
-    MoreFileInfoWindowController info(window.mirrorPath(pathName), delegate ? delegate->appleFTypes() : nullptr, &window);
+    MoreFileInfoWindowController info(
+        window.mirrorPath(pathName), delegate ? delegate->appleFTypes() : nullptr, &window);
     info.displayModal();
 }
 

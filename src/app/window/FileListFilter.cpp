@@ -25,7 +25,8 @@ bool FileListFilter::filterAcceptsRow(int sourceRow, const QModelIndex &sourcePa
     // Spaces count: a search for " " finds names with a space.
     if (searchText_.isEmpty())
         return true;
-    const QModelIndex name = sourceModel()->index(sourceRow, static_cast<int>(EntryColumn::Name), sourceParent);
+    const QModelIndex name
+        = sourceModel()->index(sourceRow, static_cast<int>(EntryColumn::Name), sourceParent);
     return name.data(Qt::DisplayRole).toString().contains(searchText_, Qt::CaseInsensitive);
 }
 

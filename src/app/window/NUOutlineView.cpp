@@ -33,7 +33,8 @@ void NUOutlineView::setModel(QAbstractItemModel *newModel)
     QTreeView::setModel(newModel);
     if (!newModel)
         return;
-    connect(newModel, &QAbstractItemModel::modelAboutToBeReset, this, [this] { pendingExpansion_ = expandedPaths(); });
+    connect(newModel, &QAbstractItemModel::modelAboutToBeReset, this,
+        [this] { pendingExpansion_ = expandedPaths(); });
     connect(newModel, &QAbstractItemModel::modelReset, this, [this] {
         expandPaths(pendingExpansion_);
         pendingExpansion_.clear();
@@ -67,7 +68,8 @@ void NUOutlineView::expandPaths(const QSet<QString> &paths)
         const int rows = model()->rowCount(parent);
         for (int row = 0; row < rows; ++row) {
             const QModelIndex index = model()->index(row, 0, parent);
-            if (model()->hasChildren(index) && paths.contains(index.data(kPathNameRole).toString())) {
+            if (model()->hasChildren(index)
+                && paths.contains(index.data(kPathNameRole).toString())) {
                 expand(index);
                 visit(index);
             }
@@ -82,7 +84,8 @@ void NUOutlineView::keyPressEvent(QKeyEvent *event)
         Q_EMIT previewRequested();
         return;
     }
-    if ((event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) && state() != EditingState) {
+    if ((event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter)
+        && state() != EditingState) {
         Q_EMIT activatedWithKeyboard();
         return;
     }

@@ -200,7 +200,8 @@ QVariant NUTreeModel::data(const QModelIndex &index, int role) const
     if (role == Qt::ToolTipRole && column == EntryColumn::Name)
         return QString::fromStdString(node->pathName());
     if (role == Qt::DecorationRole && column == EntryColumn::Name)
-        return QApplication::style()->standardIcon(node->isLeaf() ? QStyle::SP_FileIcon : QStyle::SP_DirIcon);
+        return QApplication::style()->standardIcon(
+            node->isLeaf() ? QStyle::SP_FileIcon : QStyle::SP_DirIcon);
     if (role == Qt::TextAlignmentRole && column == EntryColumn::Size)
         return QVariant(Qt::AlignRight | Qt::AlignVCenter);
     return {};

@@ -40,7 +40,8 @@ public:
     int columnCount(const QModelIndex &parent = {}) const override;
     bool hasChildren(const QModelIndex &parent = {}) const override;
     QVariant data(const QModelIndex &index, int role = Qt::DisplayRole) const override;
-    QVariant headerData(int section, Qt::Orientation orientation, int role = Qt::DisplayRole) const override;
+    QVariant headerData(
+        int section, Qt::Orientation orientation, int role = Qt::DisplayRole) const override;
     Qt::ItemFlags flags(const QModelIndex &index) const override;
 
 private:
@@ -49,7 +50,8 @@ private:
     int rowOf(const core::NUTreeObject *node) const;
 
     core::TreeRoots *roots_ = nullptr;
-    mutable std::unordered_map<const core::NUTreeObject *, std::vector<core::NUTreeObject *>> sorted_;
+    mutable std::unordered_map<const core::NUTreeObject *, std::vector<core::NUTreeObject *>>
+        sorted_;
     mutable std::unordered_map<const core::NUTreeObject *, int> rows_;
 };
 

@@ -29,7 +29,8 @@ namespace quillane::app {
 
 using core::NUTreeObject;
 
-NUWindowController::NUWindowController(std::unique_ptr<document::PackrillDocument> document, QWidget *parent)
+NUWindowController::NUWindowController(
+    std::unique_ptr<document::PackrillDocument> document, QWidget *parent)
     : QMainWindow(parent)
     , ui_(std::make_unique<Ui::NUWindow>())
     , document_(std::move(document))
@@ -71,16 +72,23 @@ void NUWindowController::awakeFromNib()
     ui_->nuOutlineView->header()->setStretchLastSection(true);
 
     ui_->activityIndicator->hide();
-    connect(ui_->searchField, &QLineEdit::textChanged, this, &NUWindowController::handleSearchQuery);
-    connect(ui_->nuOutlineView, &QAbstractItemView::doubleClicked, this, [this](const QModelIndex &index) {
-        if (const NUTreeObject *node = treeModel_->nodeForIndex(index); node && node->isLeaf())
-            handleDoubleClick();
-    });
-    connect(ui_->nuTableView, &QAbstractItemView::doubleClicked, this, &NUWindowController::handleDoubleClick);
-    connect(ui_->nuOutlineView, &NUOutlineView::previewRequested, this, &NUWindowController::previewSelection);
-    connect(ui_->nuTableView, &NUTableView::previewRequested, this, &NUWindowController::previewSelection);
-    connect(ui_->nuOutlineView, &NUOutlineView::activatedWithKeyboard, this, &NUWindowController::handleDoubleClick);
-    connect(ui_->nuTableView, &NUTableView::activatedWithKeyboard, this, &NUWindowController::handleDoubleClick);
+    connect(
+        ui_->searchField, &QLineEdit::textChanged, this, &NUWindowController::handleSearchQuery);
+    connect(ui_->nuOutlineView, &QAbstractItemView::doubleClicked, this,
+        [this](const QModelIndex &index) {
+            if (const NUTreeObject *node = treeModel_->nodeForIndex(index); node && node->isLeaf())
+                handleDoubleClick();
+        });
+    connect(ui_->nuTableView, &QAbstractItemView::doubleClicked, this,
+        &NUWindowController::handleDoubleClick);
+    connect(ui_->nuOutlineView, &NUOutlineView::previewRequested, this,
+        &NUWindowController::previewSelection);
+    connect(ui_->nuTableView, &NUTableView::previewRequested, this,
+        &NUWindowController::previewSelection);
+    connect(ui_->nuOutlineView, &NUOutlineView::activatedWithKeyboard, this,
+        &NUWindowController::handleDoubleClick);
+    connect(ui_->nuTableView, &NUTableView::activatedWithKeyboard, this,
+        &NUWindowController::handleDoubleClick);
 
     totalSize_ = archiveSize();
     updateTotalSize();
@@ -147,7 +155,8 @@ void NUWindowController::updateTotalSize()
 void NUWindowController::updateTitle()
 {
     const auto path = document_->originalURL();
-    const QString name = path.empty() ? QStringLiteral("Untitled") : QString::fromStdString(path.filename().string());
+    const QString name = path.empty() ? QStringLiteral("Untitled")
+                                      : QString::fromStdString(path.filename().string());
     setWindowTitle(name + QStringLiteral("[*]"));
     if (!path.empty())
         setWindowFilePath(QString::fromStdString(path.string()));
@@ -288,7 +297,8 @@ void NUWindowController::saveDocument(std::function<void(bool)> done)
     auto ok = std::make_shared<bool>(false);
     document::PackrillDocument *document = document_.get();
     const QString label
-        = QStringLiteral("Saving “%1”…").arg(QString::fromStdString(document->originalURL().filename().string()));
+        = QStringLiteral("Saving “%1”…")
+              .arg(QString::fromStdString(document->originalURL().filename().string()));
     BackgroundTask::run(
         this, label, [document, error, ok] { *ok = document->saveDocument(error.get()); },
         [this, error, ok, done = std::move(done)] {

@@ -47,7 +47,8 @@ public:
     static constexpr int kTreeTab = 0;
     static constexpr int kListTab = 1;
 
-    explicit NUWindowController(std::unique_ptr<document::PackrillDocument> document, QWidget *parent = nullptr);
+    explicit NUWindowController(
+        std::unique_ptr<document::PackrillDocument> document, QWidget *parent = nullptr);
     ~NUWindowController() override;
 
     document::PackrillDocument *document() const { return document_.get(); }

@@ -18,7 +18,8 @@ std::optional<core::ProdosTypes> prodosTypes(const std::filesystem::path &path)
         document::Log::line(error.message());
         return std::nullopt;
     }
-    return core::TypesConvert::osxFileAttributes({ attributes->hfsTypeCode, attributes->hfsCreatorCode }, 1);
+    return core::TypesConvert::osxFileAttributes(
+        { attributes->hfsTypeCode, attributes->hfsCreatorCode }, 1);
 }
 } // namespace
 
@@ -28,10 +29,11 @@ bool TextFiles::isTextFile(const std::filesystem::path &path)
     if (!types)
         return false;
     const QString extension = QString::fromStdString(path.extension().string()).mid(1).toUpper();
-    if (extension == QLatin1String("DOC") || extension == QLatin1String("DOCS") || extension == QLatin1String("TXT")
-        || extension == QLatin1String("TEXT"))
+    if (extension == QLatin1String("DOC") || extension == QLatin1String("DOCS")
+        || extension == QLatin1String("TXT") || extension == QLatin1String("TEXT"))
         return true;
-    return types->fileType == 0x04 || types->fileType == 0xB0 || (types->fileType == 0x50 && types->auxType == 0x5445);
+    return types->fileType == 0x04 || types->fileType == 0xB0
+        || (types->fileType == 0x50 && types->auxType == 0x5445);
 }
 
 bool TextFiles::isBrowsable(const std::filesystem::path &path)

@@ -38,7 +38,8 @@ void writeMirrorFile(const fs::path &path, const MirrorFile &file)
     fs::create_directories(path.parent_path());
     {
         std::ofstream out(path, std::ios::binary | std::ios::trunc);
-        out.write(reinterpret_cast<const char *>(file.data.data()), static_cast<std::streamsize>(file.data.size()));
+        out.write(reinterpret_cast<const char *>(file.data.data()),
+            static_cast<std::streamsize>(file.data.size()));
     }
     const auto codes = core::TypesConvert::hfsCodesForFileType(file.fileType, file.auxType, 1);
     auto attributes = platform::fileAttributes(path);

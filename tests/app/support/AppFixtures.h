@@ -14,7 +14,8 @@ namespace quillane::test {
 
 // A corpus archive copied into folder (opening needs a writable file; saving rewrites it), or
 // nothing when the corpus is absent.
-std::optional<std::filesystem::path> copyCorpusArchive(const std::string &relative, const std::filesystem::path &folder);
+std::optional<std::filesystem::path> copyCorpusArchive(
+    const std::string &relative, const std::filesystem::path &folder);
 
 // The archive opened as the window would open it (on this thread), or null with a failure.
 std::unique_ptr<document::PackrillDocument> openArchive(const std::filesystem::path &archive);
