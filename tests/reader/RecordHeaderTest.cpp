@@ -213,6 +213,18 @@ TEST(Record, ReadsTheHeaderFields)
     EXPECT_EQ(item.resourceDescriptor.startMark, item.dataDescriptor.startMark + 1000);
 }
 
+TEST(Record, DateTextsUseTheCalendarYear)
+{
+    // 30 December 2024 lies in week 1 of 2025; the text still says 2024.
+    Record r = namedFile("NEWYEAR");
+    r.created = dateTime(0, 0, 12, 124, 29, 11);
+    r.modified = dateTime(0, 0, 12, 99, 0, 0);
+    const auto items = itemsOf(archive({ r }));
+    ASSERT_TRUE(items);
+    EXPECT_EQ(items->front().creationDateTime, "30 Dec 2024");
+    EXPECT_EQ(items->front().modificationDateTime, "01 Jan 1999");
+}
+
 TEST(Record, DiskImageSizeComesFromItsBlocks)
 {
     Record r;

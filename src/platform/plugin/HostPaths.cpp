@@ -43,7 +43,11 @@ std::filesystem::path pathFromFileArgument(std::string_view argument)
     for (std::size_t i = 0; i < rest.size(); ++i) {
         if (rest[i] == '%' && i + 2 < rest.size() && hexDigit(rest[i + 1]) >= 0
             && hexDigit(rest[i + 2]) >= 0) {
-            path += static_cast<char>(hexDigit(rest[i + 1]) * 16 + hexDigit(rest[i + 2]));
+            const char c = static_cast<char>(hexDigit(rest[i + 1]) * 16 + hexDigit(rest[i + 2]));
+            // An escaped "/" or NUL would change which file is meant: not a file URI.
+            if (c == '/' || c == '\0')
+                return {};
+            path += c;
             i += 2;
         } else {
             path += rest[i];
