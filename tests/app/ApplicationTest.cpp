@@ -7,6 +7,8 @@
 #include "app/BackgroundTask.h"
 #include "app/DocumentController.h"
 #include "app/ErrorAlert.h"
+#include "app/LaunchWindow.h"
+#include "app/RecentDocuments.h"
 #include "app/SingleInstance.h"
 #include "app/window/EntryCommands.h"
 #include "app/window/NUTreeModel.h"
@@ -219,6 +221,43 @@ private Q_SLOTS:
         QCOMPARE(box->informativeText(), informative);
         QCOMPARE(box->buttons().size(), 1);
         QCOMPARE(box->buttons().first()->text(), QStringLiteral("OK"));
+    }
+
+    void withoutArchivesTheLaunchWindowShows()
+    {
+        test::TempDir dir;
+        Error error;
+        QVERIFY(delegate_->newDocumentAtPath(dir / "One.nxa", &error));
+        NUWindowController *window = delegate_->documents()->windows().first();
+        if (delegate_->launchWindow())
+            QVERIFY(!delegate_->launchWindow()->isVisible()); // an archive window is up
+        QPointer<NUWindowController> guard(window);
+        window->close();
+        QTRY_VERIFY(guard.isNull());
+        // The program keeps running, with its menus in the launch window.
+        QVERIFY(delegate_->launchWindow());
+        QVERIFY(delegate_->launchWindow()->isVisible());
+        QVERIFY(!delegate_->isQuitting());
+        delegate_->launchWindow()->hide();
+    }
+
+    void recentDocumentsNewestFirst()
+    {
+        RecentDocuments::clear();
+        for (int i = 0; i < RecentDocuments::kMaximum + 3; ++i)
+            RecentDocuments::add(QStringLiteral("/archives/A%1.shk").arg(i));
+        QStringList paths = RecentDocuments::paths();
+        QCOMPARE(paths.size(), RecentDocuments::kMaximum);
+        QCOMPARE(
+            paths.first(), QStringLiteral("/archives/A%1.shk").arg(RecentDocuments::kMaximum + 2));
+        // Opening one again moves it to the front without a duplicate.
+        RecentDocuments::add(QStringLiteral("/archives/A5.shk"));
+        paths = RecentDocuments::paths();
+        QCOMPARE(paths.first(), QStringLiteral("/archives/A5.shk"));
+        QCOMPARE(paths.count(QStringLiteral("/archives/A5.shk")), 1);
+        QCOMPARE(paths.size(), RecentDocuments::kMaximum);
+        RecentDocuments::clear();
+        QVERIFY(RecentDocuments::paths().isEmpty());
     }
 
     void helpDocumentIsWrittenForTheViewer()
