@@ -6,6 +6,8 @@
 
 namespace quillane::archive {
 
+static_assert(kNufxIsBinaryIIArchive == kNuErrIsBinary2);
+
 std::string NUError::messageForCode(int code)
 {
     // NufxLib passes errno values on as positive codes, which NuStrError does not know.

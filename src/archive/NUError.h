@@ -9,6 +9,10 @@ namespace quillane::archive {
 // The domain of errors that carry a NufxLib result code.
 inline constexpr const char *kNufxErrorDomain = "com.quillane.NufxLib";
 
+// NufxLib's code for "This is a Binary II archive" (a Binary II file that is not a wrapper
+// around one NuFX archive).
+inline constexpr int kNufxIsBinaryIIArchive = -90;
+
 // An error value from a NufxLib result code (negative) or an errno value NufxLib passed on.
 class NUError {
 public:

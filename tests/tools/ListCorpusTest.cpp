@@ -16,15 +16,6 @@ std::string trimmed(std::string text)
     return text;
 }
 
-// nulib2 shows a Binary II archive whose members are not one NuFX archive with its own Binary
-// II lister ("Files:" instead of "Recs:"); NufxLib, and so our handle, does not open those.
-bool nulib2SeesPlainBinaryII(const std::string &archive)
-{
-    const CommandResult verbose = run({"nulib2", "-v", archive});
-    const auto lines = splitLines(verbose.out);
-    return !lines.empty() && lines.front().find("Files:") != std::string::npos;
-}
-
 TEST(ListCommand, EveryCorpusArchiveAgreesWithNulib2)
 {
     QUILLANE_REQUIRE_CORPUS();
@@ -35,12 +26,9 @@ TEST(ListCommand, EveryCorpusArchiveAgreesWithNulib2)
     ASSERT_FALSE(archives.empty());
     for (const auto &path : archives) {
         SCOPED_TRACE(path.string());
+        // Binary II archives that are not a wrapper around one NuFX archive (nulib2 then says
+        // "Files:" instead of "Recs:") are listed from their own headers, as nulib2 does.
         const CommandResult listed = run({tool, "list", "--json", path.string()});
-        if (nulib2SeesPlainBinaryII(path.string())) {
-            EXPECT_EQ(listed.exitCode, 1);
-            EXPECT_NE(listed.err.find("Binary II"), std::string::npos) << listed.err;
-            continue;
-        }
         ASSERT_EQ(listed.exitCode, 0) << listed.err;
         const auto records = nlohmann::json::parse(listed.out);
         const Nulib2Listing theirs = nulib2Listing(path.string());

@@ -1,6 +1,8 @@
 // quillane-tool list [--json] ARCHIVE: every record as the archive handle's items() builds it.
 #include "Command.h"
 
+#include "archive/BinaryIIDirectory.h"
+#include "archive/NUError.h"
 #include "archive/PackrillArchive.h"
 #include "core/convert/FileTypeNames.h"
 
@@ -92,6 +94,28 @@ void printText(const PackrillArchiveItem &item, const std::optional<archive::Rec
         std::cout << "  comment: " << comment->text << '\n';
 }
 
+// Comments come from the handle; items without one (Binary II entries) have none.
+int printItems(const std::vector<PackrillArchiveItem> &items, PackrillArchive *handle, bool json)
+{
+    nlohmann::ordered_json list = nlohmann::ordered_json::array();
+    for (const PackrillArchiveItem &item : items) {
+        std::optional<archive::RecordComment> comment;
+        if (handle) {
+            Error error;
+            comment = handle->commentForItem(item, &error);
+            if (!comment && error.code != 0)
+                return fail(handle->pathName() + ": " + item.fileName + ": " + error.message());
+        }
+        if (json)
+            list.push_back(itemJson(item, comment));
+        else
+            printText(item, comment);
+    }
+    if (json)
+        std::cout << list.dump(2, ' ', false, nlohmann::json::error_handler_t::replace) << '\n';
+    return 0;
+}
+
 int runList(const Arguments &args)
 {
     bool json = false;
@@ -115,6 +139,13 @@ int runList(const Arguments &args)
 
     Error error;
     auto handle = PackrillArchive::openReadOnly(path, &error);
+    if (!handle && error.code == archive::kNufxIsBinaryIIArchive) {
+        // A Binary II archive, not a NuFX one inside a Binary II wrapper: list its own entries.
+        auto entries = archive::listBinaryII(path, &error);
+        if (!entries)
+            return fail(path + ": " + error.message());
+        return printItems(*entries, nullptr, json);
+    }
     if (!handle)
         return fail(path + ": " + error.message());
     if (!handle->readArchive(&error))
@@ -123,19 +154,7 @@ int runList(const Arguments &args)
     if (!items)
         return fail(path + ": " + error.message());
 
-    nlohmann::ordered_json list = nlohmann::ordered_json::array();
-    for (const PackrillArchiveItem &item : *items) {
-        auto comment = handle->commentForItem(item, &error);
-        if (!comment && error.code != 0)
-            return fail(path + ": " + item.fileName + ": " + error.message());
-        if (json)
-            list.push_back(itemJson(item, comment));
-        else
-            printText(item, comment);
-    }
-    if (json)
-        std::cout << list.dump(2, ' ', false, nlohmann::json::error_handler_t::replace) << '\n';
-    return 0;
+    return printItems(*items, handle.get(), json);
 }
 
 const Registration reg {{"list", "list [--json] ARCHIVE", runList}};

@@ -1,0 +1,18 @@
+#pragma once
+
+#include "base/Error.h"
+#include "core/item/PackrillArchiveItem.h"
+
+#include <filesystem>
+#include <optional>
+#include <vector>
+
+namespace quillane::archive {
+
+// The entries of a Binary II archive, from its own 128-byte headers (Apple II File Type Note
+// $E0/$8000), for files that NufxLib will not open because they are Binary II archives rather
+// than a NuFX archive inside a Binary II wrapper. Listing only: no data is read, and the items
+// have no owner.
+std::optional<std::vector<core::PackrillArchiveItem>> listBinaryII(const std::filesystem::path &path, Error *error = nullptr);
+
+} // namespace quillane::archive
