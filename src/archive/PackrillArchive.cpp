@@ -31,8 +31,13 @@ NuResult messageHandler(NuArchive *, void *args)
     return kNuOK;
 }
 
+// An all-zero date-time record is NuFX's "no date" (nulib2 shows "[No Date]"); it is kept as
+// time 0 so that it is written back as no date rather than as 1 January 2000.
 UnixTime toUnixTime(const NuDateTime &when)
 {
+    static const NuDateTime none {};
+    if (std::memcmp(&when, &none, sizeof none) == 0)
+        return 0;
     core::DateTimeRecord record;
     record.second = when.second;
     record.minute = when.minute;

@@ -23,8 +23,11 @@ Error archiveError(int code, std::string description)
     return e;
 }
 
+// Time 0 is "no date" (see items()): an all-zero record.
 NuDateTime toNuDateTime(core::UnixTime time)
 {
+    if (time == 0)
+        return NuDateTime {};
     const core::DateTimeRecord r = core::UNIXTimeToDateTime(time);
     NuDateTime when {};
     when.second = r.second;

@@ -95,6 +95,10 @@ std::vector<RecordCase> allRecordCases()
     add("separator backslash", fileItem("DIR/SUB/BACKSLASH", '\\', 0x04, 0), textBytes(100, 9), std::nullopt, '\\');
     add("separator none", fileItem("DIR/NONE", 0, 0x04, 0), textBytes(100, 10), std::nullopt, ':');
 
+    PackrillArchiveItem undated = fileItem("NO.DATES", ':', 0x04, 0);
+    undated.creationDateTime = undated.modificationDateTime = undated.archivedDateTime = 0;
+    add("no dates", undated, textBytes(40, 12), std::nullopt, ':');
+
     // é (0x8E), Ω (0xBD), ™ (0xAA), ƒ (0xC4), fi ligature (0xDE): all Mac OS Roman.
     add("Mac OS Roman name", fileItem("Caf\u00e9 \u03a9/R\u00e9sum\u00e9\u2122 \u0192\ufb01", ':', 0x04, 0),
         textBytes(300, 11), std::nullopt, ':');

@@ -29,7 +29,8 @@ core::PackrillArchiveItem fileItem(const std::string &name, std::uint16_t fileSy
     std::uint32_t auxType);
 
 // Data fork, both forks, resource fork only, empty forks, a disk image, option lists of
-// 0, 18, 44 and 60 bytes, the separators ":" "/" "\\" and 0, Mac OS Roman names.
+// 0, 18, 44 and 60 bytes, the separators ":" "/" "\\" and 0, no dates (time 0), Mac OS Roman
+// names.
 std::vector<RecordCase> allRecordCases();
 
 // Writes the cases into a new archive at path with the compression format; ADD_FAILURE on

@@ -64,6 +64,7 @@ TEST_P(OursThroughNulib2, PassesIntegrityTestAndListsTheSame)
             EXPECT_EQ(line.kind, rsrcSize ? '+' : ' ');
         }
         EXPECT_EQ(line.length, std::to_string(c.data.size() + rsrcSize));
+        EXPECT_EQ(line.raw.find("[No Date]") != std::string::npos, c.item.archivedDateTime == 0) << line.raw;
     }
 }
 

@@ -20,6 +20,7 @@ struct Nulib2Line {
     char kind = ' ';
     std::string aux; // "$0801", "800k"
     std::string length;
+    std::string raw; // the whole line
 };
 
 struct Nulib2Listing {
@@ -69,6 +70,7 @@ inline Nulib2Listing nulib2Listing(const std::string &archive)
         // A mark column, 27 name columns (or ".." and 25) and a blank: 29 characters.
         const std::string rest = dropCodePoints(line, 29);
         Nulib2Line entry;
+        entry.raw = line;
         if (rest.rfind("Disk ", 0) == 0) {
             entry.type = "Disk";
             entry.kind = ' ';
