@@ -34,6 +34,8 @@ std::string hex(const std::vector<std::uint8_t> &bytes)
 
 std::string isoLocalTime(core::UnixTime time)
 {
+    if (time == 0)
+        return "[No Date]"; // the record's all-zero date-time
     const auto t = static_cast<std::time_t>(time);
     std::tm parts {};
     if (!localtime_r(&t, &parts))
