@@ -6,12 +6,28 @@
 #include "platform/xattr/ExtendedAttributes.h"
 #include "support/TestSupport.h"
 
+#include <cstdlib>
 #include <fstream>
 #include <stdexcept>
+#include <string_view>
 
 namespace quillane::test {
 
 namespace fs = std::filesystem;
+
+namespace {
+// The program never deletes work mirrors; CTest gives each test program a private TMPDIR in
+// the build tree, which is emptied here so runs do not pile up mirrors. A TMPDIR elsewhere
+// (a manual run) is left alone.
+[[maybe_unused]] const bool gWorkAreaCleared = [] {
+    const char *tmp = std::getenv("TMPDIR");
+    if (tmp && std::string_view(tmp).find("/app-home/") != std::string_view::npos) {
+        std::error_code ec;
+        fs::remove_all(fs::path(tmp) / "Quillane", ec);
+    }
+    return true;
+}();
+} // namespace
 
 std::optional<fs::path> copyCorpusArchive(const std::string &relative, const fs::path &folder)
 {
