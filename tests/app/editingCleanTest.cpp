@@ -103,7 +103,7 @@ private Q_SLOTS:
         app::AppMenus::install(&window, nullptr);
         bool found = false;
         for (QAction *action : window.findChildren<QAction *>())
-            found = found || action->text() == QStringLiteral("Clean...");
+            found = found || action->text() == QStringLiteral("Clean…");
         QVERIFY(found);
     }
 };

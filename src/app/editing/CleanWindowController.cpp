@@ -110,7 +110,7 @@ namespace {
 const MenuExtension cleanItem { [](MenuPlace place, QMenu *menu, NUWindowController *) {
     if (place != MenuPlace::FileApplication)
         return;
-    QAction *action = menu->addAction(QObject::tr("Clean..."));
+    QAction *action = menu->addAction(QStringLiteral("Clean…"));
     QObject::connect(action, &QAction::triggered, menu, [menu] {
         CleanWindowController::cleanController()->removeExtendedAttributes(menu->window());
     });

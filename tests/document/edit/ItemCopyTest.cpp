@@ -1,5 +1,6 @@
 #include "EditFixtures.h"
 
+#include "document/MirrorAttributes.h"
 #include "document/edit/AttributeBlock.h"
 #include "document/edit/ItemCopy.h"
 #include "platform/FileAttributes.h"
@@ -98,6 +99,21 @@ TEST_F(ItemCopyTest, IntoTheMirrorKeepsTheSourcesBlockButItsArchiveDate)
     document::edit::AttributeBlock block;
     std::copy(raw->begin(), raw->end(), block.begin());
     EXPECT_GE(blockArchiveTime(block), before);
+}
+
+TEST_F(ItemCopyTest, ARecordsCommentTravelsWithItsBlockOnly)
+{
+    auto spec = richFile();
+    spec.block = sampleBlock();
+    makeFile(dir / "in", spec);
+    ASSERT_TRUE(document::writeCommentAttribute(dir / "in", { "a comment", 200 }));
+    ASSERT_TRUE(copyItemAtPath(dir / "in", dir / "into-mirror", true));
+    ASSERT_TRUE(copyItemAtPath(dir / "in", dir / "out-of-mirror", false));
+    const auto comment = document::readCommentAttribute(dir / "into-mirror");
+    ASSERT_TRUE(comment);
+    EXPECT_EQ(comment->text, "a comment");
+    EXPECT_EQ(comment->allocatedSize, 200u);
+    EXPECT_FALSE(document::readCommentAttribute(dir / "out-of-mirror"));
 }
 
 TEST_F(ItemCopyTest, OutOfTheMirrorCarriesEverythingButTheBlock)
