@@ -143,6 +143,24 @@ private Q_SLOTS:
         QVERIFY(window->totalSizeLabel()->text().contains(QString::number(window->totalSize())));
     }
 
+    void selectionInTreeOrder()
+    {
+        QUILLANE_QREQUIRE_CORPUS();
+        std::unique_ptr<NUWindowController> window(openWindow());
+        QVERIFY(window);
+        NUTreeModel &model = *window->treeModel();
+        auto *selection = window->nuOutlineView()->selectionModel();
+        // Selected bottom first, inside a closed folder too: the window lists them top down.
+        for (const char *path : { "Update3.0/HELP/F2", "READ.ME", "Update3.0/HELP/F1" })
+            selection->select(model.indexForPath(QString::fromLatin1(path)),
+                QItemSelectionModel::Select | QItemSelectionModel::Rows);
+        QStringList paths;
+        for (const core::NUTreeObject *node : window->selectedNodes())
+            paths << QString::fromStdString(node->pathName());
+        QCOMPARE(paths, (QStringList { "READ.ME", "Update3.0/HELP/F1", "Update3.0/HELP/F2" }));
+        QCOMPARE(window->selectedPathName(), QStringLiteral("READ.ME"));
+    }
+
     void searchSwitchesTabsAndFilters_data()
     {
         QTest::addColumn<QString>("text");

@@ -25,6 +25,9 @@
 #include <QProgressBar>
 #include <QTabWidget>
 
+#include <algorithm>
+#include <vector>
+
 namespace quillane::app {
 
 using core::NUTreeObject;
@@ -216,10 +219,16 @@ NUTreeObject *NUWindowController::selectedNode() const
 
 QList<NUTreeObject *> NUWindowController::selectedNodes() const
 {
+    // Row order as the tree shows it: by the rows from the top level down.
+    const auto rowPath = [](QModelIndex index) {
+        std::vector<int> path;
+        for (; index.isValid(); index = index.parent())
+            path.insert(path.begin(), index.row());
+        return path;
+    };
     QModelIndexList rows = ui_->nuOutlineView->selectionModel()->selectedRows();
-    std::sort(rows.begin(), rows.end(), [this](const QModelIndex &a, const QModelIndex &b) {
-        return ui_->nuOutlineView->visualRect(a).top() < ui_->nuOutlineView->visualRect(b).top();
-    });
+    std::sort(rows.begin(), rows.end(),
+        [&](const QModelIndex &a, const QModelIndex &b) { return rowPath(a) < rowPath(b); });
     QList<NUTreeObject *> nodes;
     for (const QModelIndex &row : rows) {
         if (NUTreeObject *node = treeModel_->nodeForIndex(row))
