@@ -2,6 +2,7 @@
 
 #include "platform/xattr/ExtendedAttributes.h"
 
+#include <fstream>
 #include <vector>
 
 namespace quillane::document {
@@ -52,25 +53,27 @@ std::optional<std::string> readRecordNameAttribute(
     return text.substr(nul + 1);
 }
 
-bool writeRecordOrderAttribute(const std::filesystem::path &file, std::uint64_t position)
+bool writeRecordOrder(
+    const std::filesystem::path &mirror, const std::vector<std::string> &relativePaths)
 {
-    const std::string text = std::to_string(position);
-    return platform::setExtendedAttribute(file, kRecordOrderAttribute,
-        std::span(reinterpret_cast<const std::uint8_t *>(text.data()), text.size()));
+    std::string text;
+    for (const auto &path : relativePaths) {
+        text += path;
+        text += '\0';
+    }
+    std::ofstream out(mirror / kRecordOrderFile, std::ios::binary | std::ios::trunc);
+    out.write(text.data(), static_cast<std::streamsize>(text.size()));
+    return static_cast<bool>(out);
 }
 
-std::optional<std::uint64_t> readRecordOrderAttribute(const std::filesystem::path &file)
+std::unordered_map<std::string, std::size_t> readRecordOrder(const std::filesystem::path &mirror)
 {
-    auto value = platform::getExtendedAttribute(file, kRecordOrderAttribute);
-    if (!value || value->empty() || value->size() > 19)
-        return std::nullopt;
-    std::uint64_t position = 0;
-    for (std::uint8_t c : *value) {
-        if (c < '0' || c > '9')
-            return std::nullopt;
-        position = position * 10 + (c - '0');
-    }
-    return position;
+    std::unordered_map<std::string, std::size_t> order;
+    std::ifstream in(mirror / kRecordOrderFile, std::ios::binary);
+    std::string path;
+    while (std::getline(in, path, '\0'))
+        order.try_emplace(path, order.size());
+    return order;
 }
 
 } // namespace quillane::document

@@ -4,6 +4,8 @@
 #include <filesystem>
 #include <optional>
 #include <string>
+#include <unordered_map>
+#include <vector>
 
 namespace quillane::document {
 
@@ -16,9 +18,10 @@ inline constexpr const char *kCommentAttribute = "org.quillane.Comment";
 // path it was given at open, a NUL, the name as the record held it.
 inline constexpr const char *kRecordNameAttribute = "org.quillane.RecordName";
 
-// The record's place in the archive it was opened from (decimal text), so that a save writes
-// the records in their order; files added later follow them.
-inline constexpr const char *kRecordOrderAttribute = "org.quillane.RecordOrder";
+// The records' order in the archive the mirror was opened from: a hidden file in the mirror
+// folder listing the mirror paths in archive order, each ended by a NUL. A save writes the
+// records in that order; files added or moved since follow in walk order.
+inline constexpr const char *kRecordOrderFile = ".QuillaneRecordOrder";
 
 struct MirrorComment {
     std::string text;
@@ -35,7 +38,9 @@ bool writeRecordNameAttribute(const std::filesystem::path &file, const std::stri
 std::optional<std::string> readRecordNameAttribute(
     const std::filesystem::path &file, const std::string &currentMirrorPath);
 
-bool writeRecordOrderAttribute(const std::filesystem::path &file, std::uint64_t position);
-std::optional<std::uint64_t> readRecordOrderAttribute(const std::filesystem::path &file);
+bool writeRecordOrder(
+    const std::filesystem::path &mirror, const std::vector<std::string> &relativePaths);
+// Mirror path -> its place; empty when the mirror has no order file.
+std::unordered_map<std::string, std::size_t> readRecordOrder(const std::filesystem::path &mirror);
 
 } // namespace quillane::document

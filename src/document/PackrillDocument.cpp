@@ -6,6 +6,7 @@
 #include "document/Log.h"
 #include "document/MirrorAttributes.h"
 #include "document/MirrorNames.h"
+#include "document/MirrorWriter.h"
 #include "document/WorkArea.h"
 #include "platform/FileAttributes.h"
 #include "platform/FileOperations.h"
@@ -27,35 +28,6 @@ std::string withTrailingSlash(std::string path)
     if (path.empty() || path.back() != '/')
         path += '/';
     return path;
-}
-
-// Writes the whole buffer to a new file; never through a link that is already there.
-bool writeFileContents(
-    const std::filesystem::path &path, const std::vector<std::uint8_t> *bytes, std::string *why)
-{
-    const int fd
-        = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0644);
-    if (fd < 0) {
-        *why = std::strerror(errno);
-        return false;
-    }
-    std::size_t done = 0;
-    while (bytes && done < bytes->size()) {
-        const ssize_t n = ::write(fd, bytes->data() + done, bytes->size() - done);
-        if (n < 0) {
-            if (errno == EINTR)
-                continue;
-            *why = std::strerror(errno);
-            ::close(fd);
-            return false;
-        }
-        done += static_cast<std::size_t>(n);
-    }
-    if (::close(fd) != 0) {
-        *why = std::strerror(errno);
-        return false;
-    }
-    return true;
 }
 
 std::optional<char> separatorChar(const core::PackrillArchiveItem &item)
@@ -84,6 +56,24 @@ void walk(const std::filesystem::path &folder, std::vector<std::filesystem::path
         if (isFolder)
             walk(entry.path(), out); // hidden folders are entered; their visible entries count
     }
+}
+
+// The display record NUTreeRecord::initWithPath reads from a mirror file written from this
+// item: the exact types (kept on the file where its codes cannot hold them), the block's
+// file system and access, both forks' length.
+core::NUTreeRecord displayRecord(const core::PackrillArchiveItem &item, const MirrorFile &file)
+{
+    core::NUTreeRecord record;
+    record.pathName = file.relativePath;
+    record.fileTypeText = core::NUTreeRecord::stringForFileType(item.fileType);
+    record.auxTypeText = core::NUTreeRecord::auxTypeString(item.auxType);
+    record.creationDate = file.host.creationDate;
+    record.modificationDate = file.host.modificationDate;
+    record.format = core::NUTreeRecord::translateFileSysID(item.fileSysID);
+    record.size = (file.dataFork ? file.dataFork->size() : 0)
+        + (file.resourceFork ? file.resourceFork->size() : 0);
+    record.access = core::NUTreeRecord::convertAccess(item.access);
+    return record;
 }
 
 } // namespace
@@ -147,7 +137,11 @@ bool PackrillDocument::readFromURL(const std::filesystem::path &url, Error *erro
         clearMirror();
         return false;
     }
-    rebuildTree();
+    // The same tree a walk of the mirror gives, from what was just written.
+    arrayOfRootObjects_.clear();
+    if (auto roots = core::NUTree::buildFromRecords(writtenRecords_))
+        arrayOfRootObjects_ = std::move(*roots);
+    writtenRecords_.clear();
     return true;
 }
 
@@ -164,80 +158,68 @@ bool PackrillDocument::createArchiveInSituWithItems(archive::PackrillArchive &ar
     }
     MirrorNamePlanner planner;
     std::vector<std::string> problems;
-    std::uint64_t position = 0;
+    // (components, record): sorted like the mirror walk, a folder's members by name.
+    std::vector<std::pair<std::vector<std::string>, core::NUTreeRecord>> written;
+    written.reserve(items.size());
+    std::vector<std::string> order;
+    order.reserve(items.size());
+    MirrorWriter writer;
     for (const core::PackrillArchiveItem &item : items) {
         const auto placement = planner.place(splitRecordName(item.fileName, separatorChar(item)));
-        const std::filesystem::path file = mirror / placement.relativePath;
         auto problem = [&](const std::string &what) {
             problems.push_back("\u201C" + item.fileName + "\u201D: " + what);
         };
-        std::filesystem::create_directories(file.parent_path(), ec);
-
-        auto dataFork = archive.contentsOfDataForkForItem(item);
-        auto resourceFork = archive.contentsOfResourceForkForItem(item);
+        MirrorFile file;
+        file.file = mirror / placement.relativePath;
+        file.recordName = item.fileName;
+        file.relativePath = placement.relativePath;
+        file.renamed = placement.renamed;
+        file.dataFork = archive.contentsOfDataForkForItem(item);
+        file.resourceFork = archive.contentsOfResourceForkForItem(item);
         const std::uint32_t expectedData
             = item.isDisk ? item.diskUncompressedSize : item.dataForkUncompressedSize;
-        if (!dataFork && expectedData > 0) {
+        if (!file.dataFork && expectedData > 0) {
             problem(item.isDisk ? "its disk image could not be read"
                                 : "its data fork could not be read");
             continue;
         }
-        if (!resourceFork && item.resourceForkUncompressedSize > 0) {
+        if (!file.resourceFork && item.resourceForkUncompressedSize > 0) {
             problem("its resource fork could not be read");
             continue;
         }
         Error commentError;
-        auto comment = archive.commentForItem(item, &commentError);
-        if (!comment && commentError.code != 0) {
+        if (auto comment = archive.commentForItem(item, &commentError)) {
+            file.commentText = comment->text;
+            file.commentAllocatedSize = comment->allocatedSize;
+        } else if (commentError.code != 0) {
             problem("its comment could not be read: " + commentError.message());
             continue;
         }
-
-        // A record with neither fork still gets its (empty) file, so that a save keeps it.
-        std::string why;
-        if (!writeFileContents(file, dataFork ? &*dataFork : nullptr, &why)) {
-            problem("the file " + file.string() + " could not be written: " + why);
-            continue;
-        }
-        Error attributeError;
-        bool written = true;
-        if (resourceFork)
-            written = platform::setExtendedAttribute(
-                file, platform::kResourceForkAttribute, *resourceFork, &attributeError);
-        const core::HostAttributes host = item.attributes();
-        platform::FileAttributes attributes;
-        attributes.hfsTypeCode = host.codes.typeCode;
-        attributes.hfsCreatorCode = host.codes.creatorCode;
-        attributes.modificationDate = host.modificationDate;
-        attributes.creationDate = host.creationDate;
-        platform::setFileAttributes(file, attributes); // dates and codes: best effort, as before
-        written = written
-            && core::keepProdosTypesIfLost(
-                file, host.codes, { item.fileType, item.auxType }, item.fileSysID);
-        core::NuFXAttributeBytes block = item.extendedAttributes();
+        file.host = item.attributes();
+        file.types = { item.fileType, item.auxType };
+        file.fileSysID = item.fileSysID;
+        file.block = item.extendedAttributes();
         // NufxLib writes every disk image with its block size as storage type; a disk record
         // that says otherwise (2, seen in real archives) is kept as a disk image that way.
         if (item.isDisk && item.storageType != 512 && item.storageType != 524)
-            core::writeLE16(block, core::nufxblock::kStorageTypeOffset, 512);
-        written = written
-            && platform::setExtendedAttribute(
-                file, platform::kNuFXAttribute, block, &attributeError);
-        if (auto overflow = item.overflowOptionList())
-            written = written
-                && platform::setExtendedAttribute(
-                    file, core::kOptionListAttribute, *overflow, &attributeError);
-        if (comment)
-            written
-                = written && writeCommentAttribute(file, { comment->text, comment->allocatedSize });
-        if (placement.renamed)
-            written
-                = written && writeRecordNameAttribute(file, placement.relativePath, item.fileName);
-        written = written && writeRecordOrderAttribute(file, position++);
-        if (!written)
-            problem("its attributes could not be kept on " + file.string()
-                + (attributeError.description.empty() ? std::string()
-                                                      : ": " + attributeError.message()));
+            core::writeLE16(file.block, core::nufxblock::kStorageTypeOffset, 512);
+        file.overflowOptionList = item.overflowOptionList();
+        order.push_back(placement.relativePath);
+        written.emplace_back(
+            splitRecordName(placement.relativePath, '/'), displayRecord(item, file));
+        writer.add(std::move(file));
     }
+    for (auto &text : writer.finish())
+        problems.push_back(std::move(text));
+    std::sort(written.begin(), written.end(),
+        [](const auto &a, const auto &b) { return a.first < b.first; });
+    writtenRecords_.clear();
+    writtenRecords_.reserve(written.size());
+    for (auto &[components, record] : written) {
+        writtenRecords_.push_back(std::move(record));
+    }
+    if (problems.empty() && !writeRecordOrder(mirror, order))
+        Log::line("The record order of " + archiveInSituPath_ + " could not be kept");
     if (!problems.empty()) {
         std::string reason;
         for (const auto &text : problems)

@@ -86,6 +86,9 @@ public:
     void clearMirror();
 
 private:
+    // Display records of what the last createArchiveInSituWithItems wrote, so that opening
+    // need not read every mirror file back to build the tree.
+    std::vector<core::NUTreeRecord> writtenRecords_;
     core::TreeRoots arrayOfRootObjects_;
     std::string archiveInSituPath_;
     std::optional<std::vector<core::NUTreeRecord>> allFileEntries_;

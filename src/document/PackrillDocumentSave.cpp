@@ -109,6 +109,7 @@ bool PackrillDocument::saveDocument(int compressionFormat, Error *error)
 
     // The files to store: regular files that carry a NuFX attribute block, in the order of the
     // archive they came from, then those added since in walk order.
+    const auto order = readRecordOrder(archiveInSituPath_);
     std::vector<SaveEntry> entries;
     for (const auto &path : *paths) {
         const auto status = std::filesystem::symlink_status(path, ec);
@@ -120,7 +121,10 @@ bool PackrillDocument::saveDocument(int compressionFormat, Error *error)
         auto relative = core::relativeMirrorPath(path, archiveInSituPath_);
         if (!relative)
             continue;
-        entries.push_back({ path, *relative, readRecordOrderAttribute(path) });
+        std::optional<std::uint64_t> position;
+        if (auto found = order.find(*relative); found != order.end())
+            position = found->second;
+        entries.push_back({ path, *relative, position });
     }
     std::stable_sort(entries.begin(), entries.end(), [](const SaveEntry &a, const SaveEntry &b) {
         if (a.order.has_value() != b.order.has_value())

@@ -157,7 +157,8 @@ TEST_F(DocumentTest, NamesNeverReachOutsideTheMirror)
     const fs::path mirror = fs::canonical(doc.archiveInSituPath());
     std::size_t files = 0;
     for (const auto &entry : fs::recursive_directory_iterator(dir_.path())) {
-        if (!entry.is_regular_file() || entry.path().filename().string().rfind("._", 0) == 0
+        // Companions and the mirror's own record-order file are hidden; archives are ours.
+        if (!entry.is_regular_file() || entry.path().filename().string()[0] == '.'
             || entry.path().extension() == ".shk")
             continue;
         const auto real = fs::canonical(entry.path());

@@ -1,0 +1,161 @@
+#include "document/MirrorWriter.h"
+
+#include "core/tree/KeptProdosTypes.h"
+#include "document/MirrorAttributes.h"
+#include "platform/FileAttributes.h"
+#include "platform/xattr/ExtendedAttributes.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+
+namespace quillane::document {
+
+namespace {
+
+constexpr std::size_t kMaxQueuedBytes = 64 * 1024 * 1024;
+
+std::size_t bytesOf(const MirrorFile &file)
+{
+    return (file.dataFork ? file.dataFork->size() : 0)
+        + (file.resourceFork ? file.resourceFork->size() : 0);
+}
+
+// Writes the whole buffer to a new file; never through a link that is already there.
+bool writeFileContents(
+    const std::filesystem::path &path, const std::vector<std::uint8_t> *bytes, std::string *why)
+{
+    const int fd
+        = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0644);
+    if (fd < 0) {
+        *why = std::strerror(errno);
+        return false;
+    }
+    std::size_t done = 0;
+    while (bytes && done < bytes->size()) {
+        const ssize_t n = ::write(fd, bytes->data() + done, bytes->size() - done);
+        if (n < 0) {
+            if (errno == EINTR)
+                continue;
+            *why = std::strerror(errno);
+            ::close(fd);
+            return false;
+        }
+        done += static_cast<std::size_t>(n);
+    }
+    if (::close(fd) != 0) {
+        *why = std::strerror(errno);
+        return false;
+    }
+    return true;
+}
+
+} // namespace
+
+MirrorWriter::MirrorWriter()
+{
+    const unsigned count = std::clamp(std::thread::hardware_concurrency(), 1u, 4u);
+    for (unsigned i = 0; i < count; ++i)
+        threads_.emplace_back([this] { work(); });
+}
+
+MirrorWriter::~MirrorWriter()
+{
+    finish();
+}
+
+void MirrorWriter::add(MirrorFile file)
+{
+    std::unique_lock lock(mutex_);
+    const std::size_t size = bytesOf(file);
+    room_.wait(lock, [&] { return queue_.empty() || queuedBytes_ + size <= kMaxQueuedBytes; });
+    queuedBytes_ += size;
+    queue_.push_back(std::move(file));
+    ready_.notify_one();
+}
+
+std::vector<std::string> MirrorWriter::finish()
+{
+    {
+        std::lock_guard lock(mutex_);
+        closing_ = true;
+    }
+    ready_.notify_all();
+    for (auto &thread : threads_)
+        thread.join();
+    threads_.clear();
+    std::lock_guard lock(mutex_);
+    return problems_;
+}
+
+void MirrorWriter::work()
+{
+    for (;;) {
+        MirrorFile file;
+        {
+            std::unique_lock lock(mutex_);
+            ready_.wait(lock, [&] { return closing_ || !queue_.empty(); });
+            if (queue_.empty())
+                return;
+            file = std::move(queue_.front());
+            queue_.pop_front();
+            queuedBytes_ -= bytesOf(file);
+        }
+        room_.notify_one();
+        if (auto problem = write(file)) {
+            std::lock_guard lock(mutex_);
+            problems_.push_back(std::move(*problem));
+        }
+    }
+}
+
+std::optional<std::string> MirrorWriter::write(const MirrorFile &job)
+{
+    const auto problem
+        = [&](const std::string &what) { return "\u201C" + job.recordName + "\u201D: " + what; };
+    std::error_code ec;
+    std::filesystem::create_directories(job.file.parent_path(), ec);
+    // A record with neither fork still gets its (empty) file, so that a save keeps it.
+    std::string why;
+    if (!writeFileContents(job.file, job.dataFork ? &*job.dataFork : nullptr, &why))
+        return problem("the file " + job.file.string() + " could not be written: " + why);
+
+    platform::FileAttributes attributes;
+    attributes.hfsTypeCode = job.host.codes.typeCode;
+    attributes.hfsCreatorCode = job.host.codes.creatorCode;
+    attributes.modificationDate = job.host.modificationDate;
+    attributes.creationDate = job.host.creationDate;
+    Error error;
+    bool written = platform::setFileAttributes(job.file, attributes, &error);
+    // Time 0 is NuFX's "no date"; it must come back as 0, not as the moment of writing.
+    if (written && job.host.creationDate == 0)
+        written = platform::setCreationDate(job.file, 0, &error);
+    if (written && job.host.modificationDate == 0) {
+        const struct timespec times[2] = { { 0, UTIME_OMIT }, { 0, 0 } };
+        written = ::utimensat(AT_FDCWD, job.file.c_str(), times, AT_SYMLINK_NOFOLLOW) == 0;
+    }
+    written = written
+        && platform::setExtendedAttribute(job.file, platform::kNuFXAttribute, job.block, &error);
+    if (written && job.resourceFork)
+        written = platform::setExtendedAttribute(
+            job.file, platform::kResourceForkAttribute, *job.resourceFork, &error);
+    written = written
+        && core::keepProdosTypesIfLost(job.file, job.host.codes, job.types, job.fileSysID);
+    if (written && job.overflowOptionList)
+        written = platform::setExtendedAttribute(
+            job.file, core::kOptionListAttribute, *job.overflowOptionList, &error);
+    if (written && job.commentText)
+        written = writeCommentAttribute(job.file, { *job.commentText, job.commentAllocatedSize });
+    if (written && job.renamed)
+        written = writeRecordNameAttribute(job.file, job.relativePath, job.recordName);
+    if (!written)
+        return problem("its attributes could not be kept on " + job.file.string()
+            + (error.description.empty() ? std::string() : ": " + error.message()));
+    return std::nullopt;
+}
+
+} // namespace quillane::document
