@@ -74,7 +74,9 @@ EditingController::EditingController(NUWindowController &window)
 
 bool EditingController::eventFilter(QObject *watched, QEvent *event)
 {
-    if (watched == outlineView_ && event->type() == QEvent::KeyPress) {
+    // The type first: a view being destroyed still sends events, and reading the QPointer then
+    // casts a half-destroyed object.
+    if (event->type() == QEvent::KeyPress && watched == outlineView_) {
         auto *key = static_cast<QKeyEvent *>(event);
         if (key->matches(QKeySequence::Delete) || key->key() == Qt::Key_Delete) {
             removeSelection();
