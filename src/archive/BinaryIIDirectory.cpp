@@ -38,7 +38,8 @@ core::UnixTime prodosTime(std::uint16_t date, std::uint16_t time)
 
 } // namespace
 
-std::optional<std::vector<core::PackrillArchiveItem>> listBinaryII(const std::filesystem::path &path, Error *error)
+std::optional<std::vector<core::PackrillArchiveItem>> listBinaryII(
+    const std::filesystem::path &path, Error *error)
 {
     setError(error, {});
     std::ifstream in(path, std::ios::binary);
@@ -65,20 +66,25 @@ std::optional<std::vector<core::PackrillArchiveItem>> listBinaryII(const std::fi
         }
         const std::size_t nameLength = raw[23];
         if (nameLength == 0 || nameLength > kMaxFileName) {
-            setError(error, badArchive("An entry has a name of " + std::to_string(nameLength) + " characters."));
+            setError(error,
+                badArchive(
+                    "An entry has a name of " + std::to_string(nameLength) + " characters."));
             return std::nullopt;
         }
         core::PackrillArchiveItem item;
-        item.fileName = core::macRomanToUtf8(std::string(raw.begin() + 24, raw.begin() + 24 + long(nameLength)));
+        item.fileName = core::macRomanToUtf8(
+            std::string(raw.begin() + 24, raw.begin() + 24 + long(nameLength)));
         item.access = raw[3] | (raw[111] << 8);
         item.fileType = raw[4] | (raw[112] << 8);
-        item.auxType = std::uint32_t(raw[5]) | std::uint32_t(raw[6]) << 8 | std::uint32_t(raw[109]) << 16
-            | std::uint32_t(raw[110]) << 24;
+        item.auxType = std::uint32_t(raw[5]) | std::uint32_t(raw[6]) << 8
+            | std::uint32_t(raw[109]) << 16 | std::uint32_t(raw[110]) << 24;
         item.storageType = raw[7];
-        item.modificationDateTime = prodosTime(std::uint16_t(raw[10] | raw[11] << 8), std::uint16_t(raw[12] | raw[13] << 8));
-        item.creationDateTime = prodosTime(std::uint16_t(raw[14] | raw[15] << 8), std::uint16_t(raw[16] | raw[17] << 8));
-        const std::uint32_t eof = std::uint32_t(raw[20]) | std::uint32_t(raw[21]) << 8 | std::uint32_t(raw[22]) << 16
-            | std::uint32_t(raw[116]) << 24;
+        item.modificationDateTime = prodosTime(
+            std::uint16_t(raw[10] | raw[11] << 8), std::uint16_t(raw[12] | raw[13] << 8));
+        item.creationDateTime = prodosTime(
+            std::uint16_t(raw[14] | raw[15] << 8), std::uint16_t(raw[16] | raw[17] << 8));
+        const std::uint32_t eof = std::uint32_t(raw[20]) | std::uint32_t(raw[21]) << 8
+            | std::uint32_t(raw[22]) << 16 | std::uint32_t(raw[116]) << 24;
         item.dataForkUncompressedSize = eof;
         item.dataForkCompressedSize = eof;
         item.totalThreads = 1;

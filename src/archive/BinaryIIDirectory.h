@@ -13,6 +13,7 @@ namespace quillane::archive {
 // $E0/$8000), for files that NufxLib will not open because they are Binary II archives rather
 // than a NuFX archive inside a Binary II wrapper. Listing only: no data is read, and the items
 // have no owner.
-std::optional<std::vector<core::PackrillArchiveItem>> listBinaryII(const std::filesystem::path &path, Error *error = nullptr);
+std::optional<std::vector<core::PackrillArchiveItem>> listBinaryII(
+    const std::filesystem::path &path, Error *error = nullptr);
 
 } // namespace quillane::archive

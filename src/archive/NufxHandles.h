@@ -38,6 +38,7 @@ void installMessageHandlers(NuArchive *archive);
 const NuThread *findThread(const NuRecord *record, NuThreadID threadID);
 
 // A buffer source that owns a malloc'd copy of the bytes, freed by NufxLib when done.
-NuError makeBufferSource(std::span<const std::uint8_t> bytes, std::uint32_t otherLen, DataSourcePtr &out);
+NuError makeBufferSource(
+    std::span<const std::uint8_t> bytes, std::uint32_t otherLen, DataSourcePtr &out);
 
 } // namespace quillane::archive

@@ -5,8 +5,8 @@
 #include "core/convert/MacRoman.h"
 
 #include <cstdlib>
-#include <fstream>
 #include <cstring>
+#include <fstream>
 #include <iostream>
 #include <mutex>
 
@@ -67,8 +67,8 @@ std::uint32_t compressedForkSize(const NuRecord *record, NuThreadID threadID)
 
 void logLibraryError(int code, const std::string &fileName)
 {
-    std::cerr << "NuFX library error:" << NUError::errorWithCode(code).message() << " for " << fileName
-              << '\n';
+    std::cerr << "NuFX library error:" << NUError::errorWithCode(code).message() << " for "
+              << fileName << '\n';
 }
 
 std::string commentText(const std::vector<std::uint8_t> &bytes)
@@ -148,7 +148,8 @@ std::unique_ptr<PackrillArchive> PackrillArchive::create(const fs::path &path, E
     // NufxLib fills in the template with mkstemp, which makes the name and the file in one
     // step; a name made beforehand could be taken by someone else before the library opens it.
     NuArchive *archive = nullptr;
-    const NuError err = NuOpenRW(handle->pathName_.c_str(), handle->nufxWorkPath_.c_str(), kNuOpenCreat, &archive);
+    const NuError err = NuOpenRW(
+        handle->pathName_.c_str(), handle->nufxWorkPath_.c_str(), kNuOpenCreat, &archive);
     if (err != kNuErrNone) {
         setError(error, NUError::errorWithCode(err));
         return nullptr;
@@ -225,7 +226,8 @@ std::optional<std::vector<PackrillArchiveItem>> PackrillArchive::items(Error *er
         item.separator = PackrillArchiveItem::separatorForFileSysInfo(item.fileSysInfo);
         item.optionListSize = record->recOptionSize;
         if (record->recOptionSize && record->recOptionList)
-            item.optionListData.assign(record->recOptionList, record->recOptionList + record->recOptionSize);
+            item.optionListData.assign(
+                record->recOptionList, record->recOptionList + record->recOptionSize);
         else
             item.optionListSize = 0;
         item.totalThreads = NuRecordGetNumThreads(record);
@@ -247,7 +249,8 @@ std::optional<std::vector<PackrillArchiveItem>> PackrillArchive::items(Error *er
 namespace {
 
 // Extracts one thread whole; its real length for every kind of thread.
-std::optional<std::vector<std::uint8_t>> extractThread(NuArchive *archive, const NuThread *thread, NuError &err)
+std::optional<std::vector<std::uint8_t>> extractThread(
+    NuArchive *archive, const NuThread *thread, NuError &err)
 {
     const std::uint32_t size = thread->actualThreadEOF;
     std::vector<std::uint8_t> buffer(size);
@@ -264,7 +267,8 @@ std::optional<std::vector<std::uint8_t>> extractThread(NuArchive *archive, const
 
 } // namespace
 
-std::optional<std::vector<std::uint8_t>> PackrillArchive::contentsOfDataForkForItem(const PackrillArchiveItem &item)
+std::optional<std::vector<std::uint8_t>> PackrillArchive::contentsOfDataForkForItem(
+    const PackrillArchiveItem &item)
 {
     const NuRecord *record = nullptr;
     NuError err = NuGetRecord(library_->archive, item.recordIndex, &record);
@@ -281,7 +285,8 @@ std::optional<std::vector<std::uint8_t>> PackrillArchive::contentsOfDataForkForI
     return bytes;
 }
 
-std::optional<std::vector<std::uint8_t>> PackrillArchive::contentsOfResourceForkForItem(const PackrillArchiveItem &item)
+std::optional<std::vector<std::uint8_t>> PackrillArchive::contentsOfResourceForkForItem(
+    const PackrillArchiveItem &item)
 {
     const NuRecord *record = nullptr;
     NuError err = NuGetRecord(library_->archive, item.recordIndex, &record);
@@ -297,12 +302,14 @@ std::optional<std::vector<std::uint8_t>> PackrillArchive::contentsOfResourceFork
     return bytes;
 }
 
-std::optional<RecordComment> PackrillArchive::commentForItem(const PackrillArchiveItem &item, Error *error)
+std::optional<RecordComment> PackrillArchive::commentForItem(
+    const PackrillArchiveItem &item, Error *error)
 {
     return commentForRecord(item.recordIndex, error);
 }
 
-std::optional<RecordComment> PackrillArchive::commentForRecord(std::uint32_t recordIndex, Error *error)
+std::optional<RecordComment> PackrillArchive::commentForRecord(
+    std::uint32_t recordIndex, Error *error)
 {
     setError(error, {});
     const NuRecord *record = nullptr;

@@ -33,9 +33,11 @@ class PackrillArchive final : public core::ForkSource {
 public:
     // Opens the archive read-write, creating it when no file exists at the path. NufxLib's
     // temporary file is made next to it from the template pathName + ".XXXXXX".
-    static std::unique_ptr<PackrillArchive> create(const std::filesystem::path &path, Error *error = nullptr);
+    static std::unique_ptr<PackrillArchive> create(
+        const std::filesystem::path &path, Error *error = nullptr);
     // Opens an existing archive (plain, Binary II or self-extracting) for reading only.
-    static std::unique_ptr<PackrillArchive> openReadOnly(const std::filesystem::path &path, Error *error = nullptr);
+    static std::unique_ptr<PackrillArchive> openReadOnly(
+        const std::filesystem::path &path, Error *error = nullptr);
 
     ~PackrillArchive() override;
     PackrillArchive(const PackrillArchive &) = delete;
@@ -48,16 +50,18 @@ public:
     std::optional<std::vector<PackrillArchiveItem>> items(Error *error = nullptr);
 
     // A fork read whole, expanded; none for a missing or empty fork or on failure (logged).
-    std::optional<std::vector<std::uint8_t>> contentsOfDataForkForItem(const PackrillArchiveItem &item) override;
-    std::optional<std::vector<std::uint8_t>> contentsOfResourceForkForItem(const PackrillArchiveItem &item) override;
+    std::optional<std::vector<std::uint8_t>> contentsOfDataForkForItem(
+        const PackrillArchiveItem &item) override;
+    std::optional<std::vector<std::uint8_t>> contentsOfResourceForkForItem(
+        const PackrillArchiveItem &item) override;
 
     // Adds the mirror file at path as a new record described by item: its content as the
     // data fork (or disk image when storageType is 512 or 524), its "com.apple.ResourceFork"
     // attribute as the resource fork, and a whole option list from kOptionListAttribute when
     // the item's block could keep only part of it. Record names go in as Mac OS Roman.
     // The new record's index goes to *recordIndex when given.
-    bool addItem(const PackrillArchiveItem &item, const std::filesystem::path &path, Error *error = nullptr,
-        std::uint32_t *recordIndex = nullptr);
+    bool addItem(const PackrillArchiveItem &item, const std::filesystem::path &path,
+        Error *error = nullptr, std::uint32_t *recordIndex = nullptr);
     // The same from bytes in memory. A record with both forks empty gets an empty data fork,
     // so that it is not dropped; a disk image must be a whole number of 512-byte blocks.
     bool addItemWithForks(const PackrillArchiveItem &item, std::span<const std::uint8_t> dataFork,
@@ -72,12 +76,14 @@ public:
     bool flush(Error *error = nullptr);
 
     // The record's comment, or none when it has no comment thread (or on failure, with error).
-    std::optional<RecordComment> commentForItem(const PackrillArchiveItem &item, Error *error = nullptr);
-    std::optional<RecordComment> commentForRecord(std::uint32_t recordIndex, Error *error = nullptr);
+    std::optional<RecordComment> commentForItem(
+        const PackrillArchiveItem &item, Error *error = nullptr);
+    std::optional<RecordComment> commentForRecord(
+        std::uint32_t recordIndex, Error *error = nullptr);
     // Adds a comment thread to a record (one just added, before the flush). allocatedSize
     // below the text's length is raised to it.
-    bool addComment(std::uint32_t recordIndex, std::string_view utf8Text, std::uint32_t allocatedSize,
-        Error *error = nullptr);
+    bool addComment(std::uint32_t recordIndex, std::string_view utf8Text,
+        std::uint32_t allocatedSize, Error *error = nullptr);
 
     const std::string &pathName() const { return pathName_; }
     const std::string &nufxWorkPath() const { return nufxWorkPath_; }

@@ -10,7 +10,8 @@ namespace quillane::archive {
 
 namespace fs = std::filesystem;
 
-bool PackrillArchive::addItem(const PackrillArchiveItem &item, const fs::path &path, Error *error, std::uint32_t *recordIndex)
+bool PackrillArchive::addItem(
+    const PackrillArchiveItem &item, const fs::path &path, Error *error, std::uint32_t *recordIndex)
 {
     setError(error, {});
     std::error_code ec;
@@ -24,7 +25,8 @@ bool PackrillArchive::addItem(const PackrillArchiveItem &item, const fs::path &p
         return false;
     }
     std::ifstream in(path, std::ios::binary);
-    std::vector<std::uint8_t> data((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    std::vector<std::uint8_t> data(
+        (std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     if (in.bad()) {
         Error e;
         e.domain = kCocoaErrorDomain;
@@ -33,7 +35,8 @@ bool PackrillArchive::addItem(const PackrillArchiveItem &item, const fs::path &p
         setError(error, std::move(e));
         return false;
     }
-    const auto resourceFork = platform::getExtendedAttribute(path, platform::kResourceForkAttribute);
+    const auto resourceFork
+        = platform::getExtendedAttribute(path, platform::kResourceForkAttribute);
 
     PackrillArchiveItem whole = item;
     if (whole.optionListIsPartial()) {

@@ -57,21 +57,23 @@ std::pair<std::string, std::uint16_t> storageName(const PackrillArchiveItem &ite
     const char separator = named ? (*named)[0] : ':';
     std::uint16_t fileSysInfo = item.fileSysInfo;
     if (item.storedName)
-        return {*item.storedName, fileSysInfo == 0 ? std::uint16_t(':') : fileSysInfo};
+        return { *item.storedName, fileSysInfo == 0 ? std::uint16_t(':') : fileSysInfo };
     if (!named && (fileSysInfo == 0 || item.fileName.find('/') != std::string::npos))
         fileSysInfo = ':';
     std::string joined = item.fileName;
     std::replace(joined.begin(), joined.end(), '/', separator);
-    return {joined, fileSysInfo};
+    return { joined, fileSysInfo };
 }
 
 } // namespace
 
-NuError makeBufferSource(std::span<const std::uint8_t> bytes, std::uint32_t otherLen, DataSourcePtr &out)
+NuError makeBufferSource(
+    std::span<const std::uint8_t> bytes, std::uint32_t otherLen, DataSourcePtr &out)
 {
     NuDataSource *source = nullptr;
     if (bytes.empty()) {
-        const NuError err = NuCreateDataSourceForBuffer(kNuThreadFormatUncompressed, otherLen, nullptr, 0, 0, nullptr, &source);
+        const NuError err = NuCreateDataSourceForBuffer(
+            kNuThreadFormatUncompressed, otherLen, nullptr, 0, 0, nullptr, &source);
         out.reset(source);
         return err;
     }
@@ -89,8 +91,10 @@ NuError makeBufferSource(std::span<const std::uint8_t> bytes, std::uint32_t othe
     return kNuErrNone;
 }
 
-bool PackrillArchive::addItemWithForks(const PackrillArchiveItem &item, std::span<const std::uint8_t> dataFork,
-    std::optional<std::span<const std::uint8_t>> resourceFork, Error *error, std::uint32_t *recordIndex)
+bool PackrillArchive::addItemWithForks(const PackrillArchiveItem &item,
+    std::span<const std::uint8_t> dataFork,
+    std::optional<std::span<const std::uint8_t>> resourceFork, Error *error,
+    std::uint32_t *recordIndex)
 {
     setError(error, {});
     NuArchive *archive = library_->archive;
@@ -100,28 +104,37 @@ bool PackrillArchive::addItemWithForks(const PackrillArchiveItem &item, std::spa
     const auto [name, fileSysInfo] = storageName(item);
     const auto nameMOR = core::utf8ToMacRoman(name);
     if (!nameMOR || nameMOR->empty() || nameMOR->find('\0') != std::string::npos) {
-        setError(error, archiveError(kNuErrInvalidArg, "The name \"" + item.fileName + "\" cannot be stored in a NuFX archive."));
+        setError(error,
+            archiveError(kNuErrInvalidArg,
+                "The name \"" + item.fileName + "\" cannot be stored in a NuFX archive."));
         return false;
     }
     if (diskImage && dataFork.size() % 512 != 0) {
-        setError(error, archiveError(kNuErrBadData,
-            "The disk image \"" + item.fileName + "\" is not a whole number of 512-byte blocks."));
+        setError(error,
+            archiveError(kNuErrBadData,
+                "The disk image \"" + item.fileName
+                    + "\" is not a whole number of 512-byte blocks."));
         return false;
     }
     if (diskImage && hasResourceFork) {
-        setError(error, archiveError(kNuErrBadData, "The disk image \"" + item.fileName + "\" cannot have a resource fork."));
+        setError(error,
+            archiveError(kNuErrBadData,
+                "The disk image \"" + item.fileName + "\" cannot have a resource fork."));
         return false;
     }
 
     std::vector<std::uint8_t> optionList(item.optionListData.begin(),
-        item.optionListData.begin() + std::min<std::size_t>(item.optionListSize, item.optionListData.size()));
+        item.optionListData.begin()
+            + std::min<std::size_t>(item.optionListSize, item.optionListData.size()));
     if (optionList.size() < item.optionListSize)
-        std::cerr << "Option list of " << item.fileName << " holds only " << optionList.size() << " of its "
-                  << item.optionListSize << " bytes\n";
+        std::cerr << "Option list of " << item.fileName << " holds only " << optionList.size()
+                  << " of its " << item.optionListSize << " bytes\n";
     if (optionList.size() > kMaxOptionListSize) {
-        setError(error, archiveError(kNuErrInvalidArg,
-            "The option list of \"" + item.fileName + "\" is " + std::to_string(optionList.size())
-                + " bytes long; a record can hold at most " + std::to_string(kMaxOptionListSize) + "."));
+        setError(error,
+            archiveError(kNuErrInvalidArg,
+                "The option list of \"" + item.fileName + "\" is "
+                    + std::to_string(optionList.size()) + " bytes long; a record can hold at most "
+                    + std::to_string(kMaxOptionListSize) + "."));
         return false;
     }
 
@@ -177,22 +190,26 @@ bool PackrillArchive::addItemWithForks(const PackrillArchiveItem &item, std::spa
     return true;
 }
 
-bool PackrillArchive::addComment(std::uint32_t recordIndex, std::string_view utf8Text, std::uint32_t allocatedSize, Error *error)
+bool PackrillArchive::addComment(
+    std::uint32_t recordIndex, std::string_view utf8Text, std::uint32_t allocatedSize, Error *error)
 {
     setError(error, {});
     std::string text(utf8Text);
     std::replace(text.begin(), text.end(), '\n', '\r');
     const auto bytes = core::utf8ToMacRoman(text);
     if (!bytes) {
-        setError(error, archiveError(kNuErrInvalidArg, "The comment cannot be written in Mac OS Roman."));
+        setError(error,
+            archiveError(kNuErrInvalidArg, "The comment cannot be written in Mac OS Roman."));
         return false;
     }
     const std::uint32_t room = std::max<std::uint32_t>(allocatedSize, std::uint32_t(bytes->size()));
     DataSourcePtr source;
-    NuError err = makeBufferSource({reinterpret_cast<const std::uint8_t *>(bytes->data()), bytes->size()}, room, source);
+    NuError err = makeBufferSource(
+        { reinterpret_cast<const std::uint8_t *>(bytes->data()), bytes->size() }, room, source);
     if (err == kNuErrNone) {
         NuThreadIdx threadIndex = 0;
-        err = NuAddThread(library_->archive, recordIndex, kNuThreadIDComment, source.get(), &threadIndex);
+        err = NuAddThread(
+            library_->archive, recordIndex, kNuThreadIDComment, source.get(), &threadIndex);
         if (err == kNuErrNone)
             (void)source.release();
     }
@@ -218,10 +235,13 @@ bool PackrillArchive::setCompression(int format, Error *error)
 {
     setError(error, {});
     if (format < 0 || format > 7) {
-        setError(error, archiveError(kNuErrInvalidArg, "Unknown compression format " + std::to_string(format) + "."));
+        setError(error,
+            archiveError(
+                kNuErrInvalidArg, "Unknown compression format " + std::to_string(format) + "."));
         return false;
     }
-    const NuError err = NuSetValue(library_->archive, kNuValueDataCompression, NuValue(format + kNuCompressNone));
+    const NuError err
+        = NuSetValue(library_->archive, kNuValueDataCompression, NuValue(format + kNuCompressNone));
     if (err != kNuErrNone) {
         setError(error, NUError::errorWithCode(err));
         return false;
@@ -235,7 +255,8 @@ bool PackrillArchive::flush(Error *error)
     std::uint32_t status = 0;
     const NuError err = NuFlush(library_->archive, &status);
     // A flush with nothing pending reports no flags at all; any trouble sets one of these.
-    const std::uint32_t trouble = kNuFlushAborted | kNuFlushCorrupted | kNuFlushReadOnly | kNuFlushInaccessible;
+    const std::uint32_t trouble
+        = kNuFlushAborted | kNuFlushCorrupted | kNuFlushReadOnly | kNuFlushInaccessible;
     if (err == kNuErrNone && (status & trouble) == 0) {
         library_->keepPath = pathName_;
         return true;
@@ -244,7 +265,8 @@ bool PackrillArchive::flush(Error *error)
     if (status & kNuFlushCorrupted)
         e.recoverySuggestion = "The archive may be damaged; its temporary file is kept beside it.";
     else if (status & kNuFlushInaccessible)
-        e.recoverySuggestion = "The archive could not be replaced; its temporary file is kept beside it.";
+        e.recoverySuggestion
+            = "The archive could not be replaced; its temporary file is kept beside it.";
     else if (status & kNuFlushAborted)
         e.recoverySuggestion = "The changes were not written; the archive is unchanged.";
     setError(error, std::move(e));

@@ -12,7 +12,8 @@ using core::PackrillArchiveItem;
 
 std::vector<std::uint8_t> textBytes(std::size_t size, unsigned seed)
 {
-    static const std::string words[] = {"10 PRINT ", "HELLO ", "GOTO 10\r", "APPLE ", "][ ", "SHRINKIT "};
+    static const std::string words[]
+        = { "10 PRINT ", "HELLO ", "GOTO 10\r", "APPLE ", "][ ", "SHRINKIT " };
     std::mt19937 rng(seed);
     std::vector<std::uint8_t> out;
     while (out.size() < size) {
@@ -40,7 +41,8 @@ std::vector<std::uint8_t> optionList(std::size_t size)
     return list;
 }
 
-PackrillArchiveItem fileItem(const std::string &name, std::uint16_t fileSysInfo, std::uint32_t fileType, std::uint32_t auxType)
+PackrillArchiveItem fileItem(const std::string &name, std::uint16_t fileSysInfo,
+    std::uint32_t fileType, std::uint32_t auxType)
 {
     PackrillArchiveItem item;
     item.fileName = name;
@@ -69,14 +71,17 @@ std::vector<RecordCase> allRecordCases()
     auto add = [&](std::string label, PackrillArchiveItem item, std::vector<std::uint8_t> data,
                    std::optional<std::vector<std::uint8_t>> rsrc, char separator) {
         const std::string stored = joined(item.fileName, separator);
-        cases.push_back({std::move(label), std::move(item), std::move(data), std::move(rsrc), stored});
+        cases.push_back(
+            { std::move(label), std::move(item), std::move(data), std::move(rsrc), stored });
     };
 
     add("data fork", fileItem("HELLO", ':', 0xFC, 0x0801), textBytes(3000, 1), std::nullopt, ':');
-    add("both forks", fileItem("FOLDER/BOTH.FORKS", ':', 0xB3, 0xDB07), noiseBytes(700, 2), textBytes(5000, 3), ':');
+    add("both forks", fileItem("FOLDER/BOTH.FORKS", ':', 0xB3, 0xDB07), noiseBytes(700, 2),
+        textBytes(5000, 3), ':');
     add("resource fork only", fileItem("RSRC.ONLY", ':', 0xC7, 0), {}, textBytes(900, 4), ':');
     add("empty forks", fileItem("EMPTY", ':', 0x04, 0), {}, std::nullopt, ':');
-    add("empty data, empty resource", fileItem("EMPTY.BOTH", ':', 0x06, 0x2000), {}, std::vector<std::uint8_t>{}, ':');
+    add("empty data, empty resource", fileItem("EMPTY.BOTH", ':', 0x06, 0x2000), {},
+        std::vector<std::uint8_t> {}, ':');
 
     PackrillArchiveItem disk = fileItem("DISK.IMAGE", ':', 0, 16);
     disk.storageType = 512;
@@ -84,15 +89,18 @@ std::vector<RecordCase> allRecordCases()
     std::copy_n(noiseBytes(512, 6).begin(), 512, image.begin() + 1024);
     add("disk image", disk, image, std::nullopt, ':');
 
-    for (const std::size_t size : {std::size_t(18), std::size_t(44), std::size_t(60)}) {
+    for (const std::size_t size : { std::size_t(18), std::size_t(44), std::size_t(60) }) {
         PackrillArchiveItem item = fileItem("OPTIONS." + std::to_string(size), ':', 0x50, 0x5445);
         item.optionListSize = std::uint16_t(size);
         item.optionListData = optionList(size);
-        add("option list " + std::to_string(size), item, textBytes(200 + size, unsigned(size)), textBytes(64, 7), ':');
+        add("option list " + std::to_string(size), item, textBytes(200 + size, unsigned(size)),
+            textBytes(64, 7), ':');
     }
 
-    add("separator slash", fileItem("DIR/SUB/SLASH", '/', 0x04, 0), textBytes(100, 8), std::nullopt, '/');
-    add("separator backslash", fileItem("DIR/SUB/BACKSLASH", '\\', 0x04, 0), textBytes(100, 9), std::nullopt, '\\');
+    add("separator slash", fileItem("DIR/SUB/SLASH", '/', 0x04, 0), textBytes(100, 8), std::nullopt,
+        '/');
+    add("separator backslash", fileItem("DIR/SUB/BACKSLASH", '\\', 0x04, 0), textBytes(100, 9),
+        std::nullopt, '\\');
     add("separator none", fileItem("DIR/NONE", 0, 0x04, 0), textBytes(100, 10), std::nullopt, ':');
 
     PackrillArchiveItem undated = fileItem("NO.DATES", ':', 0x04, 0);
@@ -100,7 +108,8 @@ std::vector<RecordCase> allRecordCases()
     add("no dates", undated, textBytes(40, 12), std::nullopt, ':');
 
     // é (0x8E), Ω (0xBD), ™ (0xAA), ƒ (0xC4), fi ligature (0xDE): all Mac OS Roman.
-    add("Mac OS Roman name", fileItem("Caf\u00e9 \u03a9/R\u00e9sum\u00e9\u2122 \u0192\ufb01", ':', 0x04, 0),
+    add("Mac OS Roman name",
+        fileItem("Caf\u00e9 \u03a9/R\u00e9sum\u00e9\u2122 \u0192\ufb01", ':', 0x04, 0),
         textBytes(300, 11), std::nullopt, ':');
     return cases;
 }
@@ -115,7 +124,8 @@ void writeArchive(const std::string &path, const std::vector<RecordCase> &cases,
         std::optional<std::span<const std::uint8_t>> rsrc;
         if (c.rsrc)
             rsrc = std::span<const std::uint8_t>(*c.rsrc);
-        ASSERT_TRUE(handle->addItemWithForks(c.item, c.data, rsrc, &error)) << c.label << ": " << error.message();
+        ASSERT_TRUE(handle->addItemWithForks(c.item, c.data, rsrc, &error))
+            << c.label << ": " << error.message();
     }
     ASSERT_TRUE(handle->flush(&error)) << error.message();
 }

@@ -25,8 +25,8 @@ std::vector<std::uint8_t> noiseBytes(std::size_t size, unsigned seed);
 std::vector<std::uint8_t> optionList(std::size_t size);
 
 // A file item with ordinary attributes and a fixed set of dates.
-core::PackrillArchiveItem fileItem(const std::string &name, std::uint16_t fileSysInfo, std::uint32_t fileType,
-    std::uint32_t auxType);
+core::PackrillArchiveItem fileItem(const std::string &name, std::uint16_t fileSysInfo,
+    std::uint32_t fileType, std::uint32_t auxType);
 
 // Data fork, both forks, resource fork only, empty forks, a disk image, option lists of
 // 0, 18, 44 and 60 bytes, the separators ":" "/" "\\" and 0, no dates (time 0), Mac OS Roman

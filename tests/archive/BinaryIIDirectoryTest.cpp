@@ -7,8 +7,8 @@ namespace quillane::test {
 namespace {
 
 // One Binary II entry: header block and its data padded to 128 bytes.
-std::vector<unsigned char> entry(const std::string &name, std::uint8_t type, std::uint16_t aux, std::size_t eof,
-    std::uint8_t toFollow)
+std::vector<unsigned char> entry(const std::string &name, std::uint8_t type, std::uint16_t aux,
+    std::size_t eof, std::uint8_t toFollow)
 {
     std::vector<unsigned char> block(128, 0);
     block[0] = 0x0A;
@@ -67,16 +67,17 @@ TEST(BinaryIIDirectory, DamageIsAnError)
         std::vector<unsigned char> bytes;
     };
     std::vector<Case> cases;
-    cases.push_back({"cut inside the second header", {good.begin(), good.begin() + 128 + 384 + 60}});
+    cases.push_back(
+        { "cut inside the second header", { good.begin(), good.begin() + 128 + 384 + 60 } });
     auto badSignature = good;
     badSignature[128 + 384] = 0;
-    cases.push_back({"second header without signature", badSignature});
+    cases.push_back({ "second header without signature", badSignature });
     auto longName = good;
     longName[23] = 65;
-    cases.push_back({"name too long", longName});
+    cases.push_back({ "name too long", longName });
     auto noCountdown = good;
     noCountdown[128 + 384 + 127] = 1;
-    cases.push_back({"entries to follow do not go down", noCountdown});
+    cases.push_back({ "entries to follow do not go down", noCountdown });
     for (const Case &c : cases) {
         writeFile(dir / "bad.bny", c.bytes);
         Error error;

@@ -31,7 +31,8 @@ int readEverything(const std::filesystem::path &path, int *failedForks = nullptr
     if (!items)
         return -1;
     for (const auto &item : *items) {
-        const std::uint32_t dataSize = item.isDisk ? item.diskUncompressedSize : item.dataForkUncompressedSize;
+        const std::uint32_t dataSize
+            = item.isDisk ? item.diskUncompressedSize : item.dataForkUncompressedSize;
         const auto data = handle->contentsOfDataForkForItem(item);
         if (data)
             EXPECT_EQ(data->size(), dataSize);
@@ -56,7 +57,8 @@ TEST(DamagedArchive, ForkReadsOfDamagedCopiesFailCleanly)
         SCOPED_TRACE(path.filename().string());
         int failedForks = 0;
         if (readEverything(path, &failedForks) < 0)
-            continue; // not an archive NufxLib opens (a plain Binary II file); the list test covers it
+            continue; // not an archive NufxLib opens (a plain Binary II file); the list test covers
+                      // it
         EXPECT_EQ(failedForks, 0) << "every fork of an undamaged archive reads";
         for (int round = 0; round < 6; ++round) {
             auto bytes = original;
@@ -65,7 +67,9 @@ TEST(DamagedArchive, ForkReadsOfDamagedCopiesFailCleanly)
             } else {
                 // Flip bytes in the headers and in the compressed data.
                 for (int n = 0; n < 4; ++n)
-                    bytes[rng() % std::min<std::size_t>(bytes.size(), round == 2 ? 400 : bytes.size())] ^= std::uint8_t(1 + rng() % 255);
+                    bytes[rng()
+                        % std::min<std::size_t>(bytes.size(), round == 2 ? 400 : bytes.size())]
+                        ^= std::uint8_t(1 + rng() % 255);
             }
             const auto copy = dir / "damaged.shk";
             writeFile(copy, bytes);

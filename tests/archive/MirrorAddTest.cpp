@@ -16,8 +16,8 @@ using archive::PackrillArchive;
 using core::PackrillArchiveItem;
 
 // An item as the document rebuilds it on save: block first, then host attributes.
-PackrillArchiveItem itemFromMirror(const std::filesystem::path &file, const PackrillArchiveItem &original,
-    const std::string &relativePath)
+PackrillArchiveItem itemFromMirror(const std::filesystem::path &file,
+    const PackrillArchiveItem &original, const std::string &relativePath)
 {
     const auto block = platform::getExtendedAttribute(file, platform::kNuFXAttribute);
     EXPECT_TRUE(block);
@@ -58,10 +58,11 @@ TEST(MirrorAdd, FilesComeBackWithForksAndWholeOptionLists)
     PackrillArchiveItem disk = fileItem("", ':', 0, 8);
     disk.storageType = 512;
     const std::vector<Case> cases = {
-        {"FOLDER/BOTH", longList, textBytes(900, 1), noiseBytes(1 << 20, 2)}, // a 1 MB resource fork
-        {"EMPTY", fileItem("", ':', 0x04, 0), {}, std::nullopt},
-        {"RSRC.ONLY", fileItem("", ':', 0xC7, 0), {}, textBytes(300, 3)},
-        {"DISK", disk, textBytes(8 * 512, 4), std::nullopt},
+        { "FOLDER/BOTH", longList, textBytes(900, 1),
+            noiseBytes(1 << 20, 2) }, // a 1 MB resource fork
+        { "EMPTY", fileItem("", ':', 0x04, 0), {}, std::nullopt },
+        { "RSRC.ONLY", fileItem("", ':', 0xC7, 0), {}, textBytes(300, 3) },
+        { "DISK", disk, textBytes(8 * 512, 4), std::nullopt },
     };
     for (const Case &c : cases)
         writeMirrorFile(mirror / c.path, c.item, c.data, c.rsrc);
@@ -74,7 +75,8 @@ TEST(MirrorAdd, FilesComeBackWithForksAndWholeOptionLists)
         ASSERT_TRUE(handle->setCompression(3, &error));
         for (const Case &c : cases) {
             const PackrillArchiveItem item = itemFromMirror(mirror / c.path, c.item, c.path);
-            ASSERT_TRUE(handle->addItem(item, mirror / c.path, &error)) << c.path << ": " << error.message();
+            ASSERT_TRUE(handle->addItem(item, mirror / c.path, &error))
+                << c.path << ": " << error.message();
         }
         ASSERT_TRUE(handle->flush(&error)) << error.message();
     }

@@ -18,7 +18,7 @@ using core::PackrillArchiveItem;
 #define REQUIRE_NULIB2()                                                                           \
     do {                                                                                           \
         if (!onPath("nulib2"))                                                                     \
-            GTEST_SKIP() << "nulib2 is not installed";                                            \
+            GTEST_SKIP() << "nulib2 is not installed";                                             \
     } while (0)
 
 std::vector<PackrillArchiveItem> itemsOf(PackrillArchive &handle)
@@ -38,7 +38,7 @@ TEST_P(OursThroughNulib2, PassesIntegrityTestAndListsTheSame)
     const std::string path = (dir / "ours.shk").string();
     writeArchive(path, cases, GetParam());
 
-    const CommandResult integrity = run({"nulib2", "-i", path});
+    const CommandResult integrity = run({ "nulib2", "-i", path });
     EXPECT_EQ(integrity.exitCode, 0) << integrity.out << integrity.err;
 
     const Nulib2Listing listing = nulib2Listing(path);
@@ -64,7 +64,8 @@ TEST_P(OursThroughNulib2, PassesIntegrityTestAndListsTheSame)
             EXPECT_EQ(line.kind, rsrcSize ? '+' : ' ');
         }
         EXPECT_EQ(line.length, std::to_string(c.data.size() + rsrcSize));
-        EXPECT_EQ(line.raw.find("[No Date]") != std::string::npos, c.item.archivedDateTime == 0) << line.raw;
+        EXPECT_EQ(line.raw.find("[No Date]") != std::string::npos, c.item.archivedDateTime == 0)
+            << line.raw;
     }
 }
 
@@ -87,7 +88,9 @@ TEST_P(Nulib2ThroughOurs, ReadsBackNamesAndForks)
     writeFile(dir / "NOISE", noise);
     writeFile(dir / "EMPTY", {});
     const std::string path = (dir / "theirs.shk").string();
-    const CommandResult made = run({"sh", "-c", "cd \"$1\" && nulib2 " + GetParam().flags + " theirs.shk TEXT.FILE NOISE EMPTY", "sh", dir.path().string()});
+    const CommandResult made = run({ "sh", "-c",
+        "cd \"$1\" && nulib2 " + GetParam().flags + " theirs.shk TEXT.FILE NOISE EMPTY", "sh",
+        dir.path().string() });
     ASSERT_EQ(made.exitCode, 0) << made.out << made.err;
 
     Error error;
@@ -97,7 +100,8 @@ TEST_P(Nulib2ThroughOurs, ReadsBackNamesAndForks)
     ASSERT_EQ(items.size(), 3u);
     EXPECT_EQ(items[0].fileName, "TEXT.FILE");
     EXPECT_EQ(handle->contentsOfDataForkForItem(items[0]), text);
-    EXPECT_LT(items[0].dataForkCompressedSize, items[0].dataForkUncompressedSize) << "text should compress";
+    EXPECT_LT(items[0].dataForkCompressedSize, items[0].dataForkUncompressedSize)
+        << "text should compress";
     EXPECT_EQ(items[1].fileName, "NOISE");
     EXPECT_EQ(handle->contentsOfDataForkForItem(items[1]), noise);
     EXPECT_EQ(items[2].fileName, "EMPTY");
@@ -107,7 +111,8 @@ TEST_P(Nulib2ThroughOurs, ReadsBackNamesAndForks)
 }
 
 INSTANTIATE_TEST_SUITE_P(Formats, Nulib2ThroughOurs,
-    testing::Values(Nulib2Made {"LZW2", "-a"}, Nulib2Made {"Deflate", "-az"}, Nulib2Made {"Bzip2", "-azz"}),
+    testing::Values(Nulib2Made { "LZW2", "-a" }, Nulib2Made { "Deflate", "-az" },
+        Nulib2Made { "Bzip2", "-azz" }),
     [](const testing::TestParamInfo<Nulib2Made> &info) { return info.param.label; });
 
 TEST(Nulib2ThroughOurs, TypesAndForksFromNAPSNames)
@@ -120,7 +125,9 @@ TEST(Nulib2ThroughOurs, TypesAndForksFromNAPSNames)
     writeFile(dir / "F#062000", data);
     writeFile(dir / "F#062000r", rsrc);
     writeFile(dir / "PROG#fc0801", basic);
-    const CommandResult made = run({"sh", "-c", "cd \"$1\" && nulib2 -ae theirs.shk F#062000 F#062000r PROG#fc0801", "sh", dir.path().string()});
+    const CommandResult made
+        = run({ "sh", "-c", "cd \"$1\" && nulib2 -ae theirs.shk F#062000 F#062000r PROG#fc0801",
+            "sh", dir.path().string() });
     ASSERT_EQ(made.exitCode, 0) << made.out << made.err;
 
     Error error;

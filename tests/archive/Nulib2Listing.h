@@ -53,8 +53,8 @@ inline std::string dropCodePoints(const std::string &line, std::size_t n)
 inline Nulib2Listing nulib2Listing(const std::string &archive)
 {
     Nulib2Listing listing;
-    const CommandResult names = run({"nulib2", "-t", archive});
-    const CommandResult verbose = run({"nulib2", "-v", archive});
+    const CommandResult names = run({ "nulib2", "-t", archive });
+    const CommandResult verbose = run({ "nulib2", "-v", archive });
     listing.listExit = verbose.exitCode;
     if (names.exitCode != 0 || verbose.exitCode != 0)
         return listing;

@@ -114,14 +114,16 @@ TEST_P(CompressionRoundTrip, RebuildKeepsEveryRecord)
         ASSERT_TRUE(target->flush(&error)) << error.message();
         ASSERT_TRUE(target->setCompression(GetParam(), &error)) << error.message();
         for (PackrillArchiveItem item : items) {
-            const auto data = source->contentsOfDataForkForItem(item).value_or(std::vector<std::uint8_t> {});
+            const auto data
+                = source->contentsOfDataForkForItem(item).value_or(std::vector<std::uint8_t> {});
             const auto rsrc = source->contentsOfResourceForkForItem(item);
             std::optional<std::span<const std::uint8_t>> rsrcSpan;
             if (rsrc)
                 rsrcSpan = std::span<const std::uint8_t>(*rsrc);
             if (item.isDisk)
                 item.storageType = 512;
-            ASSERT_TRUE(target->addItemWithForks(item, data, rsrcSpan, &error)) << item.fileName << ": " << error.message();
+            ASSERT_TRUE(target->addItemWithForks(item, data, rsrcSpan, &error))
+                << item.fileName << ": " << error.message();
         }
         ASSERT_TRUE(target->flush(&error)) << error.message();
     }
@@ -138,7 +140,8 @@ TEST_P(CompressionRoundTrip, RebuildKeepsEveryRecord)
 
 std::string formatName(const testing::TestParamInfo<int> &info)
 {
-    static const char *names[] = {"Uncompressed", "SQ", "LZW1", "LZW2", "LZC12", "LZC16", "Deflate", "Bzip2"};
+    static const char *names[]
+        = { "Uncompressed", "SQ", "LZW1", "LZW2", "LZC12", "LZC16", "Deflate", "Bzip2" };
     return names[info.param];
 }
 
@@ -190,9 +193,12 @@ TEST(PackrillArchive, CommentsComeBackWithTheirRoom)
         ASSERT_TRUE(handle) << error.message();
         std::uint32_t index = 0;
         const auto data = textBytes(50, 1);
-        ASSERT_TRUE(handle->addItemWithForks(fileItem("WITH.COMMENT", ':', 4, 0), data, std::nullopt, &error, &index));
-        ASSERT_TRUE(handle->addComment(index, "First line\nSecond \u00e9", 200, &error)) << error.message();
-        ASSERT_TRUE(handle->addItemWithForks(fileItem("NO.COMMENT", ':', 4, 0), data, std::nullopt, &error));
+        ASSERT_TRUE(handle->addItemWithForks(
+            fileItem("WITH.COMMENT", ':', 4, 0), data, std::nullopt, &error, &index));
+        ASSERT_TRUE(handle->addComment(index, "First line\nSecond \u00e9", 200, &error))
+            << error.message();
+        ASSERT_TRUE(handle->addItemWithForks(
+            fileItem("NO.COMMENT", ':', 4, 0), data, std::nullopt, &error));
         ASSERT_TRUE(handle->flush(&error)) << error.message();
     }
     auto handle = PackrillArchive::openReadOnly(path, &error);
@@ -212,7 +218,7 @@ TEST(PackrillArchive, CreateMakesTheArchiveAndDeleteAllEmptiesIt)
     TempDir dir;
     const std::string path = (dir / "new.shk").string();
     Error error;
-    writeArchive(path, {allRecordCases().front()}, 3);
+    writeArchive(path, { allRecordCases().front() }, 3);
     {
         auto handle = PackrillArchive::create(path, &error);
         ASSERT_TRUE(handle) << error.message();
@@ -220,7 +226,8 @@ TEST(PackrillArchive, CreateMakesTheArchiveAndDeleteAllEmptiesIt)
         ASSERT_TRUE(handle->deleteAllRecords(&error)) << error.message();
         ASSERT_TRUE(handle->flush(&error)) << error.message();
         const auto c = allRecordCases()[1];
-        ASSERT_TRUE(handle->addItemWithForks(c.item, c.data, std::span<const std::uint8_t>(*c.rsrc), &error));
+        ASSERT_TRUE(handle->addItemWithForks(
+            c.item, c.data, std::span<const std::uint8_t>(*c.rsrc), &error));
         ASSERT_TRUE(handle->flush(&error)) << error.message();
     }
     auto reread = PackrillArchive::openReadOnly(path, &error);
@@ -239,7 +246,7 @@ TEST(PackrillArchive, SavingNoRecordsKeepsAnEmptyFileThatOpensAgain)
     // must still have its file.
     TempDir dir;
     const std::string path = (dir / "emptied.shk").string();
-    writeArchive(path, {allRecordCases().front()}, 0);
+    writeArchive(path, { allRecordCases().front() }, 0);
     Error error;
     {
         auto handle = PackrillArchive::create(path, &error);
@@ -252,7 +259,8 @@ TEST(PackrillArchive, SavingNoRecordsKeepsAnEmptyFileThatOpensAgain)
     ASSERT_TRUE(reopened) << error.message();
     EXPECT_TRUE(readItems(*reopened).empty());
     const auto c = allRecordCases().front();
-    ASSERT_TRUE(reopened->addItemWithForks(c.item, c.data, std::nullopt, &error)) << error.message();
+    ASSERT_TRUE(reopened->addItemWithForks(c.item, c.data, std::nullopt, &error))
+        << error.message();
     ASSERT_TRUE(reopened->flush(&error)) << error.message();
     reopened.reset();
     auto reread = PackrillArchive::openReadOnly(path, &error);

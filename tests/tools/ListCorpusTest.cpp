@@ -28,7 +28,7 @@ TEST(ListCommand, EveryCorpusArchiveAgreesWithNulib2)
         SCOPED_TRACE(path.string());
         // Binary II archives that are not a wrapper around one NuFX archive (nulib2 then says
         // "Files:" instead of "Recs:") are listed from their own headers, as nulib2 does.
-        const CommandResult listed = run({tool, "list", "--json", path.string()});
+        const CommandResult listed = run({ tool, "list", "--json", path.string() });
         ASSERT_EQ(listed.exitCode, 0) << listed.err;
         const auto records = nlohmann::json::parse(listed.out);
         const Nulib2Listing theirs = nulib2Listing(path.string());
@@ -71,16 +71,18 @@ TEST(ListCommand, JsonCarriesEveryFieldOfTheItem)
     const auto path = *corpusDir() / "shrinkitreader-asimov" / "TIMECP2.1.SHK";
     if (!std::filesystem::exists(path))
         GTEST_SKIP() << "TIMECP2.1.SHK is not in the corpus";
-    const CommandResult listed = run({binaryPath("quillane-tool").string(), "list", "--json", path.string()});
+    const CommandResult listed
+        = run({ binaryPath("quillane-tool").string(), "list", "--json", path.string() });
     ASSERT_EQ(listed.exitCode, 0) << listed.err;
     const auto records = nlohmann::json::parse(listed.out);
     ASSERT_EQ(records.size(), 2u);
     const auto &cda = records[0];
-    for (const char *key : {"fileName", "separator", "fileType", "auxType", "access", "fileSysID", "fileSysInfo",
-             "storageType", "creationDateTime", "modificationDateTime", "archivedDateTime", "isDisk",
-             "totalThreads", "dataForkUncompressedSize", "dataForkCompressedSize", "resourceForkUncompressedSize",
-             "resourceForkCompressedSize", "diskUncompressedSize", "diskCompressedSize", "optionListSize",
-             "optionListData", "recordIndex", "comment"})
+    for (const char *key :
+        { "fileName", "separator", "fileType", "auxType", "access", "fileSysID", "fileSysInfo",
+            "storageType", "creationDateTime", "modificationDateTime", "archivedDateTime", "isDisk",
+            "totalThreads", "dataForkUncompressedSize", "dataForkCompressedSize",
+            "resourceForkUncompressedSize", "resourceForkCompressedSize", "diskUncompressedSize",
+            "diskCompressedSize", "optionListSize", "optionListData", "recordIndex", "comment" })
         EXPECT_TRUE(cda.contains(key)) << key;
     // A resource-fork-only CDA with a 32-byte option list (MANIFEST).
     EXPECT_EQ(cda["fileName"], "Time");
@@ -101,13 +103,15 @@ TEST(ListCommand, NonEmptyCommentsAreListed)
     const auto path = *corpusDir() / "shrinkitreader-asimov" / "fvstuff.shk";
     if (!std::filesystem::exists(path))
         GTEST_SKIP() << "fvstuff.shk is not in the corpus";
-    const CommandResult listed = run({binaryPath("quillane-tool").string(), "list", "--json", path.string()});
+    const CommandResult listed
+        = run({ binaryPath("quillane-tool").string(), "list", "--json", path.string() });
     ASSERT_EQ(listed.exitCode, 0) << listed.err;
     std::size_t withText = 0;
     for (const auto &r : nlohmann::json::parse(listed.out)) {
         if (r["comment"].is_string() && !r["comment"].get<std::string>().empty()) {
             ++withText;
-            EXPECT_EQ(r["comment"].get<std::string>().find('\r'), std::string::npos) << "CR become newlines";
+            EXPECT_EQ(r["comment"].get<std::string>().find('\r'), std::string::npos)
+                << "CR become newlines";
         }
     }
     EXPECT_GT(withText, 0u);

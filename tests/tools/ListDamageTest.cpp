@@ -19,15 +19,18 @@ std::vector<Damage> damagedCopies(const std::vector<unsigned char> &original)
 {
     std::vector<Damage> copies;
     const std::size_t size = original.size();
-    for (const std::size_t keep : {std::size_t(0), std::size_t(20), std::size_t(47), std::size_t(90), size / 3, size / 2, size - 1}) {
+    for (const std::size_t keep : { std::size_t(0), std::size_t(20), std::size_t(47),
+             std::size_t(90), size / 3, size / 2, size - 1 }) {
         if (keep < size)
-            copies.push_back({"truncated to " + std::to_string(keep), {original.begin(), original.begin() + long(keep)}});
+            copies.push_back({ "truncated to " + std::to_string(keep),
+                { original.begin(), original.begin() + long(keep) } });
     }
-    for (const std::size_t at : {std::size_t(0), std::size_t(9), std::size_t(38), std::size_t(52), std::size_t(56),
-             std::size_t(60), std::size_t(70), std::size_t(100), std::size_t(140), size / 2}) {
+    for (const std::size_t at :
+        { std::size_t(0), std::size_t(9), std::size_t(38), std::size_t(52), std::size_t(56),
+            std::size_t(60), std::size_t(70), std::size_t(100), std::size_t(140), size / 2 }) {
         if (at >= size)
             continue;
-        Damage d {"byte " + std::to_string(at) + " flipped", original};
+        Damage d { "byte " + std::to_string(at) + " flipped", original };
         d.bytes[at] ^= 0xFF;
         copies.push_back(std::move(d));
     }
@@ -46,12 +49,16 @@ TEST(ListCommand, DamagedCorpusCopiesGiveAClearErrorOrAListing)
             SCOPED_TRACE(path.filename().string() + ", " + damage.label);
             const auto copy = dir / "damaged.shk";
             writeFile(copy, damage.bytes);
-            const CommandResult listed = run({"timeout", "60", tool, "list", "--json", copy.string()});
+            const CommandResult listed
+                = run({ "timeout", "60", tool, "list", "--json", copy.string() });
             ASSERT_NE(listed.exitCode, 124) << "hung";
-            ASSERT_TRUE(listed.exitCode == 0 || listed.exitCode == 1) << "exit " << listed.exitCode << "\n" << listed.err;
+            ASSERT_TRUE(listed.exitCode == 0 || listed.exitCode == 1)
+                << "exit " << listed.exitCode << "\n"
+                << listed.err;
             if (listed.exitCode == 1) {
                 ++refused;
-                EXPECT_EQ(listed.err.rfind("quillane-tool: " + copy.string() + ": ", 0), 0u) << listed.err;
+                EXPECT_EQ(listed.err.rfind("quillane-tool: " + copy.string() + ": ", 0), 0u)
+                    << listed.err;
                 EXPECT_EQ(std::count(listed.err.begin(), listed.err.end(), '\n'), 1) << listed.err;
                 EXPECT_TRUE(listed.out.empty());
             }
@@ -71,20 +78,21 @@ TEST(ListCommand, UnreadableInputIsOneLine)
         std::string message;
     };
     const Case cases[] = {
-        {(dir / "missing.shk").string(), "No such file or directory"},
-        {dir.path().string(), "Is a directory"},
-        {(dir / "text.shk").string(), "Nufx Error:"},
-        {(dir / "empty.shk").string(), "Nufx Error:"},
+        { (dir / "missing.shk").string(), "No such file or directory" },
+        { dir.path().string(), "Is a directory" },
+        { (dir / "text.shk").string(), "Nufx Error:" },
+        { (dir / "empty.shk").string(), "Nufx Error:" },
     };
     for (const Case &c : cases) {
-        const CommandResult listed = run({tool, "list", c.path});
+        const CommandResult listed = run({ tool, "list", c.path });
         EXPECT_EQ(listed.exitCode, 1) << c.path;
         EXPECT_EQ(listed.err.rfind("quillane-tool: " + c.path + ": ", 0), 0u) << listed.err;
         EXPECT_NE(listed.err.find(c.message), std::string::npos) << listed.err;
         EXPECT_EQ(std::count(listed.err.begin(), listed.err.end(), '\n'), 1) << listed.err;
     }
-    EXPECT_FALSE(std::filesystem::exists(dir / "missing.shk")) << "listing must not create an archive";
-    const CommandResult usage = run({tool, "list"});
+    EXPECT_FALSE(std::filesystem::exists(dir / "missing.shk"))
+        << "listing must not create an archive";
+    const CommandResult usage = run({ tool, "list" });
     EXPECT_EQ(usage.exitCode, 1);
     EXPECT_NE(usage.err.find("usage"), std::string::npos);
 }

@@ -45,11 +45,13 @@ std::string isoLocalTime(core::UnixTime time)
     return text;
 }
 
-nlohmann::ordered_json itemJson(const PackrillArchiveItem &item, const std::optional<archive::RecordComment> &comment)
+nlohmann::ordered_json itemJson(
+    const PackrillArchiveItem &item, const std::optional<archive::RecordComment> &comment)
 {
     nlohmann::ordered_json j;
     j["fileName"] = item.fileName;
-    j["separator"] = item.separator ? nlohmann::ordered_json(*item.separator) : nlohmann::ordered_json(nullptr);
+    j["separator"] = item.separator ? nlohmann::ordered_json(*item.separator)
+                                    : nlohmann::ordered_json(nullptr);
     j["fileType"] = item.fileType;
     j["auxType"] = item.auxType;
     j["access"] = item.access;
@@ -70,28 +72,34 @@ nlohmann::ordered_json itemJson(const PackrillArchiveItem &item, const std::opti
     j["optionListSize"] = item.optionListSize;
     j["optionListData"] = hex(item.optionListData);
     j["recordIndex"] = item.recordIndex;
-    j["comment"] = comment ? nlohmann::ordered_json(comment->text) : nlohmann::ordered_json(nullptr);
+    j["comment"]
+        = comment ? nlohmann::ordered_json(comment->text) : nlohmann::ordered_json(nullptr);
     return j;
 }
 
-void printText(const PackrillArchiveItem &item, const std::optional<archive::RecordComment> &comment)
+void printText(
+    const PackrillArchiveItem &item, const std::optional<archive::RecordComment> &comment)
 {
     char line[160];
-    std::snprintf(line, sizeof line, "%s $%04X  access $%02X  fs %u  info $%02X  sep %s  stype %u  ",
+    std::snprintf(line, sizeof line,
+        "%s $%04X  access $%02X  fs %u  info $%02X  sep %s  stype %u  ",
         core::fileTypeName(item.fileType).c_str(), unsigned(item.auxType), unsigned(item.access),
-        unsigned(item.fileSysID), unsigned(item.fileSysInfo), item.separator ? item.separator->c_str() : "none",
-        unsigned(item.storageType));
+        unsigned(item.fileSysID), unsigned(item.fileSysInfo),
+        item.separator ? item.separator->c_str() : "none", unsigned(item.storageType));
     std::cout << item.fileName << "\n  " << line;
     if (item.isDisk)
-        std::cout << "disk image " << item.diskUncompressedSize << " (" << item.diskCompressedSize << ")";
+        std::cout << "disk image " << item.diskUncompressedSize << " (" << item.diskCompressedSize
+                  << ")";
     else
-        std::cout << "data " << item.dataForkUncompressedSize << " (" << item.dataForkCompressedSize << ")  rsrc "
-                  << item.resourceForkUncompressedSize << " (" << item.resourceForkCompressedSize << ")";
+        std::cout << "data " << item.dataForkUncompressedSize << " (" << item.dataForkCompressedSize
+                  << ")  rsrc " << item.resourceForkUncompressedSize << " ("
+                  << item.resourceForkCompressedSize << ")";
     std::cout << "\n  created " << isoLocalTime(item.creationDateTime) << "  modified "
-              << isoLocalTime(item.modificationDateTime) << "  archived " << isoLocalTime(item.archivedDateTime)
-              << '\n';
+              << isoLocalTime(item.modificationDateTime) << "  archived "
+              << isoLocalTime(item.archivedDateTime) << '\n';
     if (item.optionListSize)
-        std::cout << "  option list (" << item.optionListSize << "): " << hex(item.optionListData) << '\n';
+        std::cout << "  option list (" << item.optionListSize << "): " << hex(item.optionListData)
+                  << '\n';
     if (comment && !comment->text.empty())
         std::cout << "  comment: " << comment->text << '\n';
 }
@@ -159,7 +167,7 @@ int runList(const Arguments &args)
     return printItems(*items, handle.get(), json);
 }
 
-const Registration reg {{"list", "list [--json] ARCHIVE", runList}};
+const Registration reg { { "list", "list [--json] ARCHIVE", runList } };
 
 } // namespace
 

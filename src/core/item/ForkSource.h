@@ -12,8 +12,12 @@ class PackrillArchiveItem;
 class ForkSource {
 public:
     virtual ~ForkSource() = default;
-    virtual std::optional<std::vector<std::uint8_t>> contentsOfDataForkForItem(const PackrillArchiveItem &item) = 0;
-    virtual std::optional<std::vector<std::uint8_t>> contentsOfResourceForkForItem(const PackrillArchiveItem &item) = 0;
+    virtual std::optional<std::vector<std::uint8_t>> contentsOfDataForkForItem(
+        const PackrillArchiveItem &item)
+        = 0;
+    virtual std::optional<std::vector<std::uint8_t>> contentsOfResourceForkForItem(
+        const PackrillArchiveItem &item)
+        = 0;
 };
 
 } // namespace quillane::core

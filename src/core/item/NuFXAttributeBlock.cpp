@@ -41,10 +41,11 @@ NuFXAttributeBlock NuFXAttributeBlock::decode(std::span<const std::uint8_t> byte
     block.access = readLE32(raw, kAccessOffset);
     block.storageType = readLE16(raw, kStorageTypeOffset);
     const std::uint8_t *when = raw.data() + kArchiveWhenOffset;
-    block.archiveWhen = {when[0], when[1], when[2], when[3], when[4], when[5], when[6], when[7]};
+    block.archiveWhen = { when[0], when[1], when[2], when[3], when[4], when[5], when[6], when[7] };
     block.optionListSize = readLE16(raw, kOptionSizeOffset);
     const std::size_t stored = std::min<std::size_t>(block.optionListSize, kOptionListCapacity);
-    block.optionList.assign(raw.begin() + kOptionListOffset, raw.begin() + kOptionListOffset + stored);
+    block.optionList.assign(
+        raw.begin() + kOptionListOffset, raw.begin() + kOptionListOffset + stored);
     return block;
 }
 
@@ -57,11 +58,13 @@ NuFXAttributeBytes NuFXAttributeBlock::encode() const
     writeLE32(raw, kAccessOffset, access);
     writeLE16(raw, kStorageTypeOffset, storageType);
     const DateTimeRecord &w = archiveWhen;
-    const std::uint8_t when[8] = {w.second, w.minute, w.hour, w.year, w.day, w.month, w.filler, w.weekDay};
+    const std::uint8_t when[8]
+        = { w.second, w.minute, w.hour, w.year, w.day, w.month, w.filler, w.weekDay };
     std::copy_n(when, 8, raw.begin() + kArchiveWhenOffset);
     if (optionListSize != 0) {
         writeLE16(raw, kOptionSizeOffset, optionListSize);
-        const std::size_t stored = std::min({optionList.size(), std::size_t(optionListSize), kOptionListCapacity});
+        const std::size_t stored
+            = std::min({ optionList.size(), std::size_t(optionListSize), kOptionListCapacity });
         std::copy_n(optionList.begin(), stored, raw.begin() + kOptionListOffset);
     }
     return raw;

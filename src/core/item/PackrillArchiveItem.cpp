@@ -83,7 +83,8 @@ std::optional<std::vector<std::uint8_t>> PackrillArchiveItem::overflowOptionList
 {
     if (optionListSize <= nufxblock::kOptionListCapacity || optionListData.size() < optionListSize)
         return std::nullopt;
-    return std::vector<std::uint8_t>(optionListData.begin(), optionListData.begin() + optionListSize);
+    return std::vector<std::uint8_t>(
+        optionListData.begin(), optionListData.begin() + optionListSize);
 }
 
 bool PackrillArchiveItem::restoreOptionList(std::span<const std::uint8_t> fullList)

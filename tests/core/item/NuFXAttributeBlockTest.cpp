@@ -74,7 +74,7 @@ TEST(NuFXAttributeBlock, RoundTripThroughAnItem)
         const char *label;
         std::uint16_t optionSize;
     };
-    for (const Case c : {Case {"none", 0}, Case {"18 bytes", 18}, Case {"44 bytes", 44}}) {
+    for (const Case c : { Case { "none", 0 }, Case { "18 bytes", 18 }, Case { "44 bytes", 44 } }) {
         SCOPED_TRACE(c.label);
         PackrillArchiveItem item = sampleItem();
         item.optionListSize = c.optionSize;
@@ -95,7 +95,7 @@ TEST(NuFXAttributeBlock, RoundTripThroughAnItem)
 
 TEST(NuFXAttributeBlock, ArchiveDateKeepsTheSecondFrom1940To2039)
 {
-    for (const int year : {1940, 1969, 1970, 1999, 2000, 2024, 2039}) {
+    for (const int year : { 1940, 1969, 1970, 1999, 2000, 2024, 2039 }) {
         std::tm parts {};
         parts.tm_year = year - 1900;
         parts.tm_mon = 6;
@@ -119,7 +119,8 @@ TEST(NuFXAttributeBlock, SeparatorFollowsFileSysInfoOrStays)
         std::uint16_t fileSysInfo;
         std::optional<std::string> separator;
     };
-    const Case cases[] = {{0x3A, ":"}, {0x2F, "/"}, {0x5C, "\\"}, {0, "previous"}, {0x7C, "previous"}};
+    const Case cases[]
+        = { { 0x3A, ":" }, { 0x2F, "/" }, { 0x5C, "\\" }, { 0, "previous" }, { 0x7C, "previous" } };
     for (const Case &c : cases) {
         PackrillArchiveItem item;
         item.separator = "previous";
@@ -219,7 +220,8 @@ TEST(PackrillArchiveItem, ProdosTypesSurviveTheHostCodes)
     struct Case {
         std::uint32_t fileType, auxType;
     };
-    for (const Case c : {Case {0xFC, 0x0801}, Case {0x04, 0}, Case {0x06, 0x2000}, Case {0xB3, 0xDB07}}) {
+    for (const Case c :
+        { Case { 0xFC, 0x0801 }, Case { 0x04, 0 }, Case { 0x06, 0x2000 }, Case { 0xB3, 0xDB07 } }) {
         PackrillArchiveItem item;
         item.fileSysID = 1;
         item.fileType = c.fileType;
