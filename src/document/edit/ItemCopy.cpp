@@ -1,6 +1,7 @@
 #include "document/edit/ItemCopy.h"
 
 #include "core/item/NuFXAttributeBlock.h"
+#include "document/MirrorAttributes.h"
 #include "document/edit/AttributeBlock.h"
 #include "document/edit/EditLog.h"
 #include "platform/FileAttributes.h"
@@ -122,9 +123,12 @@ bool copyItemAtPath(const fs::path &from, const fs::path &to, bool createExtende
     AttributeBlock block;
     if (auto own = readAttributeBlock(from)) {
         block = *own;
-        // An option list too long for the block travels beside it.
-        if (auto options = platform::getExtendedAttribute(from, core::kOptionListAttribute))
-            platform::setExtendedAttribute(to, core::kOptionListAttribute, *options);
+        // An option list too long for the block travels beside it, and so does the record's
+        // comment: both belong to the record the block describes.
+        for (const char *name : { core::kOptionListAttribute, kCommentAttribute }) {
+            if (auto value = platform::getExtendedAttribute(from, name))
+                platform::setExtendedAttribute(to, name, *value);
+        }
     } else {
         block = defaultAttributeBlock();
         setBlockFileSysInfo(block, 0x2F);
