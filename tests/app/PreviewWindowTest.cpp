@@ -6,9 +6,12 @@
 #include "app/fields/HexField.h"
 #include "app/preview/PreviewWindowController.h"
 #include "app/window/EntryCommands.h"
+#include "app/window/NUOutlineView.h"
+#include "app/window/NUTreeModel.h"
 #include "app/window/NUWindowController.h"
 #include "document/PackrillDocument.h"
 
+#include <QAction>
 #include <QFontDatabase>
 #include <QPlainTextEdit>
 #include <QTabBar>
@@ -124,6 +127,31 @@ private Q_SLOTS:
         window.previewWindowTitled(QStringLiteral("NOTES"))->close();
         QTRY_COMPARE(window.previewWindows().size(), 1);
         QVERIFY(EntryCommands::previewDocument(window, QStringLiteral("B/NOTES")));
+    }
+
+    void previewFromTheKeyboardAndTheMenu()
+    {
+        auto document = std::make_unique<document::PackrillDocument>();
+        const fs::path mirror = document->archiveInSituPath();
+        test::writeMirrorFile(mirror / "HELLO", { test::bytes({ 0xC8, 0xC9 }), 0x04, 0 });
+        test::writeMirrorFile(mirror / "PROG", { test::bytes({ 0x60 }), 0x06, 0x0300 });
+        document->rebuildTree();
+        NUWindowController window(std::move(document));
+        window.show();
+        NUOutlineView *view = window.nuOutlineView();
+        view->setFocus();
+        view->setCurrentIndex(window.treeModel()->indexForPath(QStringLiteral("HELLO")));
+        QTest::keyClick(view, Qt::Key_Space);
+        QCOMPARE(window.previewWindows().size(), 1);
+        QVERIFY(window.previewWindowTitled(QStringLiteral("HELLO")));
+
+        view->setCurrentIndex(window.treeModel()->indexForPath(QStringLiteral("PROG")));
+        auto *item = window.findChild<QAction *>(QStringLiteral("previewItem"));
+        QVERIFY(item);
+        QCOMPARE(item->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_Y));
+        item->trigger();
+        QCOMPARE(window.previewWindows().size(), 2);
+        QVERIFY(window.previewWindowTitled(QStringLiteral("PROG"))->hasHexDump());
     }
 
     void hexFieldTyping_data()
