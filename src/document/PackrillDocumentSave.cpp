@@ -19,7 +19,11 @@
 #include <algorithm>
 #include <array>
 #include <cerrno>
+#include <condition_variable>
 #include <cstring>
+#include <mutex>
+#include <span>
+#include <thread>
 
 namespace quillane::document {
 
@@ -66,6 +70,187 @@ struct SaveEntry {
     std::filesystem::path path;
     std::string relative;
     std::optional<std::uint64_t> order;
+};
+
+// The file's content whole; nothing when it cannot be read.
+std::optional<std::vector<std::uint8_t>> readContents(
+    const std::filesystem::path &path, std::string *why)
+{
+    const int fd = ::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
+    if (fd < 0) {
+        *why = std::strerror(errno);
+        return std::nullopt;
+    }
+    struct stat info { };
+    std::vector<std::uint8_t> bytes;
+    if (::fstat(fd, &info) == 0 && S_ISREG(info.st_mode))
+        bytes.reserve(static_cast<std::size_t>(info.st_size));
+    std::uint8_t chunk[1 << 16];
+    for (;;) {
+        const ssize_t n = ::read(fd, chunk, sizeof chunk);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0) {
+            *why = std::strerror(errno);
+            ::close(fd);
+            return std::nullopt;
+        }
+        if (n == 0)
+            break;
+        bytes.insert(bytes.end(), chunk, chunk + n);
+    }
+    ::close(fd);
+    return bytes;
+}
+
+// Everything a record needs from its mirror file, read before its turn comes.
+struct PreparedRecord {
+    bool skip = false; // not a record: the file carries no NuFX attribute block
+    std::string failure;
+    core::PackrillArchiveItem item;
+    std::vector<std::uint8_t> data;
+    std::optional<std::vector<std::uint8_t>> resourceFork;
+    std::optional<MirrorComment> comment;
+};
+
+PreparedRecord prepare(const SaveEntry &entry)
+{
+    PreparedRecord record;
+    // One listing per file, so that absent attributes cost nothing more.
+    const auto names = platform::listExtendedAttributes(entry.path);
+    const auto has = [&](std::string_view name) {
+        return std::find(names.begin(), names.end(), name) != names.end();
+    };
+    if (!has(platform::kNuFXAttribute)) {
+        record.skip = true;
+        return record;
+    }
+    Error error;
+    auto host = platform::fileAttributes(entry.path, &error);
+    if (!host) {
+        record.failure
+            = error.message().empty() ? "its attributes cannot be read" : error.message();
+        return record;
+    }
+    auto blockBytes = platform::getExtendedAttribute(entry.path, platform::kNuFXAttribute, &error);
+    if (!blockBytes || blockBytes->empty()) {
+        record.skip = !blockBytes.has_value() ? false : true;
+        if (!record.skip)
+            record.failure = "its NuFX attribute block cannot be read";
+        return record;
+    }
+    std::array<std::uint8_t, core::kNuFXAttributeBlockSize> block {};
+    std::copy_n(blockBytes->begin(), std::min(blockBytes->size(), block.size()), block.begin());
+
+    core::PackrillArchiveItem &item = record.item;
+    item.fileName = entry.relative;
+    if (has(kRecordNameAttribute)) {
+        if (auto recordName = readRecordNameAttribute(entry.path, entry.relative)) {
+            item.fileName = *recordName;
+            item.storedName = *recordName; // the record's own name, not to be re-joined
+        }
+    }
+    item.setExtendedAttributes(block);
+    const core::HfsCodes codes { host->hfsTypeCode, host->hfsCreatorCode };
+    item.setAttributes({ codes, host->modificationDate, host->creationDate });
+    if (has(core::kProdosTypesAttribute)) {
+        if (auto kept = core::keptProdosTypes(entry.path, codes)) {
+            item.fileType = kept->fileType;
+            item.auxType = kept->auxType;
+        }
+    }
+    if (item.optionListIsPartial() && has(core::kOptionListAttribute)) {
+        if (auto list = platform::getExtendedAttribute(entry.path, core::kOptionListAttribute))
+            item.restoreOptionList(*list);
+    }
+    std::string why;
+    auto data = readContents(entry.path, &why);
+    if (!data) {
+        record.failure = "it cannot be read: " + why;
+        return record;
+    }
+    record.data = std::move(*data);
+    if (has(platform::kResourceForkAttribute)) {
+        record.resourceFork
+            = platform::getExtendedAttribute(entry.path, platform::kResourceForkAttribute, &error);
+        if (!record.resourceFork) {
+            record.failure = "its resource fork cannot be read: " + error.message();
+            return record;
+        }
+    }
+    if (has(kCommentAttribute))
+        record.comment = readCommentAttribute(entry.path);
+    return record;
+}
+
+// Reads the mirror files on a few threads ahead of the archive, which takes them in order:
+// the reading is file-system calls, the adding compression, and the two overlap.
+class SavePrefetcher {
+public:
+    explicit SavePrefetcher(const std::vector<SaveEntry> &entries)
+        : entries_(entries)
+        , slots_(entries.size())
+    {
+        const unsigned count = std::clamp(std::thread::hardware_concurrency(), 1u, 4u);
+        for (unsigned i = 0; i < count; ++i)
+            threads_.emplace_back([this] { work(); });
+    }
+    ~SavePrefetcher()
+    {
+        {
+            std::lock_guard lock(mutex_);
+            stopping_ = true;
+        }
+        changed_.notify_all();
+        for (auto &thread : threads_)
+            thread.join();
+    }
+    SavePrefetcher(const SavePrefetcher &) = delete;
+    SavePrefetcher &operator=(const SavePrefetcher &) = delete;
+
+    PreparedRecord take(std::size_t index)
+    {
+        std::unique_lock lock(mutex_);
+        changed_.wait(lock, [&] { return slots_[index].has_value(); });
+        PreparedRecord record = std::move(*slots_[index]);
+        slots_[index].reset();
+        consumed_ = index + 1;
+        changed_.notify_all();
+        return record;
+    }
+
+private:
+    // How far the readers may run ahead of the archive.
+    static constexpr std::size_t kAhead = 32;
+
+    void work()
+    {
+        for (;;) {
+            std::size_t index = 0;
+            {
+                std::unique_lock lock(mutex_);
+                changed_.wait(lock, [&] {
+                    return stopping_ || (next_ < entries_.size() && next_ < consumed_ + kAhead);
+                });
+                if (stopping_ || next_ >= entries_.size())
+                    return;
+                index = next_++;
+            }
+            PreparedRecord record = prepare(entries_[index]);
+            std::lock_guard lock(mutex_);
+            slots_[index] = std::move(record);
+            changed_.notify_all();
+        }
+    }
+
+    const std::vector<SaveEntry> &entries_;
+    std::vector<std::optional<PreparedRecord>> slots_;
+    std::mutex mutex_;
+    std::condition_variable changed_;
+    std::size_t next_ = 0;
+    std::size_t consumed_ = 0;
+    bool stopping_ = false;
+    std::vector<std::thread> threads_;
 };
 
 } // namespace
@@ -115,9 +300,6 @@ bool PackrillDocument::saveDocument(int compressionFormat, Error *error)
         const auto status = std::filesystem::symlink_status(path, ec);
         if (ec || !std::filesystem::is_regular_file(status))
             continue;
-        auto blockSize = platform::extendedAttributeSize(path, platform::kNuFXAttribute);
-        if (!blockSize || *blockSize == 0)
-            continue;
         auto relative = core::relativeMirrorPath(path, archiveInSituPath_);
         if (!relative)
             continue;
@@ -132,14 +314,6 @@ bool PackrillDocument::saveDocument(int compressionFormat, Error *error)
         return a.order && *a.order < *b.order;
     });
 
-    // NufxLib neither writes nor reads an archive without records: saving an empty mirror would
-    // destroy the archive, so it is refused and the old file stays.
-    if (entries.empty()) {
-        setError(error,
-            saveError(
-                target, "It holds no files, and an archive without records cannot be written"));
-        return false;
-    }
     const std::filesystem::path folder = target.parent_path().empty() ? "." : target.parent_path();
     if (::access(folder.c_str(), W_OK) != 0) {
         setError(error, saveError(target, "The folder " + folder.string() + " is not writable"));
@@ -168,49 +342,41 @@ bool PackrillDocument::saveDocument(int compressionFormat, Error *error)
     }
 
     std::vector<std::string> failures;
-    for (const SaveEntry &entry : entries) {
+    std::size_t added = 0;
+    SavePrefetcher prefetcher(entries);
+    for (std::size_t i = 0; i < entries.size(); ++i) {
+        PreparedRecord record = prefetcher.take(i);
+        if (record.skip)
+            continue;
+        if (!record.failure.empty()) {
+            failures.push_back(entries[i].relative + " (" + record.failure + ")");
+            continue;
+        }
         Error fileError;
-        auto fail = [&](const std::string &why) {
-            failures.push_back(entry.relative + " (" + why + ")");
-        };
-        auto host = platform::fileAttributes(entry.path, &fileError);
-        if (!host) {
-            fail(fileError.message().empty() ? "its attributes cannot be read"
-                                             : fileError.message());
-            continue;
-        }
-        auto blockBytes
-            = platform::getExtendedAttribute(entry.path, platform::kNuFXAttribute, &fileError);
-        if (!blockBytes) {
-            fail("its NuFX attribute block cannot be read");
-            continue;
-        }
-        std::array<std::uint8_t, core::kNuFXAttributeBlockSize> block {};
-        std::copy_n(blockBytes->begin(), std::min(blockBytes->size(), block.size()), block.begin());
-
-        core::PackrillArchiveItem item;
-        item.fileName = entry.relative;
-        if (auto recordName = readRecordNameAttribute(entry.path, entry.relative)) {
-            item.fileName = *recordName;
-            item.storedName = *recordName; // the record's own name, not to be re-joined
-        }
-        item.setExtendedAttributes(block);
-        const core::HfsCodes codes { host->hfsTypeCode, host->hfsCreatorCode };
-        item.setAttributes({ codes, host->modificationDate, host->creationDate });
-        if (auto kept = core::keptProdosTypes(entry.path, codes)) {
-            item.fileType = kept->fileType;
-            item.auxType = kept->auxType;
-        }
+        std::optional<std::span<const std::uint8_t>> resourceSpan;
+        if (record.resourceFork)
+            resourceSpan = std::span<const std::uint8_t>(*record.resourceFork);
         std::uint32_t recordIndex = 0;
-        if (!archive->addItem(item, entry.path, &fileError, &recordIndex)) {
-            fail(fileError.message());
+        if (!archive->addItemWithForks(
+                record.item, record.data, resourceSpan, &fileError, &recordIndex)) {
+            failures.push_back(entries[i].relative + " (" + fileError.message() + ")");
             continue;
         }
-        if (auto comment = readCommentAttribute(entry.path)) {
-            if (!archive->addComment(
-                    recordIndex, comment->text, comment->allocatedSize, &fileError))
-                fail("its comment: " + fileError.message());
-        }
+        ++added;
+        if (record.comment
+            && !archive->addComment(
+                recordIndex, record.comment->text, record.comment->allocatedSize, &fileError))
+            failures.push_back(entries[i].relative + " (its comment: " + fileError.message() + ")");
+    }
+    // NufxLib neither writes nor reads an archive without records: saving an empty mirror would
+    // destroy the archive, so it is refused and the old file stays.
+    if (failures.empty() && added == 0) {
+        archive.reset();
+        cleanUp();
+        setError(error,
+            saveError(
+                target, "It holds no files, and an archive without records cannot be written"));
+        return false;
     }
     if (!failures.empty()) {
         archive.reset();
