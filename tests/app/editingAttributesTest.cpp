@@ -71,7 +71,8 @@ private Q_SLOTS:
         editor.load({ space.node("t") }, space.editing().editor());
         for (auto bit : document::edit::kAccessBits) {
             QCheckBox *box = editor.accessCheckBox(bit);
-            QCOMPARE(box->checkState(), (stored & std::uint32_t(bit)) ? Qt::Checked : Qt::Unchecked);
+            QCOMPARE(
+                box->checkState(), (stored & std::uint32_t(bit)) ? Qt::Checked : Qt::Unchecked);
             QVERIFY(!box->isTristate());
         }
         QCOMPARE(editor.windowTitle(), QStringLiteral("File Attributes of \"t\""));
@@ -92,8 +93,10 @@ private Q_SLOTS:
         editor.fileTypePullDown()->setCurrentIndex(6);
         editor.auxTypeEditField()->clear();
         QTest::keyClicks(editor.auxTypeEditField(), QStringLiteral("20g"));
-        QCOMPARE(editor.auxTypeEditField()->lastError(), QStringLiteral("Must be a hexdecimal value"));
-        QTest::keyClicks(editor.auxTypeEditField(), QStringLiteral("001")); // a fifth digit is refused
+        QCOMPARE(
+            editor.auxTypeEditField()->lastError(), QStringLiteral("Must be a hexdecimal value"));
+        QTest::keyClicks(
+            editor.auxTypeEditField(), QStringLiteral("001")); // a fifth digit is refused
         QCOMPARE(editor.auxTypeEditField()->text(), QStringLiteral("2000"));
         QTest::mouseClick(editor.applyButton(), Qt::LeftButton);
 
@@ -102,7 +105,10 @@ private Q_SLOTS:
         QCOMPARE(attributes->hfsCreatorCode, core::kCreatorPdos);
         const QModelIndex row = space.index("A/y");
         auto cell = [&](app::EntryColumn column) {
-            return space.model().index(row.row(), static_cast<int>(column), row.parent()).data().toString();
+            return space.model()
+                .index(row.row(), static_cast<int>(column), row.parent())
+                .data()
+                .toString();
         };
         QCOMPARE(cell(app::EntryColumn::Type), QStringLiteral("BIN"));
         QCOMPARE(cell(app::EntryColumn::AuxType), QStringLiteral("$2000"));
@@ -116,7 +122,8 @@ private Q_SLOTS:
         setAccess(space.mirror / "A" / "x", 0xE3);
         setAccess(space.mirror / "A" / "y", 0xC1);
         AttributesWindowController editor;
-        editor.load({ space.node("A/x"), space.node("A/y"), space.node("A/") }, space.editing().editor());
+        editor.load(
+            { space.node("A/x"), space.node("A/y"), space.node("A/") }, space.editing().editor());
         QCOMPARE(editor.windowTitle(), QStringLiteral("File Attributes of 2 files"));
         QCOMPARE(editor.fileTypePullDown()->currentIndex(), -1); // BIN and TXT
         QVERIFY(editor.auxTypeEditField()->text().isEmpty()); // $2000 and $0000
@@ -152,8 +159,10 @@ private Q_SLOTS:
             ++runs;
             title = editor.windowTitle();
         });
-        space.view().selectionModel()->select(space.index("A/x"), QItemSelectionModel::Select | QItemSelectionModel::Rows);
-        space.view().selectionModel()->select(space.index("t"), QItemSelectionModel::Select | QItemSelectionModel::Rows);
+        space.view().selectionModel()->select(
+            space.index("A/x"), QItemSelectionModel::Select | QItemSelectionModel::Rows);
+        space.view().selectionModel()->select(
+            space.index("t"), QItemSelectionModel::Select | QItemSelectionModel::Rows);
         space.editing().editSelectedAttributes();
         QCOMPARE(runs, 1);
         QCOMPARE(title, QStringLiteral("File Attributes of 2 files"));

@@ -38,7 +38,8 @@ void selectRows(Workspace &space, const QStringList &pathNames)
     auto *selection = space.view().selectionModel();
     selection->clearSelection();
     for (const QString &pathName : pathNames)
-        selection->select(space.index(pathName), QItemSelectionModel::Select | QItemSelectionModel::Rows);
+        selection->select(
+            space.index(pathName), QItemSelectionModel::Select | QItemSelectionModel::Rows);
 }
 
 } // namespace
@@ -60,10 +61,10 @@ private Q_SLOTS:
         QTest::newRow("empty space") << QString() << QStringList() << QList<bool> { 0, 0, 0, 0, 1 };
         QTest::newRow("a folder") << "A/" << QStringList() << QList<bool> { 0, 0, 0, 1, 1 };
         QTest::newRow("a file") << "t" << QStringList() << QList<bool> { 1, 1, 1, 1, 0 };
-        QTest::newRow("one of several selected") << "A/x" << QStringList { "A/x", "t" }
-                                                 << QList<bool> { 0, 0, 0, 1, 0 };
-        QTest::newRow("a file beside a selection") << "A/y" << QStringList { "A/x", "t" }
-                                                   << QList<bool> { 1, 1, 1, 1, 0 };
+        QTest::newRow("one of several selected")
+            << "A/x" << QStringList { "A/x", "t" } << QList<bool> { 0, 0, 0, 1, 0 };
+        QTest::newRow("a file beside a selection")
+            << "A/y" << QStringList { "A/x", "t" } << QList<bool> { 1, 1, 1, 1, 0 };
     }
 
     void theMenusEnablingTable()
@@ -137,7 +138,8 @@ private Q_SLOTS:
         const auto attributesBefore = platform::listExtendedAttributes(image);
         QGuiApplication::clipboard()->clear();
 
-        EditingController::setImageChooser([&](QWidget *) { return QString::fromStdString(image.string()); });
+        EditingController::setImageChooser(
+            [&](QWidget *) { return QString::fromStdString(image.string()); });
         std::unique_ptr<QMenu> menu(space.editing().contextMenuFor(space.onRow("A/")));
         actionTagged(*menu, ContextCommand::AddDiskImage)->trigger();
 
@@ -150,7 +152,8 @@ private Q_SLOTS:
             return;
         }
         QCOMPARE(QString::fromStdString(entry->auxTypeText()), auxText);
-        const auto block = core::NuFXAttributeBlock::decode(*blockOf(space.mirror / "A" / "disk.po"));
+        const auto block
+            = core::NuFXAttributeBlock::decode(*blockOf(space.mirror / "A" / "disk.po"));
         QCOMPARE(int(block.storageType), storageType);
         const QList<QUrl> clip = QGuiApplication::clipboard()->mimeData()->urls();
         QCOMPARE(clip.size(), 1);
@@ -158,7 +161,10 @@ private Q_SLOTS:
         QVERIFY(space.document().isDirty());
         // The aux type column shows the block count.
         const QModelIndex row = space.index("A/disk.po");
-        QCOMPARE(space.model().index(row.row(), static_cast<int>(app::EntryColumn::AuxType), row.parent()).data().toString(),
+        QCOMPARE(space.model()
+                     .index(row.row(), static_cast<int>(app::EntryColumn::AuxType), row.parent())
+                     .data()
+                     .toString(),
             auxText);
     }
 
@@ -168,7 +174,8 @@ private Q_SLOTS:
         const fs::path image = space.outside("top.dsk");
         writeOutsideFile(image, "");
         fs::resize_file(image, 143360);
-        EditingController::setImageChooser([&](QWidget *) { return QString::fromStdString(image.string()); });
+        EditingController::setImageChooser(
+            [&](QWidget *) { return QString::fromStdString(image.string()); });
         std::unique_ptr<QMenu> menu(space.editing().contextMenuFor(space.belowAllRows()));
         actionTagged(*menu, ContextCommand::AddDiskImage)->trigger();
         QVERIFY(space.node("top.dsk"));

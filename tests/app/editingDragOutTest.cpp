@@ -34,10 +34,7 @@ class EditingDragOutTest : public QObject {
     Q_OBJECT
 
 private Q_SLOTS:
-    void init()
-    {
-        EditingController::setFolderChooser({});
-    }
+    void init() { EditingController::setFolderChooser({}); }
 
     void outlineFilesAndFoldersAreWrittenWhenTheTargetAsks()
     {
@@ -99,7 +96,8 @@ private Q_SLOTS:
     void theListsDragStagesThroughTheJobs()
     {
         Workspace space;
-        std::unique_ptr<EntryDragMimeData> data(space.editing().listDragData({ QStringLiteral("A/y") }));
+        std::unique_ptr<EntryDragMimeData> data(
+            space.editing().listDragData({ QStringLiteral("A/y") }));
         QVERIFY(!data->hasFormat(QLatin1String(EntryDragMimeData::kEntriesType)));
         const QList<QUrl> urls = data->urls();
         QCOMPARE(urls.size(), 1);
@@ -117,8 +115,10 @@ private Q_SLOTS:
             return QString::fromStdString(chosen.string());
         });
         auto *selection = space.view().selectionModel();
-        selection->select(space.index("A/"), QItemSelectionModel::Select | QItemSelectionModel::Rows);
-        selection->select(space.index("t"), QItemSelectionModel::Select | QItemSelectionModel::Rows);
+        selection->select(
+            space.index("A/"), QItemSelectionModel::Select | QItemSelectionModel::Rows);
+        selection->select(
+            space.index("t"), QItemSelectionModel::Select | QItemSelectionModel::Rows);
         space.editing().extractSelection();
         QCOMPARE(asked, QStringLiteral("Extract"));
         expectCarried(space.mirror / "A" / "x", chosen / "A" / "x");

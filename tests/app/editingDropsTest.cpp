@@ -61,7 +61,8 @@ private Q_SLOTS:
         const auto block = blockOf(space.mirror / "A" / "new");
         QVERIFY(block);
         QVERIFY(archiveTimeOf(*block) >= before);
-        QCOMPARE(platform::getExtendedAttribute(space.mirror / "A" / "new", platform::kResourceForkAttribute),
+        QCOMPARE(platform::getExtendedAttribute(
+                     space.mirror / "A" / "new", platform::kResourceForkAttribute),
             std::optional<std::vector<std::uint8_t>>(test::bytes({ 1, 2, 3 })));
         QVERIFY(space.document().isDirty());
         QVERIFY(space.window->isWindowModified());
@@ -153,7 +154,8 @@ private Q_SLOTS:
         Workspace space;
         std::unique_ptr<QMimeData> folder(space.editing().outlineDragData({ space.node("B/") }));
         QVERIFY(!space.drop(folder.get(), space.aboveRow("B/sub/")).moveAccepted); // into itself
-        QVERIFY(!space.drop(folder.get(), space.aboveRow("B/sub/z")).moveAccepted); // its sub-folder
+        QVERIFY(
+            !space.drop(folder.get(), space.aboveRow("B/sub/z")).moveAccepted); // its sub-folder
         QVERIFY(!space.drop(folder.get(), space.belowAllRows()).moveAccepted); // top to top
         std::unique_ptr<QMimeData> file(space.editing().outlineDragData({ space.node("A/x") }));
         QVERIFY(!space.drop(file.get(), space.aboveRow("A/y")).moveAccepted); // its own folder

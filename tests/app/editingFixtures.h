@@ -16,8 +16,8 @@
 #include "platform/xattr/ExtendedAttributes.h"
 
 #include <QDragMoveEvent>
-#include <QLabel>
 #include <QDropEvent>
+#include <QLabel>
 #include <QMimeData>
 #include <QtTest>
 
@@ -34,8 +34,8 @@ using quillane::app::EditingController;
 using quillane::app::NUWindowController;
 using quillane::core::NUTreeObject;
 
-inline test::MirrorFile mirrorFile(const std::string &text, std::uint32_t type = 0x06,
-    std::uint32_t aux = 0x2000)
+inline test::MirrorFile mirrorFile(
+    const std::string &text, std::uint32_t type = 0x06, std::uint32_t aux = 0x2000)
 {
     test::MirrorFile file;
     file.data.assign(text.begin(), text.end());
@@ -97,7 +97,10 @@ public:
     fs::path outside(const std::string &name) const { return temp.path() / "outside" / name; }
 
     QModelIndex index(const QString &pathName) const { return model().indexForPath(pathName); }
-    NUTreeObject *node(const QString &pathName) const { return model().nodeForIndex(index(pathName)); }
+    NUTreeObject *node(const QString &pathName) const
+    {
+        return model().nodeForIndex(index(pathName));
+    }
 
     QStringList childNames(const QString &folder) const
     {
@@ -110,7 +113,10 @@ public:
 
     // Points of the outline's viewport: on a row, just above it (between it and the one
     // before), and below every row.
-    QPoint onRow(const QString &pathName) const { return view().visualRect(index(pathName)).center(); }
+    QPoint onRow(const QString &pathName) const
+    {
+        return view().visualRect(index(pathName)).center();
+    }
     QPoint aboveRow(const QString &pathName) const
     {
         const QRect rect = view().visualRect(index(pathName));
@@ -158,8 +164,8 @@ inline std::unique_ptr<QMimeData> uriList(const std::vector<fs::path> &paths)
     return data;
 }
 
-inline void writeOutsideFile(const fs::path &path, const std::string &text,
-    const std::vector<std::uint8_t> &fork = {})
+inline void writeOutsideFile(
+    const fs::path &path, const std::string &text, const std::vector<std::uint8_t> &fork = {})
 {
     test::MirrorFile file = mirrorFile(text, 0x04, 0);
     file.withBlock = false;

@@ -40,14 +40,19 @@ private Q_SLOTS:
         auto &model = *window->treeModel();
         auto &view = *window->nuOutlineView();
         auto &editing = *EditingController::of(window.get());
-        auto node = [&](const QString &pathName) { return model.nodeForIndex(model.indexForPath(pathName)); };
+        auto node = [&](const QString &pathName) {
+            return model.nodeForIndex(model.indexForPath(pathName));
+        };
         // Enter first: the platform sends moves and the drop to the widget a drag entered.
         auto send = [&](const QMimeData *data, const QPoint &point) {
-            QDragEnterEvent enter(point, Qt::CopyAction | Qt::MoveAction, data, Qt::LeftButton, Qt::NoModifier);
+            QDragEnterEvent enter(
+                point, Qt::CopyAction | Qt::MoveAction, data, Qt::LeftButton, Qt::NoModifier);
             QCoreApplication::sendEvent(view.viewport(), &enter);
-            QDragMoveEvent move(point, Qt::CopyAction | Qt::MoveAction, data, Qt::LeftButton, Qt::NoModifier);
+            QDragMoveEvent move(
+                point, Qt::CopyAction | Qt::MoveAction, data, Qt::LeftButton, Qt::NoModifier);
             QCoreApplication::sendEvent(view.viewport(), &move);
-            QDropEvent drop(QPointF(point), Qt::CopyAction | Qt::MoveAction, data, Qt::LeftButton, Qt::NoModifier);
+            QDropEvent drop(QPointF(point), Qt::CopyAction | Qt::MoveAction, data, Qt::LeftButton,
+                Qt::NoModifier);
             QCoreApplication::sendEvent(view.viewport(), &drop);
             return drop.isAccepted();
         };
@@ -107,7 +112,8 @@ private Q_SLOTS:
         std::map<std::string, nlohmann::json> byName;
         for (const auto &record : nlohmann::json::parse(json.out)) {
             std::string name = record.at("fileName");
-            const std::string separator = record.at("separator").is_string() ? std::string(record.at("separator")) : "";
+            const std::string separator
+                = record.at("separator").is_string() ? std::string(record.at("separator")) : "";
             for (auto &c : name) {
                 if (!separator.empty() && c == separator[0])
                     c = '/';

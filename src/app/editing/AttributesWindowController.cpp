@@ -25,7 +25,8 @@ AttributesWindowController::AttributesWindowController(QWidget *parent)
     ui_->fileTypePullDown->clear();
     for (int type = 0; type < 256; ++type)
         ui_->fileTypePullDown->addItem(QString::fromLatin1(core::gFileTypeNames[type]));
-    connect(ui_->applyButton, &QPushButton::clicked, this, &AttributesWindowController::applyChanges);
+    connect(
+        ui_->applyButton, &QPushButton::clicked, this, &AttributesWindowController::applyChanges);
     connect(ui_->closeButton, &QPushButton::clicked, this, &QDialog::accept);
     for (auto bit : kAccessBits) {
         QCheckBox *box = accessCheckBox(bit);
@@ -39,10 +40,22 @@ AttributesWindowController::AttributesWindowController(QWidget *parent)
 
 AttributesWindowController::~AttributesWindowController() = default;
 
-QLabel *AttributesWindowController::pathNameField() const { return ui_->pathNameField; }
-QComboBox *AttributesWindowController::fileTypePullDown() const { return ui_->fileTypePullDown; }
-HexField *AttributesWindowController::auxTypeEditField() const { return ui_->auxTypeEditField; }
-QPushButton *AttributesWindowController::applyButton() const { return ui_->applyButton; }
+QLabel *AttributesWindowController::pathNameField() const
+{
+    return ui_->pathNameField;
+}
+QComboBox *AttributesWindowController::fileTypePullDown() const
+{
+    return ui_->fileTypePullDown;
+}
+HexField *AttributesWindowController::auxTypeEditField() const
+{
+    return ui_->auxTypeEditField;
+}
+QPushButton *AttributesWindowController::applyButton() const
+{
+    return ui_->applyButton;
+}
 
 QCheckBox *AttributesWindowController::accessCheckBox(AccessBit bit) const
 {
@@ -71,8 +84,8 @@ QString AttributesWindowController::titleFor(const std::vector<core::NUTreeObjec
     return QStringLiteral("File Attributes of %1 files").arg(nodes.size());
 }
 
-void AttributesWindowController::load(const std::vector<core::NUTreeObject *> &nodes,
-    document::edit::ArchiveEditor &editor)
+void AttributesWindowController::load(
+    const std::vector<core::NUTreeObject *> &nodes, document::edit::ArchiveEditor &editor)
 {
     editor_ = &editor;
     targetTreeNodes_.clear();
@@ -86,7 +99,8 @@ void AttributesWindowController::load(const std::vector<core::NUTreeObject *> &n
     ui_->pathNameField->setText(paths.join(QStringLiteral("\n")));
     setWindowTitle(titleFor(targetTreeNodes_));
     if (targetTreeNodes_.size() == 1)
-        setWindowFilePath(QString::fromStdString(editor.mirrorPathOf(*targetTreeNodes_.front()).string()));
+        setWindowFilePath(
+            QString::fromStdString(editor.mirrorPathOf(*targetTreeNodes_.front()).string()));
 
     std::vector<document::edit::FileAttributeValues> values;
     for (auto *node : targetTreeNodes_) {
@@ -143,8 +157,8 @@ void AttributesWindowController::applyChanges()
     show(document::edit::commonValues(values));
 }
 
-void AttributesWindowController::editAttributes(const std::vector<core::NUTreeObject *> &nodes,
-    document::edit::ArchiveEditor &editor)
+void AttributesWindowController::editAttributes(
+    const std::vector<core::NUTreeObject *> &nodes, document::edit::ArchiveEditor &editor)
 {
     load(nodes, editor);
     if (targetTreeNodes_.empty())

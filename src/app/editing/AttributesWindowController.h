@@ -38,11 +38,11 @@ public:
     ~AttributesWindowController() override;
 
     // Loads the entries and runs the editor modally; returns when it is closed.
-    void editAttributes(const std::vector<core::NUTreeObject *> &nodes,
-        document::edit::ArchiveEditor &editor);
+    void editAttributes(
+        const std::vector<core::NUTreeObject *> &nodes, document::edit::ArchiveEditor &editor);
     // The loading half alone (the window is not shown).
-    void load(const std::vector<core::NUTreeObject *> &nodes,
-        document::edit::ArchiveEditor &editor);
+    void load(
+        const std::vector<core::NUTreeObject *> &nodes, document::edit::ArchiveEditor &editor);
 
     // Writes the window's values to the files and refreshes their entries. The window stays.
     void applyChanges();

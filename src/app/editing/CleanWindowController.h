@@ -30,7 +30,8 @@ public:
     // The whole command: the folder chooser (prompt "Clean"), then the run.
     void removeExtendedAttributes(QWidget *parent = nullptr);
     // The run over folders already chosen.
-    document::edit::Cleaner::Outcome cleanFolders(const std::vector<std::filesystem::path> &folders);
+    document::edit::Cleaner::Outcome cleanFolders(
+        const std::vector<std::filesystem::path> &folders);
 
     // Asks for folders (several allowed, no files); empty when cancelled.
     static std::vector<std::filesystem::path> chooseFolders(QWidget *parent);

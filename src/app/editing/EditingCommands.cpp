@@ -68,10 +68,10 @@ QMenu *EditingController::contextMenuFor(const QPoint &position)
     NUOutlineView *view = window_.nuOutlineView();
     const QModelIndex clicked = view->indexAt(position);
     NUTreeObject *node = window_.treeModel()->nodeForIndex(clicked);
-    const bool clickedSelected
-        = clicked.isValid() && view->selectionModel()->isRowSelected(clicked.row(), clicked.parent());
+    const bool clickedSelected = clicked.isValid()
+        && view->selectionModel()->isRowSelected(clicked.row(), clicked.parent());
     const std::size_t selectedCount = view->selectionModel()->selectedRows().size();
-    const auto kind = !node ? document::edit::ClickedKind::Nothing
+    const auto kind = !node       ? document::edit::ClickedKind::Nothing
         : node->hasChildrenList() ? document::edit::ClickedKind::Folder
                                   : document::edit::ClickedKind::File;
     const auto state = document::edit::contextMenuState(kind, clickedSelected, selectedCount);

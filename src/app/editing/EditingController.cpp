@@ -15,10 +15,10 @@
 #include "document/edit/CopyJobQueue.h"
 
 #include <QEventLoop>
+#include <QKeyEvent>
 #include <QKeySequence>
 #include <QMessageBox>
 #include <QPushButton>
-#include <QKeyEvent>
 #include <QTimer>
 #include <QUrl>
 
@@ -99,8 +99,8 @@ EditingController::~EditingController()
 
 EditingController *EditingController::of(const NUWindowController *window)
 {
-    return window ? window->findChild<EditingController *>(QStringLiteral("EditingController"),
-               Qt::FindDirectChildrenOnly)
+    return window ? window->findChild<EditingController *>(
+               QStringLiteral("EditingController"), Qt::FindDirectChildrenOnly)
                   : nullptr;
 }
 
@@ -170,8 +170,8 @@ NUTreeObject *EditingController::nodeForPathName(const QString &pathName) const
     return model->nodeForIndex(model->indexForPath(pathName));
 }
 
-QList<NUTreeObject *> EditingController::nodesForPathNames(const NUWindowController &window,
-    const QStringList &pathNames) const
+QList<NUTreeObject *> EditingController::nodesForPathNames(
+    const NUWindowController &window, const QStringList &pathNames) const
 {
     QList<NUTreeObject *> nodes;
     NUTreeModel *model = window.treeModel();
@@ -248,7 +248,8 @@ DropOperation EditingController::validateDrop(const QMimeData *data, const DropT
     const DragOrigin origin = originOf(data);
     std::vector<const core::BaseTreeObject *> dragged;
     if (origin == DragOrigin::ThisOutline) {
-        for (auto *node : nodesForPathNames(window_, EntryDragMimeData::decodeEntries(data)->pathNames))
+        for (auto *node :
+            nodesForPathNames(window_, EntryDragMimeData::decodeEntries(data)->pathNames))
             dragged.push_back(node);
     }
     return document::edit::validateDrop(origin, dragged, target.parent, target.childIndex);
@@ -272,7 +273,8 @@ bool EditingController::acceptDrop(const QMimeData *data, const DropTarget &targ
         std::vector<std::string> pathNames;
         for (const QString &pathName : entries->pathNames)
             pathNames.push_back(pathName.toStdString());
-        return editor_->handleInterDocumentDrops(*entries->window->document(), pathNames, target.parent);
+        return editor_->handleInterDocumentDrops(
+            *entries->window->document(), pathNames, target.parent);
     }
     case DragOrigin::ThisList:
         return false;
@@ -298,8 +300,8 @@ bool EditingController::handleDropsFromFinder(const QList<QUrl> &urls, NUTreeObj
     return editor_->handleDropsFromFinder(paths, target);
 }
 
-bool EditingController::handleDropsFromApplication(const EntryDragMimeData &data,
-    NUTreeObject *target)
+bool EditingController::handleDropsFromApplication(
+    const EntryDragMimeData &data, NUTreeObject *target)
 {
     dirUrlOfPromisedFiles_ = document::WorkArea::uniqueURLInApplicationWorkDirectory();
     std::error_code ec;

@@ -60,7 +60,8 @@ public:
     };
     DropTarget dropTargetAt(const QPoint &viewportPosition) const;
     document::edit::DragOrigin originOf(const QMimeData *data) const;
-    document::edit::DropOperation validateDrop(const QMimeData *data, const DropTarget &target) const;
+    document::edit::DropOperation validateDrop(
+        const QMimeData *data, const DropTarget &target) const;
     // YES when the drop was handled.
     bool acceptDrop(const QMimeData *data, const DropTarget &target);
     bool handleDropsFromFinder(const QList<QUrl> &urls, core::NUTreeObject *target);
@@ -71,11 +72,11 @@ public:
     EntryDragMimeData *listDragData(const QStringList &pathNames);
     // Writes the entries into folder on the window's thread; the names, whether or not each
     // copy worked.
-    QStringList namesOfPromisedFilesDroppedAtDestination(const QStringList &pathNames,
-        const std::filesystem::path &folder);
+    QStringList namesOfPromisedFilesDroppedAtDestination(
+        const QStringList &pathNames, const std::filesystem::path &folder);
     // The list's way: one copy job per file on the window's worker, each waited for.
-    QStringList namesOfPromisedFilesForDraggedRows(const QStringList &pathNames,
-        const std::filesystem::path &folder);
+    QStringList namesOfPromisedFilesForDraggedRows(
+        const QStringList &pathNames, const std::filesystem::path &folder);
     const QList<core::NUTreeObject *> &arrayOfDraggedNodes() const { return arrayOfDraggedNodes_; }
 
     // ----- commands
@@ -87,7 +88,8 @@ public:
     void chooseAndAddDiskImage(core::NUTreeObject *target);
     void editAttributes(const QList<core::NUTreeObject *> &nodes);
     void editSelectedAttributes();
-    QStringList extract(const QList<core::NUTreeObject *> &nodes, const std::filesystem::path &folder);
+    QStringList extract(
+        const QList<core::NUTreeObject *> &nodes, const std::filesystem::path &folder);
     void extractSelection();
     void extractAll();
 
@@ -121,8 +123,8 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
-    QList<core::NUTreeObject *> nodesForPathNames(const NUWindowController &window,
-        const QStringList &pathNames) const;
+    QList<core::NUTreeObject *> nodesForPathNames(
+        const NUWindowController &window, const QStringList &pathNames) const;
 
     NUWindowController &window_;
     // The views may go before this object when the window is destroyed.

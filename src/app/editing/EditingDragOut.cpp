@@ -4,9 +4,9 @@
 #include "app/editing/EntryDragMimeData.h"
 #include "app/window/NUWindowController.h"
 #include "core/tree/NUTreeObject.h"
+#include "document/PackrillDocument.h"
 #include "document/edit/ArchiveEditor.h"
 #include "document/edit/CopyJobQueue.h"
-#include "document/PackrillDocument.h"
 
 #include <QFileDialog>
 #include <QPointer>
@@ -58,12 +58,13 @@ EntryDragMimeData *EditingController::listDragData(const QStringList &pathNames)
     QPointer<EditingController> self(this);
     return new EntryDragMimeData(&window_, EntryDragMimeData::Source::List, pathNames,
         [self, pathNames](const fs::path &folder) {
-            return self ? self->namesOfPromisedFilesForDraggedRows(pathNames, folder) : QStringList();
+            return self ? self->namesOfPromisedFilesForDraggedRows(pathNames, folder)
+                        : QStringList();
         });
 }
 
-QStringList EditingController::namesOfPromisedFilesDroppedAtDestination(const QStringList &pathNames,
-    const fs::path &folder)
+QStringList EditingController::namesOfPromisedFilesDroppedAtDestination(
+    const QStringList &pathNames, const fs::path &folder)
 {
     window_.startAnimation();
     QStringList names;
@@ -78,8 +79,8 @@ QStringList EditingController::namesOfPromisedFilesDroppedAtDestination(const QS
     return names;
 }
 
-QStringList EditingController::namesOfPromisedFilesForDraggedRows(const QStringList &pathNames,
-    const fs::path &folder)
+QStringList EditingController::namesOfPromisedFilesForDraggedRows(
+    const QStringList &pathNames, const fs::path &folder)
 {
     std::vector<std::string> files;
     for (const QString &pathName : pathNames) {
@@ -87,7 +88,8 @@ QStringList EditingController::namesOfPromisedFilesForDraggedRows(const QStringL
             files.push_back(pathName.toStdString());
     }
     QStringList names;
-    for (const auto &name : jobs_->copyEntries(window_.document()->archiveInSituPath(), files, folder))
+    for (const auto &name :
+        jobs_->copyEntries(window_.document()->archiveInSituPath(), files, folder))
         names << QString::fromStdString(name);
     return names;
 }

@@ -45,8 +45,8 @@ quint64 EntryDragMimeData::idForWindow(const NUWindowController *window)
     return 0;
 }
 
-QByteArray EntryDragMimeData::encodeEntries(const NUWindowController *window,
-    const QStringList &pathNames)
+QByteArray EntryDragMimeData::encodeEntries(
+    const NUWindowController *window, const QStringList &pathNames)
 {
     QByteArray payload = QByteArray::number(QCoreApplication::applicationPid()) + ' '
         + QByteArray::number(idForWindow(window)) + '\n';
@@ -78,8 +78,8 @@ std::optional<EntryDragMimeData::Entries> EntryDragMimeData::decodeEntries(const
     return entries;
 }
 
-EntryDragMimeData::EntryDragMimeData(NUWindowController *window, Source source,
-    QStringList pathNames, Writer writer)
+EntryDragMimeData::EntryDragMimeData(
+    NUWindowController *window, Source source, QStringList pathNames, Writer writer)
     : window_(window)
     , source_(source)
     , pathNames_(std::move(pathNames))
@@ -118,7 +118,8 @@ QVariant EntryDragMimeData::retrieveData(const QString &mimeType, QMetaType type
         staged_ = StagingArea::makeFolder();
         if (staged_) {
             for (const QString &name : writePromisedFiles(*staged_))
-                stagedUrls_ << QUrl::fromLocalFile(QString::fromStdString((*staged_ / name.toStdString()).string()));
+                stagedUrls_ << QUrl::fromLocalFile(
+                    QString::fromStdString((*staged_ / name.toStdString()).string()));
         }
     }
     // As the bytes of a uri-list: every requested form (urls(), the X11 selection) converts

@@ -29,7 +29,8 @@ public:
     // Writes the entries into a folder; answers the names written.
     using Writer = std::function<QStringList(const std::filesystem::path &folder)>;
 
-    EntryDragMimeData(NUWindowController *window, Source source, QStringList pathNames, Writer writer);
+    EntryDragMimeData(
+        NUWindowController *window, Source source, QStringList pathNames, Writer writer);
 
     NUWindowController *sourceWindow() const { return window_.data(); }
     Source source() const { return source_; }

@@ -1,15 +1,15 @@
 #include "document/edit/ArchiveEditor.h"
 
+#include "core/convert/TypesConvert.h"
 #include "core/tree/NUTree.h"
 #include "core/tree/NUTreeObject.h"
 #include "core/tree/NUTreeRecord.h"
 #include "document/PackrillDocument.h"
 #include "document/WorkArea.h"
+#include "document/edit/AttributeBlock.h"
 #include "document/edit/EditDelegate.h"
 #include "document/edit/EditLog.h"
-#include "document/edit/AttributeBlock.h"
 #include "document/edit/ItemCopy.h"
-#include "core/convert/TypesConvert.h"
 #include "platform/FileAttributes.h"
 #include "platform/FileOperations.h"
 
@@ -51,8 +51,8 @@ std::size_t ArchiveEditor::childCount(const core::BaseTreeObject *parent) const
     return parent->countOfChildren();
 }
 
-core::NUTreeObject *ArchiveEditor::childAt(const core::BaseTreeObject *parent,
-    std::size_t index) const
+core::NUTreeObject *ArchiveEditor::childAt(
+    const core::BaseTreeObject *parent, std::size_t index) const
 {
     if (!parent) {
         auto &roots = document_.arrayOfRootObjects();
@@ -162,8 +162,8 @@ void fixNode(core::NUTreeObject &node, core::NUTreeObject *parent)
 
 void sortChildren(core::BaseTreeObject &node);
 
-bool byFileName(const std::unique_ptr<core::BaseTreeObject> &a,
-    const std::unique_ptr<core::BaseTreeObject> &b)
+bool byFileName(
+    const std::unique_ptr<core::BaseTreeObject> &a, const std::unique_ptr<core::BaseTreeObject> &b)
 {
     return static_cast<const core::NUTreeObject &>(*a).fileName()
         < static_cast<const core::NUTreeObject &>(*b).fileName();
@@ -180,9 +180,8 @@ void ArchiveEditor::fixLinksAndPaths()
 void ArchiveEditor::sortTree()
 {
     auto &roots = document_.arrayOfRootObjects();
-    std::stable_sort(roots.begin(), roots.end(), [](const auto &a, const auto &b) {
-        return a->fileName() < b->fileName();
-    });
+    std::stable_sort(roots.begin(), roots.end(),
+        [](const auto &a, const auto &b) { return a->fileName() < b->fileName(); });
     for (auto &root : roots)
         sortChildren(*root);
 }
@@ -256,8 +255,8 @@ bool overlaps(const fs::path &a, const fs::path &b)
 
 } // namespace
 
-bool ArchiveEditor::handleDropsFromFinder(const std::vector<fs::path> &paths,
-    core::NUTreeObject *targetNode)
+bool ArchiveEditor::handleDropsFromFinder(
+    const std::vector<fs::path> &paths, core::NUTreeObject *targetNode)
 {
     if (paths.empty() || (targetNode && !targetNode->hasChildrenList()))
         return false;
@@ -311,8 +310,8 @@ bool ArchiveEditor::handleDropsFromFinder(const std::vector<fs::path> &paths,
             complete = false;
             break;
         }
-        fs::recursive_directory_iterator walk(source.path,
-            fs::directory_options::skip_permission_denied, ec);
+        fs::recursive_directory_iterator walk(
+            source.path, fs::directory_options::skip_permission_denied, ec);
         for (const fs::recursive_directory_iterator end; !ec && walk != end; walk.increment(ec)) {
             const std::string name = walk->path().filename().string();
             // Hidden entries are never entries: not the companions (their forks travel with
@@ -346,8 +345,8 @@ bool ArchiveEditor::handleDropsFromFinder(const std::vector<fs::path> &paths,
     return complete;
 }
 
-bool ArchiveEditor::handleInternalDrops(const std::vector<core::NUTreeObject *> &draggedNodes,
-    core::NUTreeObject *targetNode)
+bool ArchiveEditor::handleInternalDrops(
+    const std::vector<core::NUTreeObject *> &draggedNodes, core::NUTreeObject *targetNode)
 {
     if (targetNode && !targetNode->hasChildrenList())
         return false;
@@ -383,7 +382,8 @@ bool ArchiveEditor::handleInternalDrops(const std::vector<core::NUTreeObject *> 
     if (duplicateQuestion && !delegate_.replaceDuplicates())
         return false;
 
-    const fs::path targetFolder = fs::path(mirrorRoot() + (targetNode ? targetNode->pathName() : ""));
+    const fs::path targetFolder
+        = fs::path(mirrorRoot() + (targetNode ? targetNode->pathName() : ""));
     std::error_code ec;
     std::vector<core::NUTreeObject *> moved;
     for (auto *node : moving) {
@@ -454,8 +454,8 @@ bool ArchiveEditor::handleInterDocumentDrops(const PackrillDocument &source,
     return true;
 }
 
-bool ArchiveEditor::handlePromisedFiles(const fs::path &promiseFolder,
-    std::vector<std::string> names, core::NUTreeObject *target)
+bool ArchiveEditor::handlePromisedFiles(
+    const fs::path &promiseFolder, std::vector<std::string> names, core::NUTreeObject *target)
 {
     std::error_code ec;
     if (names.empty()) {
@@ -500,8 +500,8 @@ void ArchiveEditor::removeItems(const std::vector<core::NUTreeObject *> &nodes)
     delegate_.treeDidChange();
 }
 
-ArchiveEditor::DiskImageResult ArchiveEditor::addDiskImage(const fs::path &image,
-    core::NUTreeObject *target)
+ArchiveEditor::DiskImageResult ArchiveEditor::addDiskImage(
+    const fs::path &image, core::NUTreeObject *target)
 {
     DiskImageResult result;
     std::error_code ec;
@@ -560,8 +560,8 @@ void ArchiveEditor::refreshEntry(core::NUTreeObject &node) const
     node.setAccess(fresh.access());
 }
 
-std::size_t ArchiveEditor::applyAttributes(const std::vector<core::NUTreeObject *> &nodes,
-    const AttributeChange &change)
+std::size_t ArchiveEditor::applyAttributes(
+    const std::vector<core::NUTreeObject *> &nodes, const AttributeChange &change)
 {
     std::size_t written = 0;
     for (auto *node : nodes) {
@@ -584,8 +584,8 @@ std::size_t ArchiveEditor::applyAttributes(const std::vector<core::NUTreeObject 
 
 // ----- copies out
 
-bool ArchiveEditor::copyItemAtNode(const core::NUTreeObject &node, const fs::path &destFolder,
-    Error *error) const
+bool ArchiveEditor::copyItemAtNode(
+    const core::NUTreeObject &node, const fs::path &destFolder, Error *error) const
 {
     if (!isSafeEntryName(node.fileName()))
         return false;
@@ -597,15 +597,15 @@ bool ArchiveEditor::copyItemAtNode(const core::NUTreeObject &node, const fs::pat
     fs::create_directories(destination, ec);
     bool result = fs::is_directory(destination, ec);
     for (std::size_t i = 0; i < node.countOfChildren(); ++i) {
-        result = copyItemAtNode(*static_cast<const core::NUTreeObject *>(
-                                    node.objectInChildrenAtIndex(i)),
-            destination, error);
+        result = copyItemAtNode(
+            *static_cast<const core::NUTreeObject *>(node.objectInChildrenAtIndex(i)), destination,
+            error);
     }
     return result;
 }
 
-std::vector<std::string> ArchiveEditor::extractNodes(const std::vector<core::NUTreeObject *> &nodes,
-    const fs::path &destFolder) const
+std::vector<std::string> ArchiveEditor::extractNodes(
+    const std::vector<core::NUTreeObject *> &nodes, const fs::path &destFolder) const
 {
     std::vector<std::string> names;
     for (auto *node : nodes) {

@@ -56,11 +56,11 @@ public:
     // Files and folders by path, copied in after the target's children. NO when the list is
     // empty, the duplicate question was cancelled, or a dropped folder could not be made.
     // The target is a folder entry, or nullptr for the top level.
-    bool handleDropsFromFinder(const std::vector<std::filesystem::path> &paths,
-        core::NUTreeObject *target);
+    bool handleDropsFromFinder(
+        const std::vector<std::filesystem::path> &paths, core::NUTreeObject *target);
     // Entries of this tree moved after the target's children. NO when cancelled.
-    bool handleInternalDrops(const std::vector<core::NUTreeObject *> &draggedNodes,
-        core::NUTreeObject *target);
+    bool handleInternalDrops(
+        const std::vector<core::NUTreeObject *> &draggedNodes, core::NUTreeObject *target);
     // Entries of another document (by pathName) copied in from its mirror. Always YES.
     bool handleInterDocumentDrops(const PackrillDocument &source,
         const std::vector<std::string> &draggedPathNames, core::NUTreeObject *target);
@@ -84,8 +84,8 @@ public:
 
     // The attribute editor's Apply over one or several files (folders are passed over); the
     // entries' texts are refreshed. Answers how many files were written.
-    std::size_t applyAttributes(const std::vector<core::NUTreeObject *> &nodes,
-        const AttributeChange &change);
+    std::size_t applyAttributes(
+        const std::vector<core::NUTreeObject *> &nodes, const AttributeChange &change);
 
     // Re-reads the entry's type, aux type and access texts from its mirror file.
     void refreshEntry(core::NUTreeObject &node) const;

@@ -38,8 +38,8 @@ AttributeBlock attributeBlockOrDefault(const std::filesystem::path &file)
     return defaultAttributeBlock();
 }
 
-bool writeAttributeBlock(const std::filesystem::path &file, const AttributeBlock &bytes,
-    Error *error)
+bool writeAttributeBlock(
+    const std::filesystem::path &file, const AttributeBlock &bytes, Error *error)
 {
     return platform::setExtendedAttribute(file, platform::kNuFXAttribute, bytes, error);
 }

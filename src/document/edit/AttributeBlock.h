@@ -19,8 +19,8 @@ std::optional<AttributeBlock> readAttributeBlock(const std::filesystem::path &fi
 // The file's block, or the process-wide default block when it has none.
 AttributeBlock attributeBlockOrDefault(const std::filesystem::path &file);
 
-bool writeAttributeBlock(const std::filesystem::path &file, const AttributeBlock &block,
-    Error *error = nullptr);
+bool writeAttributeBlock(
+    const std::filesystem::path &file, const AttributeBlock &block, Error *error = nullptr);
 
 bool hasAttributeBlock(const std::filesystem::path &file);
 

@@ -90,8 +90,8 @@ bool applyAttributeValues(const std::filesystem::path &file, const FileAttribute
     return writeAttributeBlock(file, block) && ok;
 }
 
-std::size_t applyAttributeChange(const std::vector<std::filesystem::path> &files,
-    const AttributeChange &change)
+std::size_t applyAttributeChange(
+    const std::vector<std::filesystem::path> &files, const AttributeChange &change)
 {
     std::size_t written = 0;
     for (const auto &file : files) {

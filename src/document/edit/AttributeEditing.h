@@ -44,7 +44,8 @@ AttributeSelection commonValues(const std::vector<FileAttributeValues> &files);
 using AttributeChange = AttributeSelection;
 
 // The new values of one file. The access field keeps only the six editable bits.
-FileAttributeValues changedValues(const FileAttributeValues &current, const AttributeChange &change);
+FileAttributeValues changedValues(
+    const FileAttributeValues &current, const AttributeChange &change);
 
 // Writes one file's new values. The HFS codes are rewritten only when the type or aux type
 // really changes, so codes the ProDOS form cannot say (an HFS file's, a 'TEXT' file's own
@@ -53,7 +54,7 @@ bool applyAttributeValues(const std::filesystem::path &file, const FileAttribute
     const FileAttributeValues &after);
 
 // Reads, changes and writes every file; answers how many were written.
-std::size_t applyAttributeChange(const std::vector<std::filesystem::path> &files,
-    const AttributeChange &change);
+std::size_t applyAttributeChange(
+    const std::vector<std::filesystem::path> &files, const AttributeChange &change);
 
 } // namespace quillane::document::edit

@@ -21,16 +21,16 @@ bool Cleaner::cleanFile(const fs::path &file)
     return platform::removeExtendedAttribute(file, platform::kNuFXAttribute);
 }
 
-Cleaner::Outcome Cleaner::cleanFolders(const std::vector<fs::path> &folders,
-    const KeepGoing &keepGoing)
+Cleaner::Outcome Cleaner::cleanFolders(
+    const std::vector<fs::path> &folders, const KeepGoing &keepGoing)
 {
     Outcome outcome;
     for (const auto &folder : folders) {
         std::error_code ec;
         // Symbolic links to folders are not entered: a link could lead out of the chosen folder
         // or around in a circle.
-        fs::recursive_directory_iterator walk(folder,
-            fs::directory_options::skip_permission_denied, ec);
+        fs::recursive_directory_iterator walk(
+            folder, fs::directory_options::skip_permission_denied, ec);
         if (ec)
             continue; // a folder that cannot be walked contributes nothing
         for (const fs::recursive_directory_iterator end; walk != end; walk.increment(ec)) {

@@ -21,8 +21,8 @@ public:
     };
 
     // The folders are cleaned one after the other, in the given order.
-    static Outcome cleanFolders(const std::vector<std::filesystem::path> &folders,
-        const KeepGoing &keepGoing = {});
+    static Outcome cleanFolders(
+        const std::vector<std::filesystem::path> &folders, const KeepGoing &keepGoing = {});
 
     // Removes the block from one file; false when it had none or could not lose it.
     static bool cleanFile(const std::filesystem::path &file);

@@ -21,8 +21,8 @@ bool ContextMenuState::enabled(ContextCommand command) const
     return false;
 }
 
-ContextMenuState contextMenuState(ClickedKind clicked, bool clickedIsSelected,
-    std::size_t selectedCount)
+ContextMenuState contextMenuState(
+    ClickedKind clicked, bool clickedIsSelected, std::size_t selectedCount)
 {
     ContextMenuState state;
     if (clicked == ClickedKind::Nothing) {

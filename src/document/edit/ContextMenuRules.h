@@ -27,8 +27,8 @@ struct ContextMenuState {
 };
 
 // Each time the menu opens: what the clicked row (and the selection it may be part of) allows.
-ContextMenuState contextMenuState(ClickedKind clicked, bool clickedIsSelected,
-    std::size_t selectedCount);
+ContextMenuState contextMenuState(
+    ClickedKind clicked, bool clickedIsSelected, std::size_t selectedCount);
 
 // The rows a removal takes: the whole selection when the clicked row is part of it, else the
 // clicked row alone; none when nothing was clicked. Ascending.

@@ -17,8 +17,8 @@ CopyJobQueue::~CopyJobQueue()
     pool_.waitForDone();
 }
 
-void CopyJobQueue::addCopy(const std::filesystem::path &source,
-    const std::filesystem::path &destination)
+void CopyJobQueue::addCopy(
+    const std::filesystem::path &source, const std::filesystem::path &destination)
 {
     pool_.start(new NUCopyFileOperation(source, destination, context_, showError_));
 }

@@ -4,8 +4,8 @@
 
 namespace quillane::document::edit {
 
-bool treeNodeIsDescendantOfNode(const core::BaseTreeObject *node,
-    const core::BaseTreeObject *ancestor)
+bool treeNodeIsDescendantOfNode(
+    const core::BaseTreeObject *node, const core::BaseTreeObject *ancestor)
 {
     for (const core::BaseTreeObject *walk = node; walk; walk = walk->parentObject()) {
         if (walk == ancestor)

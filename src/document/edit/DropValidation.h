@@ -26,7 +26,7 @@ DropOperation validateDrop(DragOrigin origin,
     const core::BaseTreeObject *proposedParent, int childIndex);
 
 // Whether node lies inside ancestor or is it.
-bool treeNodeIsDescendantOfNode(const core::BaseTreeObject *node,
-    const core::BaseTreeObject *ancestor);
+bool treeNodeIsDescendantOfNode(
+    const core::BaseTreeObject *node, const core::BaseTreeObject *ancestor);
 
 } // namespace quillane::document::edit

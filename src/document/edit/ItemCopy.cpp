@@ -75,8 +75,8 @@ bool isSafeEntryName(const std::string &name)
         && name.find('\0') == std::string::npos;
 }
 
-bool copyItemAtPath(const fs::path &from, const fs::path &to, bool createExtendedAttributes,
-    Error *error)
+bool copyItemAtPath(
+    const fs::path &from, const fs::path &to, bool createExtendedAttributes, Error *error)
 {
     if (error)
         *error = Error {};

@@ -313,7 +313,7 @@ TEST_F(ArchiveEditorTest, CopiesFromAnotherDocumentKeepAllButTheArchiveDate)
     auto spec = entry("from the other archive");
     makeFile(fs::path(other->archiveInSituPath()) / "F" / "deep" / "o", spec);
     const auto before = nowSeconds();
-    EXPECT_TRUE(editor->handleInterDocumentDrops(*other, { "F/" , "../escape"}, find("A")));
+    EXPECT_TRUE(editor->handleInterDocumentDrops(*other, { "F/", "../escape" }, find("A")));
     const auto block = readAttributeBlock(mirror() / "A" / "F" / "deep" / "o");
     ASSERT_TRUE(block);
     for (std::size_t i = 0; i < 64; ++i) {

@@ -80,8 +80,8 @@ TEST(AttributeSelectionTest, AccessBoxesFollowTheBits)
 
 TEST(AttributeSelectionTest, FieldsThatDifferAreLeftOpenAndUnchanged)
 {
-    const std::vector<FileAttributeValues> files = { { 0x06, 0x2000, 0xE3 },
-        { 0x04, 0x2000, 0xC1 } };
+    const std::vector<FileAttributeValues> files
+        = { { 0x06, 0x2000, 0xE3 }, { 0x04, 0x2000, 0xC1 } };
     const auto common = commonValues(files);
     EXPECT_FALSE(common.fileType);
     EXPECT_EQ(common.auxType, 0x2000u);

@@ -41,8 +41,8 @@ TEST_F(CleanerTest, FilesAtEveryDepthLoseOnlyTheBlock)
     bare.data = "no block";
     makeFile(root / "a" / "bare", bare);
     // A folder carrying the attribute keeps it.
-    ASSERT_TRUE(platform::setExtendedAttribute(root / "a", platform::kNuFXAttribute,
-        sampleBlock()));
+    ASSERT_TRUE(
+        platform::setExtendedAttribute(root / "a", platform::kNuFXAttribute, sampleBlock()));
 
     const auto outcome = Cleaner::cleanFolders({ root });
     EXPECT_FALSE(outcome.stopped);
@@ -74,9 +74,8 @@ TEST_F(CleanerTest, TwoFoldersInTheirOrderAndAStopAfterTheCurrentEntry)
     EXPECT_FALSE(rawBlockOf(dir / "one" / "f1"));
     EXPECT_TRUE(rawBlockOf(dir / "two" / "f2"));
 
-    outcome = Cleaner::cleanFolders({ dir / "missing", dir / "one", dir / "two" }, [] {
-        return true;
-    });
+    outcome
+        = Cleaner::cleanFolders({ dir / "missing", dir / "one", dir / "two" }, [] { return true; });
     EXPECT_FALSE(outcome.stopped);
     EXPECT_FALSE(rawBlockOf(dir / "two" / "f2"));
 }

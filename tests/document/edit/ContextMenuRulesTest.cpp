@@ -29,15 +29,14 @@ TEST_P(ContextMenuRulesTest, EnablingTable)
 
 INSTANTIATE_TEST_SUITE_P(Rows, ContextMenuRulesTest,
     testing::Values(MenuCase { "empty space", ClickedKind::Nothing, false, 0, { 0, 0, 0, 0, 1 } },
-        MenuCase { "empty space with a selection", ClickedKind::Nothing, false, 3,
-            { 0, 0, 0, 0, 1 } },
+        MenuCase {
+            "empty space with a selection", ClickedKind::Nothing, false, 3, { 0, 0, 0, 0, 1 } },
         MenuCase { "a folder", ClickedKind::Folder, false, 0, { 0, 0, 0, 1, 1 } },
         MenuCase { "a selected folder alone", ClickedKind::Folder, true, 1, { 0, 0, 0, 1, 1 } },
         MenuCase { "a file", ClickedKind::File, false, 0, { 1, 1, 1, 1, 0 } },
-        MenuCase { "one of several selected files", ClickedKind::File, true, 2,
-            { 0, 0, 0, 1, 0 } },
-        MenuCase { "one of several selected folders", ClickedKind::Folder, true, 4,
-            { 0, 0, 0, 1, 0 } },
+        MenuCase { "one of several selected files", ClickedKind::File, true, 2, { 0, 0, 0, 1, 0 } },
+        MenuCase {
+            "one of several selected folders", ClickedKind::Folder, true, 4, { 0, 0, 0, 1, 0 } },
         MenuCase { "an unselected file beside a selection", ClickedKind::File, false, 3,
             { 1, 1, 1, 1, 0 } }));
 

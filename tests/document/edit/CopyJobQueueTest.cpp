@@ -23,9 +23,8 @@ QCoreApplication &application()
     static int argc = 1;
     static char name[] = "copy-job-test";
     static char *argv[] = { name, nullptr };
-    static auto *app = QCoreApplication::instance()
-        ? QCoreApplication::instance()
-        : new QCoreApplication(argc, argv);
+    static auto *app = QCoreApplication::instance() ? QCoreApplication::instance()
+                                                    : new QCoreApplication(argc, argv);
     return *app;
 }
 
@@ -49,8 +48,8 @@ TEST_F(CopyJobQueueTest, ThreeRowsAreCopiedOneAfterTheOtherWithoutBlocks)
     int errors = 0;
     CopyJobQueue queue(&window, [&](const Error &) { ++errors; });
     EXPECT_EQ(queue.pool().maxThreadCount(), 1);
-    const auto names = queue.copyEntries((dir / "mirror").string() + "/",
-        { "F/one", "F/two", "F/three" }, dir / "desk");
+    const auto names = queue.copyEntries(
+        (dir / "mirror").string() + "/", { "F/one", "F/two", "F/three" }, dir / "desk");
     EXPECT_EQ(names, (std::vector<std::string> { "one", "two", "three" }));
     for (const char *name : { "one", "two", "three" }) {
         EXPECT_EQ(contents(dir / "desk" / name), name);

@@ -1,5 +1,5 @@
-#include "core/tree/BaseTreeObject.h"
 #include "document/edit/DropValidation.h"
+#include "core/tree/BaseTreeObject.h"
 
 #include <gtest/gtest.h>
 
@@ -29,8 +29,8 @@ protected:
         t->setIsLeaf(true);
     }
 
-    DropOperation inside(std::vector<const BaseTreeObject *> dragged, const BaseTreeObject *parent,
-        int index = 0)
+    DropOperation inside(
+        std::vector<const BaseTreeObject *> dragged, const BaseTreeObject *parent, int index = 0)
     {
         return validateDrop(DragOrigin::ThisOutline, dragged, parent, index);
     }

@@ -22,8 +22,8 @@ void makeFile(const fs::path &path, const FileSpec &spec)
         out << spec.data;
     }
     if (spec.resourceFork) {
-        ASSERT_TRUE(platform::setExtendedAttribute(path, platform::kResourceForkAttribute,
-            *spec.resourceFork));
+        ASSERT_TRUE(platform::setExtendedAttribute(
+            path, platform::kResourceForkAttribute, *spec.resourceFork));
     }
     if (spec.block) {
         ASSERT_TRUE(platform::setExtendedAttribute(path, platform::kNuFXAttribute, *spec.block));

@@ -24,7 +24,8 @@ public:
     int dirty = 0;
 };
 
-core::NUTreeObject *child(ArchiveEditor &editor, core::NUTreeObject *folder, const std::string &name)
+core::NUTreeObject *child(
+    ArchiveEditor &editor, core::NUTreeObject *folder, const std::string &name)
 {
     for (std::size_t i = 0; i < editor.childCount(folder); ++i) {
         if (editor.childAt(folder, i)->fileName() == name)

@@ -185,8 +185,8 @@ TEST(EntryNameTest, OnlyNamesThatStayInTheirFolder)
 {
     for (const char *name : { "A", "a b", ".hidden", "..x", "NAME.TXT" })
         EXPECT_TRUE(document::edit::isSafeEntryName(name)) << name;
-    for (const std::string &name : std::vector<std::string> { "", ".", "..", "a/b", "/",
-             std::string("a\0b", 3) })
+    for (const std::string &name :
+        std::vector<std::string> { "", ".", "..", "a/b", "/", std::string("a\0b", 3) })
         EXPECT_FALSE(document::edit::isSafeEntryName(name)) << name;
 }
 
