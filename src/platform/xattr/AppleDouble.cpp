@@ -121,13 +121,22 @@ std::optional<std::vector<AppleDouble::Descriptor>> AppleDouble::readDescriptors
     const std::size_t indexSize = kHeaderSize + count * kDescriptorSize;
     if (head.size() < indexSize || fileSize < indexSize)
         return std::nullopt;
-    // Entries of a sound file do not overlap; refusing overlap also keeps a small hostile file
-    // from making thousands of copies of itself in memory.
-    std::uint64_t total = 0;
-    for (std::size_t i = 0; i < count; ++i)
-        total += readBE32(head, kHeaderSize + i * kDescriptorSize + 8);
-    if (total > fileSize - indexSize)
-        return std::nullopt;
+    // Entries of a sound file do not overlap each other or the index; refusing overlap also
+    // keeps a small hostile file from making thousands of copies of itself in memory, and an
+    // in-place update of one entry from rewriting another or the index.
+    std::vector<std::pair<std::uint64_t, std::uint64_t>> extents;
+    for (std::size_t i = 0; i < count; ++i) {
+        const std::size_t at = kHeaderSize + i * kDescriptorSize;
+        if (const std::uint64_t length = readBE32(head, at + 8))
+            extents.emplace_back(readBE32(head, at + 4), length);
+    }
+    std::sort(extents.begin(), extents.end());
+    std::uint64_t end = indexSize;
+    for (const auto &[offset, length] : extents) {
+        if (offset < end)
+            return std::nullopt;
+        end = offset + length;
+    }
     std::vector<Descriptor> descriptors;
     for (std::size_t i = 0; i < count; ++i) {
         const std::size_t at = kHeaderSize + i * kDescriptorSize;

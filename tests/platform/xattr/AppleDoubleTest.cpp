@@ -93,6 +93,15 @@ TEST(AppleDouble, RefusesDamagedFiles)
         overlap[46 + i] = static_cast<std::uint8_t>(overlap.size() >> (24 - 8 * i));
     }
     cases.push_back({ "entries that overlap", overlap });
+    // Overlaps the sum of the lengths does not show: an update of one would rewrite the other
+    // or the index.
+    Bytes intoIndex = twice.serialize();
+    intoIndex[33] -= 1; // the Finder info starts on the last byte of the index
+    cases.push_back({ "an entry inside the index", intoIndex });
+    Bytes shared = twice.serialize();
+    for (int i = 0; i < 4; ++i) // the fork at the Finder info's offset
+        shared[42 + i] = shared[30 + i];
+    cases.push_back({ "two entries at one offset", shared });
     for (const auto &c : cases)
         EXPECT_FALSE(AppleDouble::parse(c.bytes)) << c.what;
 
