@@ -1,4 +1,6 @@
+#include "core/item/NuFXAttributeBlock.h"
 #include "document/Log.h"
+#include "document/Startup.h"
 #include "document/WorkArea.h"
 
 #include "support/TestSupport.h"
@@ -6,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <ctime>
 #include <fstream>
 #include <sstream>
 
@@ -126,4 +129,22 @@ TEST(Log, ShowAndClearDoNothingWithoutALogFile)
     EXPECT_FALSE(Log::isOpen());
     EXPECT_FALSE(Log::showLogs());
     EXPECT_FALSE(Log::removeLogs());
+}
+
+TEST(Startup, FillsTheDefaultBlockAtLaunch)
+{
+    const auto before = static_cast<quillane::core::UnixTime>(std::time(nullptr));
+    Startup::applicationWillFinishLaunching();
+    const auto block
+        = quillane::core::NuFXAttributeBlock::decode(quillane::core::defaultExtendedAttributes());
+    EXPECT_EQ(block.fileSysID, 1);
+    EXPECT_EQ(block.fileSysInfo, 0x2F);
+    EXPECT_EQ(block.access, 0xE3u);
+    EXPECT_EQ(block.storageType, 0);
+    EXPECT_EQ(block.optionListSize, 0);
+    const auto archived = quillane::core::DateTimeToUNIXTime(block.archiveWhen);
+    EXPECT_GE(archived, before);
+    EXPECT_LE(archived, before + 5);
+    for (std::size_t i = quillane::core::nufxblock::kOptionSizeOffset; i < 64; ++i)
+        EXPECT_EQ(quillane::core::defaultExtendedAttributes()[i], 0) << i;
 }
