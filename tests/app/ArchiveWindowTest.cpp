@@ -5,6 +5,7 @@
 #include "app/window/ArchiveSize.h"
 #include "app/window/EntryColumns.h"
 #include "app/window/FileListFilter.h"
+#include "app/window/FileListModel.h"
 #include "app/window/NUOutlineView.h"
 #include "app/window/NUTableView.h"
 #include "app/window/NUTreeModel.h"
@@ -194,9 +195,19 @@ private Q_SLOTS:
                 ++expected;
         }
         QCOMPARE(window->listFilter()->rowCount(), expected);
-        for (int row = 0; row < window->listFilter()->rowCount(); ++row)
-            QVERIFY(window->listFilter()->index(row, 0).data().toString().contains(
-                text, Qt::CaseInsensitive));
+        for (int row = 0; row < window->listFilter()->rowCount(); ++row) {
+            const QString name = window->listFilter()->index(row, 0).data().toString();
+            QVERIFY(name.contains(text, Qt::CaseInsensitive));
+            // The folder column and the name make up the entry's path.
+            const QString folder
+                = window->listFilter()->index(row, FileListModel::kFolderColumn).data().toString();
+            const QString path = window->listFilter()->index(row, 0).data(kPathNameRole).toString();
+            QCOMPARE(folder.isEmpty() ? name : folder + QLatin1Char('/') + name, path);
+        }
+        QCOMPARE(window->listFilter()
+                     ->headerData(FileListModel::kFolderColumn, Qt::Horizontal)
+                     .toString(),
+            QStringLiteral("Folder"));
         if (text == QLatin1String("doc"))
             QVERIFY(expected >= 7); // the seven WARP6.INFO:DOCS:*.Doc files at least
     }

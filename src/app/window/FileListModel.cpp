@@ -38,7 +38,7 @@ int FileListModel::rowCount(const QModelIndex &parent) const
 
 int FileListModel::columnCount(const QModelIndex &parent) const
 {
-    return parent.isValid() ? 0 : kEntryColumnCount;
+    return parent.isValid() ? 0 : kFolderColumn + 1;
 }
 
 QVariant FileListModel::data(const QModelIndex &index, int role) const
@@ -46,6 +46,13 @@ QVariant FileListModel::data(const QModelIndex &index, int role) const
     const core::NUTreeRecord *record = index.isValid() ? recordAt(index.row()) : nullptr;
     if (!record)
         return {};
+    if (index.column() == kFolderColumn) {
+        if (role != Qt::DisplayRole && role != kSortRole)
+            return {};
+        const QString path = QString::fromStdString(record->pathName);
+        const qsizetype slash = path.lastIndexOf(QLatin1Char('/'));
+        return slash < 0 ? QString() : path.left(slash);
+    }
     const auto column = static_cast<EntryColumn>(index.column());
     const auto date = [](const std::optional<core::UnixTime> &time) {
         return time ? QString::fromStdString(core::NUTreeRecord::dateString(*time)) : QString();
@@ -90,10 +97,11 @@ QVariant FileListModel::data(const QModelIndex &index, int role) const
 
 QVariant FileListModel::headerData(int section, Qt::Orientation orientation, int role) const
 {
-    if (orientation != Qt::Horizontal || section < 0 || section >= kEntryColumnCount)
+    if (orientation != Qt::Horizontal || section < 0 || section > kFolderColumn)
         return {};
     if (role == Qt::DisplayRole)
-        return entryColumnTitle(static_cast<EntryColumn>(section));
+        return section == kFolderColumn ? QStringLiteral("Folder")
+                                        : entryColumnTitle(static_cast<EntryColumn>(section));
     if (role == Qt::TextAlignmentRole && section == static_cast<int>(EntryColumn::Size))
         return QVariant(Qt::AlignRight | Qt::AlignVCenter);
     return {};

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/window/EntryColumns.h"
 #include "core/tree/NUTreeRecord.h"
 
 #include <QAbstractTableModel>
@@ -13,6 +14,10 @@ namespace quillane::app {
 class FileListModel : public QAbstractTableModel {
     Q_OBJECT
 public:
+    // After the tree's columns, the list has one more: the folder an entry is in, since
+    // files of the same name from different folders meet here.
+    static constexpr int kFolderColumn = kEntryColumnCount;
+
     explicit FileListModel(QObject *parent = nullptr);
 
     void setRecords(std::vector<core::NUTreeRecord> records);
