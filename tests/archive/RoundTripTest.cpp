@@ -281,6 +281,18 @@ TEST(PackrillArchive, FailuresAreNUErrors)
     EXPECT_EQ(error.domain, archive::kNufxErrorDomain);
     EXPECT_NE(error.code, 0);
 
+    // A read-only handle refuses changes with the library's reason.
+    const std::string written = (dir / "written.shk").string();
+    writeArchive(written, { allRecordCases().front() }, 0);
+    auto readOnly = PackrillArchive::openReadOnly(written, &error);
+    ASSERT_TRUE(readOnly) << error.message();
+    EXPECT_FALSE(readOnly->deleteAllRecords(&error));
+    EXPECT_EQ(error.domain, archive::kNufxErrorDomain);
+    EXPECT_FALSE(error.failureReason.empty());
+    const auto c = allRecordCases().front();
+    EXPECT_FALSE(readOnly->addItemWithForks(c.item, c.data, std::nullopt, &error));
+    EXPECT_FALSE(readOnly->setCompression(9, &error));
+
     writeFile(dir / "junk.shk", std::vector<unsigned char>(300, 0x55));
     EXPECT_FALSE(PackrillArchive::create((dir / "junk.shk").string(), &error));
     EXPECT_EQ(error.domain, archive::kNufxErrorDomain);
