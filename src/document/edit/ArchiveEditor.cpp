@@ -273,14 +273,16 @@ bool ArchiveEditor::handleDropsFromFinder(
     std::vector<core::NUTreeObject *> duplicates;
     for (const auto &path : paths) {
         Source source { withoutTrailingSlash(path), droppedName(path) };
-        if (!isSafeEntryName(source.name))
-            continue;
+        std::error_code missing;
+        if (!isSafeEntryName(source.name) || !fs::exists(fs::symlink_status(source.path, missing)))
+            continue; // a stale name replaces nothing
         if (overlaps(source.path, targetFolder / source.name)) {
             logLine("Error: " + source.path.string() + " cannot be dropped into itself");
             continue;
         }
         for (const auto &child : existing) {
-            if (child.fileName == source.name)
+            if (child.fileName == source.name
+                && std::find(duplicates.begin(), duplicates.end(), child.node) == duplicates.end())
                 duplicates.push_back(child.node);
         }
         sources.push_back(std::move(source));
@@ -288,10 +290,22 @@ bool ArchiveEditor::handleDropsFromFinder(
     if (!duplicates.empty() && !delegate_.replaceDuplicates())
         return false;
 
-    // What the user replaces goes first: merging a dropped folder into the old one would leave
-    // the old folder's other files in the mirror, saved with the archive but shown nowhere.
-    for (auto *duplicate : duplicates)
-        platform::removeItem(mirrorPathOf(*duplicate));
+    // What the user replaces is set aside first: merging a dropped folder into the old one
+    // would leave the old folder's other files in the mirror, saved with the archive but shown
+    // nowhere. It is deleted once its replacement is there, and put back when the copy failed.
+    struct SetAside {
+        core::NUTreeObject *node;
+        fs::path original;
+        fs::path parked;
+    };
+    std::vector<SetAside> replaced;
+    for (auto *duplicate : duplicates) {
+        SetAside aside { duplicate, mirrorPathOf(*duplicate),
+            targetFolder / (".quillane-replaced-" + WorkArea::globallyUniqueString()) };
+        if (!platform::moveItem(aside.original, aside.parked))
+            platform::removeItem(aside.original);
+        replaced.push_back(std::move(aside));
+    }
 
     std::vector<fs::path> newFiles;
     bool complete = true;
@@ -301,8 +315,8 @@ bool ArchiveEditor::handleDropsFromFinder(
         if (isHiddenName(source.name))
             continue; // never an entry, and a hidden folder's files would be saved unseen
         if (!fs::is_directory(source.path, ec)) {
-            copyItemAtPath(source.path, destination, true);
-            newFiles.push_back(destination);
+            if (copyItemAtPath(source.path, destination, true))
+                newFiles.push_back(destination);
             continue;
         }
         fs::create_directories(destination, ec);
@@ -327,16 +341,31 @@ bool ArchiveEditor::handleDropsFromFinder(
                 ec.clear();
                 continue;
             }
-            copyItemAtPath(walk->path(), inside, true);
-            newFiles.push_back(inside);
+            if (copyItemAtPath(walk->path(), inside, true))
+                newFiles.push_back(inside);
         }
         ec.clear();
     }
 
     delegate_.treeWillChange();
-    for (auto *duplicate : duplicates)
-        detach(duplicate);
-    if (auto built = core::NUTree::build(newFiles, targetFolderText)) {
+    for (auto &aside : replaced) {
+        std::error_code statError;
+        if (fs::exists(fs::symlink_status(aside.original, statError))) {
+            platform::removeItem(aside.parked);
+            detach(aside.node);
+        } else if (fs::exists(fs::symlink_status(aside.parked, statError))) {
+            platform::moveItem(aside.parked, aside.original); // its entry stays as it was
+        } else {
+            detach(aside.node);
+        }
+    }
+    // Two dropped files of one name land on one path: the later copy is the one there.
+    std::vector<fs::path> unique;
+    for (const auto &file : newFiles) {
+        if (std::find(unique.begin(), unique.end(), file) == unique.end())
+            unique.push_back(file);
+    }
+    if (auto built = core::NUTree::build(unique, targetFolderText)) {
         for (auto &node : *built)
             append(targetNode, std::move(node));
     }

@@ -223,6 +223,36 @@ TEST_F(ArchiveEditorTest, AFolderReplacingAFolderLeavesNoStrayFiles)
     EXPECT_EQ(childNames(find("B")), (std::vector<std::string> { "other" }));
 }
 
+TEST_F(ArchiveEditorTest, AReplacedEntryComesBackWhenItsReplacementCannotBeCopied)
+{
+    // A source whose attributes cannot be read is not copied; the entry it would replace
+    // must not be lost for it.
+    fs::create_directories(outside / "x");
+    makeFile(outside / "x" / "inner", entry("inner"));
+    delegate.answer = true;
+    const fs::path link = outside / "links" / "x";
+    fs::create_directories(link.parent_path());
+    fs::create_symlink(outside / "nowhere", link); // a dangling link
+    editor->handleDropsFromFinder({ link }, find("A"));
+    EXPECT_EQ(contents(mirror() / "A" / "x"), "A/x");
+    EXPECT_TRUE(find("A/x"));
+    EXPECT_EQ(childNames(find("A")), (std::vector<std::string> { "x", "y" }));
+}
+
+TEST_F(ArchiveEditorTest, TwoDroppedFilesOfOneNameMakeOneEntry)
+{
+    makeFile(outside / "one" / "same", entry("first"));
+    makeFile(outside / "two" / "same", entry("second"));
+    ASSERT_TRUE(editor->handleDropsFromFinder(
+        { outside / "one" / "same", outside / "two" / "same" }, nullptr));
+    EXPECT_EQ(contents(mirror() / "same"), "second");
+    int count = 0;
+    for (auto *node : editor->topLevel())
+        count += node->fileName() == "same" ? 1 : 0;
+    EXPECT_EQ(count, 1);
+    expectConsistentPaths();
+}
+
 TEST_F(ArchiveEditorTest, NamesThatDifferOnlyInCaseAreNoDuplicates)
 {
     makeFile(outside / "X", entry("capital"));
