@@ -286,12 +286,19 @@ void NUTreeObject::sortChildrenRecursively()
     if (isChildless())
         return;
     auto &children = mutableChildren();
-    // Stable: equal paths keep the order they were added in, as after one re-sort per addition.
-    std::stable_sort(children.begin(), children.end(),
-        [](const std::unique_ptr<BaseTreeObject> &a, const std::unique_ptr<BaseTreeObject> &b) {
-            return static_cast<const NUTreeObject &>(*a).sortKey_
-                < static_cast<const NUTreeObject &>(*b).sortKey_;
-        });
+    // The keys are copied next to each other first: comparing through the nodes would touch a
+    // node in memory for every comparison. Stable, with the position as tie-break: equal paths
+    // keep the order they were added in, as after one re-sort per addition.
+    std::vector<std::pair<std::string, std::size_t>> keys;
+    keys.reserve(children.size());
+    for (std::size_t i = 0; i < children.size(); ++i)
+        keys.emplace_back(static_cast<const NUTreeObject &>(*children[i]).sortKey_, i);
+    std::sort(keys.begin(), keys.end());
+    std::vector<std::unique_ptr<BaseTreeObject>> sorted;
+    sorted.reserve(children.size());
+    for (const auto &key : keys)
+        sorted.push_back(std::move(children[key.second]));
+    children = std::move(sorted);
     for (auto &child : children)
         static_cast<NUTreeObject &>(*child).sortChildrenRecursively();
 }
