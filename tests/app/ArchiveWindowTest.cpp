@@ -309,6 +309,9 @@ private Q_SLOTS:
         QTest::newRow("resource fork counts") << QList<int> { 1000 } << 100 << false << 1ull;
         QTest::newRow("folders add nothing") << QList<int> { 512, 512 } << 0 << true << 1ull;
         QTest::newRow("several files") << QList<int> { 2048, 1023, 1 } << 0 << false << 3ull;
+        // A negative size stands for a hidden file of that many bytes.
+        QTest::newRow("hidden files are not stored")
+            << QList<int> { 1024, -4096 } << 0 << false << 1ull;
     }
 
     void totalSizeInKiB()
@@ -320,9 +323,9 @@ private Q_SLOTS:
         test::TempDir mirror;
         int n = 0;
         for (int size : files) {
-            const fs::path path
-                = mirror.path() / (withFolder ? "DIR" : "") / ("F" + std::to_string(n++));
-            writeBytes(path, static_cast<std::size_t>(size));
+            const std::string name = (size < 0 ? ".F" : "F") + std::to_string(n++);
+            const fs::path path = mirror.path() / (withFolder ? "DIR" : "") / name;
+            writeBytes(path, static_cast<std::size_t>(std::abs(size)));
             if (resourceFork > 0) {
                 const std::vector<std::uint8_t> fork(static_cast<std::size_t>(resourceFork), 0x55);
                 QVERIFY(

@@ -1,6 +1,7 @@
 #include "app/window/ArchiveSize.h"
 
 #include "platform/FileAttributes.h"
+#include "platform/FileOperations.h"
 #include "platform/xattr/ExtendedAttributes.h"
 
 #include <system_error>
@@ -18,7 +19,10 @@ std::uint64_t archiveSizeKiB(const std::filesystem::path &mirror)
         mirror, fs::directory_options::skip_permission_denied, ec);
     for (const fs::recursive_directory_iterator end; !ec && walk != end; walk.increment(ec)) {
         const fs::path &path = walk->path();
-        if (path.filename().string().starts_with("._"))
+        // Hidden files are never stored (the save leaves them out), and a companion holds the
+        // resource fork that is counted with its file; hidden folders are still walked, as
+        // the save walks them.
+        if (!platform::isEntryName(path.filename().string()) && !walk->is_directory(ec))
             continue;
         const auto attributes = platform::fileAttributes(path);
         if (!attributes || attributes->isDirectory)

@@ -5,10 +5,10 @@
 
 namespace quillane::app {
 
-// Size of every file of a work mirror in KiB, rounded down: data plus resource fork of each
-// file, hidden files included. Folders and entries whose attributes cannot be read add
-// nothing. An AppleDouble companion ("._NAME") is not counted on its own: it holds the
-// resource fork, which is already counted with its file.
+// Size in KiB, rounded down, of what a save would store from a work mirror: data plus
+// resource fork of every file. Folders and entries whose attributes cannot be read add
+// nothing; hidden files (names beginning with ".", AppleDouble companions among them) are
+// never stored and add nothing either.
 std::uint64_t archiveSizeKiB(const std::filesystem::path &mirror);
 
 } // namespace quillane::app
