@@ -81,6 +81,53 @@ private Q_SLOTS:
         QVERIFY(!space.document().isDirty());
     }
 
+    void anEmptyFolderTakesDropsBelowItsRowAndToTheRight()
+    {
+        Workspace space;
+        fs::create_directories(space.mirror / "E");
+        space.reloadTree();
+        QVERIFY(space.node("E/"));
+        writeOutsideFile(space.outside("new"), "new");
+        auto data = uriList({ space.outside("new") });
+        const QRect row = space.view().visualRect(space.index("E/"));
+        const int indent = space.view().indentation();
+        // Below the row at its own level: after it in its parent.
+        auto target = space.editing().dropTargetAt(QPoint(row.left() + 2, row.bottom()));
+        QVERIFY(target.parent == nullptr);
+        // Below the row and indented: into it, with the line indented too.
+        target = space.editing().dropTargetAt(QPoint(row.left() + indent + 10, row.bottom()));
+        QCOMPARE(target.parent, space.node("E/"));
+        QCOMPARE(target.childIndex, 0);
+        QVERIFY(target.indicator.left() > row.left());
+        QVERIFY(
+            space.drop(data.get(), QPoint(row.left() + indent + 10, row.bottom())).dropAccepted);
+        QVERIFY(space.node("E/new"));
+        QVERIFY(fs::exists(space.mirror / "E" / "new"));
+    }
+
+    void aLineShowsWhereADropGoes()
+    {
+        Workspace space;
+        writeOutsideFile(space.outside("new"), "new");
+        auto data = uriList({ space.outside("new") });
+        QWidget *viewport = space.view().viewport();
+        const QPoint point = space.aboveRow("A/y");
+        QDragEnterEvent enter(point, Qt::CopyAction, data.get(), Qt::LeftButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(viewport, &enter);
+        QDragMoveEvent move(point, Qt::CopyAction, data.get(), Qt::LeftButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(viewport, &move);
+        QWidget *line = nullptr;
+        for (QWidget *child : viewport->findChildren<QWidget *>(Qt::FindDirectChildrenOnly)) {
+            if (child->isVisible() && child->height() == 2)
+                line = child;
+        }
+        QVERIFY(line);
+        QCOMPARE(line->y(), space.view().visualRect(space.index("A/y")).top() - 1);
+        QDragLeaveEvent leave;
+        QCoreApplication::sendEvent(viewport, &leave);
+        QVERIFY(!line->isVisible());
+    }
+
     void belowTheRowsIsTheTopLevel()
     {
         Workspace space;

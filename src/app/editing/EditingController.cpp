@@ -202,10 +202,17 @@ EditingController::DropTarget EditingController::dropTargetAt(const QPoint &posi
     NUOutlineView *view = window_.nuOutlineView();
     NUTreeModel *model = window_.treeModel();
     const QModelIndex index = view->indexAt(position);
+    const int width = view->viewport()->width();
     DropTarget target;
     if (!index.isValid()) {
-        // Below the last row: after the top level's entries.
+        // Below the last row: after the top level's entries. The line goes under the last
+        // row shown.
         target.childIndex = model->rowCount();
+        QModelIndex last = model->index(model->rowCount() - 1, 0);
+        while (last.isValid() && view->isExpanded(last) && model->rowCount(last) > 0)
+            last = model->index(model->rowCount(last) - 1, 0, last);
+        const int y = last.isValid() ? view->visualRect(last).bottom() : 0;
+        target.indicator = QRect(0, y, width, 2);
         return target;
     }
     NUTreeObject *node = model->nodeForIndex(index);
@@ -216,13 +223,22 @@ EditingController::DropTarget EditingController::dropTargetAt(const QPoint &posi
     if (y < rect.top() + margin) {
         target.parent = parent;
         target.childIndex = index.row();
+        target.indicator = QRect(rect.left(), rect.top() - 1, width - rect.left(), 2);
     } else if (y > rect.bottom() - margin) {
-        if (view->isExpanded(index) && node->hasChildrenList()) {
-            target.parent = node; // just below an open folder: its first place
+        // Just below an open folder, or below an empty one and to the right of it: the
+        // folder's first place, as the indented line shows.
+        const bool open = view->isExpanded(index) && model->rowCount(index) > 0;
+        const bool emptyFolder = node->hasChildrenList() && node->countOfChildren() == 0;
+        if (node->hasChildrenList()
+            && (open || (emptyFolder && position.x() > rect.left() + view->indentation()))) {
+            target.parent = node;
             target.childIndex = 0;
+            const int left = rect.left() + view->indentation();
+            target.indicator = QRect(left, rect.bottom(), width - left, 2);
         } else {
             target.parent = parent;
             target.childIndex = index.row() + 1;
+            target.indicator = QRect(rect.left(), rect.bottom(), width - rect.left(), 2);
         }
     } else {
         target.parent = node->hasChildrenList() ? node : parent;

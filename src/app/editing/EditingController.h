@@ -7,6 +7,7 @@
 #include <QObject>
 #include <QPoint>
 #include <QPointer>
+#include <QRect>
 #include <QStringList>
 
 #include <filesystem>
@@ -57,6 +58,7 @@ public:
     struct DropTarget {
         core::NUTreeObject *parent = nullptr;
         int childIndex = -1;
+        QRect indicator; // where the view shows the insertion line (viewport coordinates)
     };
     DropTarget dropTargetAt(const QPoint &viewportPosition) const;
     document::edit::DragOrigin originOf(const QMimeData *data) const;

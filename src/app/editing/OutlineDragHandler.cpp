@@ -10,6 +10,7 @@
 #include <QDrag>
 #include <QDragEnterEvent>
 #include <QItemSelectionModel>
+#include <QPalette>
 
 namespace quillane::app {
 
@@ -27,6 +28,32 @@ Qt::DropAction actionFor(DropOperation operation)
 OutlineDragHandler::OutlineDragHandler(EditingController &controller)
     : controller_(controller)
 {
+}
+
+void OutlineDragHandler::showIndicator(const QRect &line)
+{
+    if (line.isNull()) {
+        hideIndicator();
+        return;
+    }
+    QWidget *viewport = controller_.window().nuOutlineView()->viewport();
+    if (!indicator_) {
+        indicator_ = new QWidget(viewport);
+        indicator_->setAttribute(Qt::WA_TransparentForMouseEvents);
+        indicator_->setAutoFillBackground(true);
+        QPalette palette = indicator_->palette();
+        palette.setColor(QPalette::Window, viewport->palette().color(QPalette::Highlight));
+        indicator_->setPalette(palette);
+    }
+    indicator_->setGeometry(line);
+    indicator_->show();
+    indicator_->raise();
+}
+
+void OutlineDragHandler::hideIndicator()
+{
+    if (indicator_)
+        indicator_->hide();
 }
 
 bool OutlineDragHandler::dragEnter(QDragEnterEvent *event)
@@ -47,9 +74,11 @@ bool OutlineDragHandler::dragMove(QDragMoveEvent *event)
         ? DropOperation::None
         : controller_.validateDrop(event->mimeData(), target);
     if (operation == DropOperation::None) {
+        hideIndicator();
         event->ignore();
         return true;
     }
+    showIndicator(target.indicator);
     event->setDropAction(actionFor(operation));
     event->accept();
     return true;
@@ -57,12 +86,14 @@ bool OutlineDragHandler::dragMove(QDragMoveEvent *event)
 
 bool OutlineDragHandler::dragLeave(QDragLeaveEvent *event)
 {
+    hideIndicator();
     event->accept();
     return true;
 }
 
 bool OutlineDragHandler::drop(QDropEvent *event)
 {
+    hideIndicator();
     const auto target = controller_.dropTargetAt(event->position().toPoint());
     const DropOperation operation = controller_.window().isBusy()
         ? DropOperation::None

@@ -2,6 +2,10 @@
 
 #include "app/window/ViewDragHandler.h"
 
+#include <QPointer>
+#include <QRect>
+#include <QWidget>
+
 namespace quillane::app {
 
 class EditingController;
@@ -19,7 +23,11 @@ public:
     bool startDrag(Qt::DropActions supportedActions) override;
 
 private:
+    void showIndicator(const QRect &line);
+    void hideIndicator();
+
     EditingController &controller_;
+    QPointer<QWidget> indicator_;
 };
 
 // The list's drags: drag-out only, as copies made by the window's copy jobs.
