@@ -260,8 +260,12 @@ std::vector<std::string> listExtendedAttributes(const std::filesystem::path &pat
         if (auto list = readCompanionEntry(path, AppleDouble::kAttributesEntry)) {
             AppleDouble holder;
             holder.setEntry(AppleDouble::kAttributesEntry, std::move(*list));
-            for (auto &name : holder.attributeNames())
-                add(std::move(name));
+            // The fork and the Finder info are read from their own entries only; a list that
+            // names them (written by someone else) must not list what cannot be read.
+            for (auto &name : holder.attributeNames()) {
+                if (!isResourceFork(name) && !isFinderInfo(name))
+                    add(std::move(name));
+            }
         }
     }
     if (has(AppleDouble::kResourceForkEntry))

@@ -208,6 +208,25 @@ TEST_P(ExtendedAttributes, ReadsFinderInfoFromAnotherToolsCompanion)
     EXPECT_EQ(*after->entry(AppleDouble::kFinderInfoEntry), expected);
 }
 
+TEST_P(ExtendedAttributes, ListsOnlyWhatCanBeRead)
+{
+    // Someone else's attribute list that names the fork and the Finder info, which live in
+    // entries 2 and 9 (absent here).
+    const auto file = dir / "FILE";
+    writeText(file, "");
+    AppleDouble theirs;
+    theirs.setAttribute(kResourceForkAttribute, Bytes(3, 1));
+    theirs.setAttribute(kFinderInfoAttribute, Bytes(32, 2));
+    theirs.setAttribute("org.example.Note", Bytes(4, 3));
+    ASSERT_TRUE(writeCompanion(file, theirs));
+    const auto names = listExtendedAttributes(file);
+    EXPECT_EQ(std::count(names.begin(), names.end(), kResourceForkAttribute), 0);
+    EXPECT_EQ(std::count(names.begin(), names.end(), kFinderInfoAttribute), 0);
+    for (const auto &name : names)
+        EXPECT_TRUE(getExtendedAttribute(file, name)) << name;
+    EXPECT_EQ(getExtendedAttribute(file, "org.example.Note"), Bytes(4, 3));
+}
+
 TEST_P(ExtendedAttributes, NeverFollowsSymbolicLinks)
 {
     const auto target = dir / "TARGET";
