@@ -238,6 +238,12 @@ void AppDelegate::quit()
 
 void AppDelegate::documentWindowsChanged()
 {
+    if (quitting_ && !documents_->windows().isEmpty()) {
+        // An archive that finished opening while quitting closes too.
+        QMetaObject::invokeMethod(
+            documents_.get(), &DocumentController::closeAll, Qt::QueuedConnection);
+        return;
+    }
     if (!documents_->windows().isEmpty()) {
         if (launchWindow_)
             launchWindow_->hide();
