@@ -64,6 +64,8 @@ void DocumentController::openDocument(const QString &path)
         [this, file, document, error, ok] {
             opening_.remove(file);
             if (!*ok) {
+                if (!QFileInfo::exists(file))
+                    RecentDocuments::remove(file); // gone: no use offering it again
                 const QString message = QString::fromStdString(error->message());
                 if (alertsEnabled_)
                     ErrorAlert::show(nullptr, *error);
