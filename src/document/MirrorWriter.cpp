@@ -25,14 +25,16 @@ std::size_t bytesOf(const MirrorFile &file)
         + (file.resourceFork ? file.resourceFork->size() : 0);
 }
 
-// Writes the whole buffer to a new file; never through a link that is already there.
+// Writes the whole buffer to a new file. Every record has a path of its own, so a file that is
+// already there means the file system folds names together (case-insensitive): that is
+// reported rather than one record overwriting another.
 bool writeFileContents(
     const std::filesystem::path &path, const std::vector<std::uint8_t> *bytes, std::string *why)
 {
-    const int fd
-        = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0644);
+    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
     if (fd < 0) {
-        *why = std::strerror(errno);
+        *why = errno == EEXIST ? "another record already has this name on this file system"
+                               : std::strerror(errno);
         return false;
     }
     std::size_t done = 0;
