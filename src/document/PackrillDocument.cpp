@@ -174,8 +174,11 @@ bool PackrillDocument::createArchiveInSituWithItems(archive::PackrillArchive &ar
         file.recordName = item.fileName;
         file.relativePath = placement.relativePath;
         file.renamed = placement.renamed;
-        file.dataFork = archive.contentsOfDataForkForItem(item);
-        file.resourceFork = archive.contentsOfResourceForkForItem(item);
+        // An empty fork reads as none anyway; asking would cost a record look-up each.
+        if (item.isDisk || item.dataForkUncompressedSize > 0)
+            file.dataFork = archive.contentsOfDataForkForItem(item);
+        if (item.resourceForkUncompressedSize > 0)
+            file.resourceFork = archive.contentsOfResourceForkForItem(item);
         const std::uint32_t expectedData
             = item.isDisk ? item.diskUncompressedSize : item.dataForkUncompressedSize;
         if (!file.dataFork && expectedData > 0) {
