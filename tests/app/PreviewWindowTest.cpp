@@ -154,6 +154,23 @@ private Q_SLOTS:
         QVERIFY(window.previewWindowTitled(QStringLiteral("PROG"))->hasHexDump());
     }
 
+    void returnOpensFolders()
+    {
+        auto document = std::make_unique<document::PackrillDocument>();
+        test::writeMirrorFile(fs::path(document->archiveInSituPath()) / "DIR" / "F",
+            { test::bytes({ 0xC1 }), 0x04, 0 });
+        document->rebuildTree();
+        NUWindowController window(std::move(document));
+        window.show();
+        NUOutlineView *view = window.nuOutlineView();
+        const QModelIndex folder = window.treeModel()->indexForPath(QStringLiteral("DIR/"));
+        view->setCurrentIndex(folder);
+        QTest::keyClick(view, Qt::Key_Return);
+        QVERIFY(view->isExpanded(folder));
+        QTest::keyClick(view, Qt::Key_Return);
+        QVERIFY(!view->isExpanded(folder));
+    }
+
     void hexFieldTyping_data()
     {
         QTest::addColumn<QString>("typed");

@@ -86,7 +86,12 @@ void NUOutlineView::keyPressEvent(QKeyEvent *event)
     }
     if ((event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter)
         && state() != EditingState) {
-        Q_EMIT activatedWithKeyboard();
+        // Return opens or closes a folder, and exports a file as a double-click does.
+        const QModelIndex current = currentIndex().siblingAtColumn(0);
+        if (current.isValid() && model()->hasChildren(current))
+            setExpanded(current, !isExpanded(current));
+        else
+            Q_EMIT activatedWithKeyboard();
         return;
     }
     QTreeView::keyPressEvent(event);
