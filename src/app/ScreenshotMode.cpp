@@ -36,23 +36,27 @@ void ScreenshotMode::prepare(NUWindowController &window)
     if (!folder.isValid())
         return;
     view->expand(folder);
-    QModelIndex file;
-    for (int row = 0; row < model->rowCount(folder); ++row) {
-        const QModelIndex child = model->index(row, 0, folder);
-        if (model->hasChildren(child) && !view->isExpanded(child) && row == 0)
-            view->expand(child);
-        if (!file.isValid() && model->nodeForIndex(child)->isLeaf())
-            file = child;
-    }
-    if (!file.isValid() && model->rowCount(folder) > 0) {
-        const QModelIndex sub = model->index(0, 0, folder);
-        for (int row = 0; row < model->rowCount(sub) && !file.isValid(); ++row) {
-            if (model->nodeForIndex(model->index(row, 0, sub))->isLeaf())
-                file = model->index(row, 0, sub);
+    // The first file near the top: in the folder's first subfolder when it starts with one
+    // (opened too), else the folder's first file.
+    const auto firstFile = [model](const QModelIndex &parent) {
+        for (int row = 0; row < model->rowCount(parent); ++row) {
+            const QModelIndex child = model->index(row, 0, parent);
+            if (model->nodeForIndex(child)->isLeaf())
+                return child;
         }
+        return QModelIndex();
+    };
+    QModelIndex file;
+    const QModelIndex first = model->index(0, 0, folder);
+    if (first.isValid() && model->hasChildren(first)) {
+        view->expand(first);
+        file = firstFile(first);
     }
+    if (!file.isValid())
+        file = firstFile(folder);
     if (file.isValid())
         view->setCurrentIndex(file);
+    view->scrollToTop();
     view->setFocus();
 }
 
