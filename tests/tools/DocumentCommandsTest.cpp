@@ -111,6 +111,39 @@ TEST_F(DocumentCommands, TreeShowsWhatTheWindowShows)
     EXPECT_EQ(mirrorsLeft(), 0u); // tree cleans up its own mirror
 }
 
+// Without --compression, save uses the "compressionFormat" setting (default 3, LZW/2).
+TEST_F(DocumentCommands, SaveTakesTheCompressionSetting)
+{
+    if (!onPath("nulib2"))
+        GTEST_SKIP() << "nulib2 is not installed";
+    const fs::path archive = sampleArchive();
+    const auto opened = tool({ "open", archive.string() });
+    ASSERT_EQ(opened.exitCode, 0) << opened.err;
+    const std::string mirror = opened.out.substr(0, opened.out.find('\n'));
+    const fs::path config = dir_ / "config";
+    fs::create_directories(config / "Quillane");
+    const char *old = std::getenv("XDG_CONFIG_HOME");
+    const std::optional<std::string> saved = old ? std::optional<std::string>(old) : std::nullopt;
+    setenv("XDG_CONFIG_HOME", config.c_str(), 1);
+    const std::pair<std::string, std::string> cases[]
+        = { { "", " lz2 " }, { "[General]\ncompressionFormat=0\n", " unc " },
+              { "[General]\ncompressionFormat=7\n", " bzp " } };
+    for (const auto &[conf, column] : cases) {
+        writeFile(config / "Quillane" / "Quillane.conf",
+            std::vector<unsigned char>(conf.begin(), conf.end()));
+        const fs::path out = dir_ / "setting.shk";
+        fs::remove(out);
+        const auto save = tool({ "save", mirror, out.string() });
+        ASSERT_EQ(save.exitCode, 0) << save.err;
+        const auto listing = run({ "nulib2", "-v", out.string() });
+        EXPECT_NE(listing.out.find(column), std::string::npos) << conf << listing.out;
+    }
+    if (saved)
+        setenv("XDG_CONFIG_HOME", saved->c_str(), 1);
+    else
+        unsetenv("XDG_CONFIG_HOME");
+}
+
 TEST_F(DocumentCommands, BadArgumentsAndMissingFiles)
 {
     const std::vector<std::vector<std::string>> cases = {
