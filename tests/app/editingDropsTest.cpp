@@ -123,6 +123,9 @@ private Q_SLOTS:
         }
         QVERIFY(line);
         QCOMPARE(line->y(), space.view().visualRect(space.index("A/y")).top() - 1);
+        const QImage shown = viewport->grab().toImage();
+        QCOMPARE(
+            shown.pixelColor(line->x() + 5, line->y()), viewport->palette().color(QPalette::Text));
         QDragLeaveEvent leave;
         QCoreApplication::sendEvent(viewport, &leave);
         QVERIFY(!line->isVisible());

@@ -10,6 +10,7 @@
 #include <QDrag>
 #include <QDragEnterEvent>
 #include <QItemSelectionModel>
+#include <QPainter>
 #include <QPalette>
 
 namespace quillane::app {
@@ -17,6 +18,24 @@ namespace quillane::app {
 using document::edit::DropOperation;
 
 namespace {
+
+// The line between rows where a drop goes, in the text colour: a highlight-coloured line
+// would vanish next to a selected row.
+class InsertionLine : public QWidget {
+public:
+    explicit InsertionLine(QWidget *parent)
+        : QWidget(parent)
+    {
+        setAttribute(Qt::WA_TransparentForMouseEvents);
+    }
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        QPainter painter(this);
+        painter.fillRect(rect(), parentWidget()->palette().color(QPalette::Text));
+    }
+};
 
 Qt::DropAction actionFor(DropOperation operation)
 {
@@ -37,14 +56,8 @@ void OutlineDragHandler::showIndicator(const QRect &line)
         return;
     }
     QWidget *viewport = controller_.window().nuOutlineView()->viewport();
-    if (!indicator_) {
-        indicator_ = new QWidget(viewport);
-        indicator_->setAttribute(Qt::WA_TransparentForMouseEvents);
-        indicator_->setAutoFillBackground(true);
-        QPalette palette = indicator_->palette();
-        palette.setColor(QPalette::Window, viewport->palette().color(QPalette::Highlight));
-        indicator_->setPalette(palette);
-    }
+    if (!indicator_)
+        indicator_ = new InsertionLine(viewport);
     indicator_->setGeometry(line);
     indicator_->show();
     indicator_->raise();
