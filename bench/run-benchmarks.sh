@@ -7,6 +7,8 @@
 # with resource forks, in nested folders). Needs cmake, nulib2, hyperfine, python3 and
 # Google Benchmark (Debian: cmake nulib2 hyperfine python3 libbenchmark-dev).
 # Usage: bench/run-benchmarks.sh [BUILD_DIR]   (default build/bench, a Release build)
+# RUNS=N sets hyperfine's runs (10); KEEP_WORK=1 keeps the synthetic files and archive;
+# GENERATE_ONLY=1 stops after making them. Run it on a quiet machine: the figures are wall time.
 set -eu
 
 ROOT=$(cd "$(dirname "$0")/.." && pwd)
@@ -68,11 +70,11 @@ export TMPDIR_BENCH="$WORK/tmp"
 hyperfine --runs "$RUNS" --warmup 1 --export-json "$WORK/open.json" \
     --prepare "rm -rf '$WORK/tmp/Quillane' '$WORK/x' && mkdir -p '$WORK/x'" \
     -n "quillane-tool open" "TMPDIR='$WORK/tmp' '$TOOL' open '$WORK/synthetic.shk'" \
-    -n "nulib2 -xe" "cd '$WORK/x' && nulib2 -xe '$WORK/synthetic.shk'" >/dev/null
+    -n "nulib2 -xe" "cd '$WORK/x' && nulib2 -xe '$WORK/synthetic.shk'" >/dev/null 2>"$WORK/hyperfine.log"
 hyperfine --runs "$RUNS" --warmup 1 --export-json "$WORK/save.json" \
     --prepare "rm -f '$WORK/out1.shk' '$WORK/out2.shk'" \
     -n "quillane-tool save (LZW/2)" "'$TOOL' save '$MIRROR' '$WORK/out1.shk' --compression 3" \
-    -n "nulib2 -ae (LZW/2)" "cd '$WORK/files' && xargs nulib2 -ae '$WORK/out2.shk' < '$WORK/list'" >/dev/null
+    -n "nulib2 -ae (LZW/2)" "cd '$WORK/files' && xargs nulib2 -ae '$WORK/out2.shk' < '$WORK/list'" >/dev/null 2>>"$WORK/hyperfine.log"
 "$TREE_BENCH" --benchmark_filter='BM_TreeBuild(Nested|Flat)/(10000|100000)$' --benchmark_format=json \
     --benchmark_min_time=0.5 > "$WORK/tree.json" 2>/dev/null
 
