@@ -2,6 +2,7 @@
 
 #include "core/convert/FileTypeNames.h"
 #include "core/convert/TypesConvert.h"
+#include "core/item/NuFXAttributeBlock.h"
 #include "core/tree/KeptProdosTypes.h"
 #include "platform/FileAttributes.h"
 #include "platform/xattr/ExtendedAttributes.h"
@@ -16,14 +17,6 @@ namespace quillane::core {
 namespace {
 
 constexpr std::uint32_t kDirectoryFileType = 0x0F;
-
-std::uint32_t littleEndian(const std::array<std::uint8_t, 64> &block, std::size_t offset, int width)
-{
-    std::uint32_t value = 0;
-    for (int i = width - 1; i >= 0; --i)
-        value = (value << 8) | block[offset + static_cast<std::size_t>(i)];
-    return value;
-}
 
 } // namespace
 
@@ -62,19 +55,28 @@ std::optional<NUTreeRecord> NUTreeRecord::initWithPath(
     std::uint16_t fileSysID = 0;
     record.access = "dnb-wr";
     record.format = unknownText;
-    auto size = platform::extendedAttributeSize(path, platform::kNuFXAttribute);
+    // One listing, so that attributes the file lacks cost no look-up each.
+    const auto names = platform::listExtendedAttributes(path);
+    const auto has = [&](std::string_view name) {
+        return std::find(names.begin(), names.end(), name) != names.end();
+    };
+    auto size = has(platform::kNuFXAttribute)
+        ? platform::extendedAttributeSize(path, platform::kNuFXAttribute)
+        : std::nullopt;
     if (size && *size > 0) {
         std::array<std::uint8_t, 64> block {};
         if (auto bytes = platform::getExtendedAttribute(path, platform::kNuFXAttribute)) {
             std::copy_n(bytes->begin(), std::min(bytes->size(), block.size()), block.begin());
-            fileSysID = static_cast<std::uint16_t>(littleEndian(block, 0, 2));
-            record.access = convertAccess(littleEndian(block, 4, 4));
+            fileSysID = readLE16(block, nufxblock::kFileSysIDOffset);
+            record.access = convertAccess(readLE32(block, nufxblock::kAccessOffset));
             record.format = translateFileSysID(fileSysID);
         }
     }
     const HfsCodes codes { host->hfsTypeCode, host->hfsCreatorCode };
-    ProdosTypes types
-        = keptProdosTypes(path, codes).value_or(TypesConvert::osxFileAttributes(codes, fileSysID));
+    std::optional<ProdosTypes> kept;
+    if (has(kProdosTypesAttribute))
+        kept = keptProdosTypes(path, codes);
+    ProdosTypes types = kept.value_or(TypesConvert::osxFileAttributes(codes, fileSysID));
     if (host->isDirectory) {
         record.pathName += '/';
         types.fileType = kDirectoryFileType;
@@ -84,7 +86,7 @@ std::optional<NUTreeRecord> NUTreeRecord::initWithPath(
     record.creationDate = host->creationDate;
     record.modificationDate = host->modificationDate;
     record.size = host->isDirectory ? 0 : host->size;
-    if (!host->isDirectory) {
+    if (!host->isDirectory && has(platform::kResourceForkAttribute)) {
         auto forkSize = platform::extendedAttributeSize(path, platform::kResourceForkAttribute);
         if (forkSize && *forkSize > 0)
             record.size += *forkSize;
