@@ -2,6 +2,7 @@
 // the Delete key, and disk images.
 #include "editingFixtures.h"
 
+#include "app/preview/PreviewWindowController.h"
 #include "document/edit/ContextMenuRules.h"
 
 #include <QAction>
@@ -80,6 +81,19 @@ private Q_SLOTS:
         QCOMPARE(tags.size(), 5);
         for (int tag = 1; tag <= 5; ++tag)
             QCOMPARE(tags.value(tag), expected[tag - 1]);
+    }
+
+    void previewActsOnTheClickedRowNotTheSelection()
+    {
+        Workspace space;
+        selectRows(space, { "A/y" });
+        std::unique_ptr<QMenu> menu(space.editing().contextMenuFor(space.onRow("t"))); // BAS
+        actionTagged(*menu, ContextCommand::Preview)->trigger();
+        QCOMPARE(space.window->previewWindows().size(), 1);
+        QCOMPARE(space.window->previewWindows().front()->windowTitle(), QStringLiteral("t"));
+        // The same name again opens nothing more.
+        actionTagged(*menu, ContextCommand::Preview)->trigger();
+        QCOMPARE(space.window->previewWindows().size(), 1);
     }
 
     void removeTakesTheClickedRowUnlessItIsSelected()
