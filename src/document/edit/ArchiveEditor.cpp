@@ -162,11 +162,14 @@ void fixNode(core::NUTreeObject &node, core::NUTreeObject *parent)
 
 void sortChildren(core::BaseTreeObject &node);
 
-bool byFileName(
+// The tree's own order (NUTreeObject::compare), which adding a child relies on; the window
+// shows each folder sorted by name whatever this order is.
+bool inTreeOrder(
     const std::unique_ptr<core::BaseTreeObject> &a, const std::unique_ptr<core::BaseTreeObject> &b)
 {
-    return static_cast<const core::NUTreeObject &>(*a).fileName()
-        < static_cast<const core::NUTreeObject &>(*b).fileName();
+    return static_cast<const core::NUTreeObject &>(*a).compare(
+               static_cast<const core::NUTreeObject &>(*b))
+        < 0;
 }
 
 } // namespace
@@ -181,7 +184,7 @@ void ArchiveEditor::sortTree()
 {
     auto &roots = document_.arrayOfRootObjects();
     std::stable_sort(roots.begin(), roots.end(),
-        [](const auto &a, const auto &b) { return a->fileName() < b->fileName(); });
+        [](const auto &a, const auto &b) { return a->compare(*b) < 0; });
     for (auto &root : roots)
         sortChildren(*root);
 }
@@ -197,7 +200,7 @@ void sortChildren(core::BaseTreeObject &node)
     std::vector<std::unique_ptr<core::BaseTreeObject>> taken;
     while (node.countOfChildren() > 0)
         taken.push_back(node.removeObjectFromChildrenAtIndex(0));
-    std::stable_sort(taken.begin(), taken.end(), byFileName);
+    std::stable_sort(taken.begin(), taken.end(), inTreeOrder);
     for (auto &child : taken) {
         sortChildren(*child);
         node.insertObjectInChildrenAtIndex(std::move(child), node.countOfChildren());

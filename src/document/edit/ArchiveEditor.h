@@ -49,7 +49,7 @@ public:
 
     // Re-derives pathName, parentObject and isLeaf of every entry from its place in the tree.
     void fixLinksAndPaths();
-    // Children by fileName, ascending and case-sensitive, at every level.
+    // Children in the tree's own order (NUTreeObject::compare) at every level.
     void sortTree();
 
     // ----- drops
