@@ -84,10 +84,13 @@ std::optional<std::vector<std::uint8_t>> readContents(
     struct stat info { };
     std::vector<std::uint8_t> bytes;
     if (::fstat(fd, &info) == 0 && S_ISREG(info.st_mode))
-        bytes.reserve(static_cast<std::size_t>(info.st_size));
-    std::uint8_t chunk[1 << 16];
+        bytes.resize(static_cast<std::size_t>(info.st_size));
+    // Straight into the buffer; a file that grows meanwhile is read to its end all the same.
+    std::size_t done = 0;
     for (;;) {
-        const ssize_t n = ::read(fd, chunk, sizeof chunk);
+        if (done == bytes.size())
+            bytes.resize(bytes.size() + (1 << 16));
+        const ssize_t n = ::read(fd, bytes.data() + done, bytes.size() - done);
         if (n < 0 && errno == EINTR)
             continue;
         if (n < 0) {
@@ -97,8 +100,9 @@ std::optional<std::vector<std::uint8_t>> readContents(
         }
         if (n == 0)
             break;
-        bytes.insert(bytes.end(), chunk, chunk + n);
+        done += static_cast<std::size_t>(n);
     }
+    bytes.resize(done);
     ::close(fd);
     return bytes;
 }
