@@ -345,7 +345,7 @@ bool PackrillDocument::saveDocument(int compressionFormat, Error *error)
         return false;
     }
 
-    std::vector<std::string> failures;
+    std::vector<std::pair<std::string, std::string>> failures; // file, why
     std::size_t added = 0;
     SavePrefetcher prefetcher(entries);
     for (std::size_t i = 0; i < entries.size(); ++i) {
@@ -353,7 +353,7 @@ bool PackrillDocument::saveDocument(int compressionFormat, Error *error)
         if (record.skip)
             continue;
         if (!record.failure.empty()) {
-            failures.push_back(entries[i].relative + " (" + record.failure + ")");
+            failures.emplace_back(entries[i].relative, record.failure);
             continue;
         }
         Error fileError;
@@ -363,14 +363,14 @@ bool PackrillDocument::saveDocument(int compressionFormat, Error *error)
         std::uint32_t recordIndex = 0;
         if (!archive->addItemWithForks(
                 record.item, record.data, resourceSpan, &fileError, &recordIndex)) {
-            failures.push_back(entries[i].relative + " (" + fileError.message() + ")");
+            failures.emplace_back(entries[i].relative, fileError.message());
             continue;
         }
         ++added;
         if (record.comment
             && !archive->addComment(
                 recordIndex, record.comment->text, record.comment->allocatedSize, &fileError))
-            failures.push_back(entries[i].relative + " (its comment: " + fileError.message() + ")");
+            failures.emplace_back(entries[i].relative, "its comment: " + fileError.message());
     }
     // NufxLib neither writes nor reads an archive without records: saving an empty mirror would
     // destroy the archive, so it is refused and the old file stays.
@@ -388,10 +388,10 @@ bool PackrillDocument::saveDocument(int compressionFormat, Error *error)
         std::string reason = failures.size() == 1 ? "This file cannot be added: "
                                                   : "These files cannot be added: ";
         for (std::size_t i = 0; i < failures.size(); ++i)
-            reason += (i ? "; " : "") + failures[i];
-        for (const auto &failure : failures)
-            Log::line(
-                "Error encountered when adding " + failure + " to the archive:" + target.string());
+            reason += (i ? "; " : "") + failures[i].first + " (" + failures[i].second + ")";
+        for (const auto &[file, why] : failures)
+            Log::line("Error encountered: " + why + " when adding " + file
+                + " to the archive:" + target.string());
         setError(error, saveError(target, reason));
         return false;
     }
