@@ -3,6 +3,7 @@
 #include "editingFixtures.h"
 
 #include "app/editing/EntryDragMimeData.h"
+#include "app/editing/StagingArea.h"
 #include "app/window/NUTableView.h"
 
 #include <QTabWidget>
@@ -65,6 +66,11 @@ private Q_SLOTS:
         QCOMPARE(data->urls(), urls);
         QVERIFY(!space.document().isDirty());
         QVERIFY(blockOf(space.mirror / "t"));
+        // The staged files stay for targets that copy later, until the application quits.
+        QVERIFY(fs::is_directory(staged));
+        app::StagingArea::removeAll();
+        QVERIFY(!fs::exists(staged));
+        QVERIFY(fs::exists(space.mirror / "t"));
     }
 
     void theListCopiesWithJobsOneAfterTheOther()
