@@ -319,8 +319,16 @@ bool PackrillDocument::saveDocument(int compressionFormat, Error *error)
     });
 
     const std::filesystem::path folder = target.parent_path().empty() ? "." : target.parent_path();
+    if (!std::filesystem::is_directory(folder, ec)) {
+        setError(error, saveError(target, "The folder " + folder.string() + " does not exist"));
+        return false;
+    }
     if (::access(folder.c_str(), W_OK) != 0) {
         setError(error, saveError(target, "The folder " + folder.string() + " is not writable"));
+        return false;
+    }
+    if (std::filesystem::is_directory(target, ec)) {
+        setError(error, saveError(target, target.string() + " is a folder"));
         return false;
     }
     const std::filesystem::path temporary = folder
