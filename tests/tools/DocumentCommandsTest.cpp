@@ -173,6 +173,13 @@ TEST_F(DocumentCommands, RecompressNeverOverwritesItsInput)
     const auto before = readFile(archive);
     expectOneLineError(tool({ "recompress", archive.string(), archive.string() }));
     EXPECT_EQ(readFile(archive), before);
+    fs::create_directory(dir_ / "a-folder");
+    expectOneLineError(tool({ "recompress", archive.string(), (dir_ / "a-folder").string() }));
+    EXPECT_TRUE(fs::is_empty(dir_ / "a-folder"));
+    expectOneLineError(
+        tool({ "recompress", archive.string(), (dir_ / "no-folder" / "out.shk").string() }));
+    EXPECT_FALSE(fs::exists(dir_ / "no-folder"));
+    EXPECT_EQ(mirrorsLeft(), 0u);
 }
 
 // Damaged archives: a clear error, no mirror left behind, never a crash or a hang.
