@@ -4,6 +4,7 @@
 #include "archive/NufxHandles.h"
 #include "core/convert/MacRoman.h"
 
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
@@ -248,20 +249,36 @@ std::optional<std::vector<PackrillArchiveItem>> PackrillArchive::items(Error *er
 
 namespace {
 
-// Extracts one thread whole; its real length for every kind of thread.
+// Extracts one thread whole; its real length for every kind of thread. The bytes go to a
+// stream that grows as they come: a damaged header can claim a length of up to 4 GB, and only
+// what the data really expands to is ever allocated.
 std::optional<std::vector<std::uint8_t>> extractThread(
     NuArchive *archive, const NuThread *thread, NuError &err)
 {
     const std::uint32_t size = thread->actualThreadEOF;
-    std::vector<std::uint8_t> buffer(size);
+    char *memory = nullptr;
+    std::size_t length = 0;
+    FILE *stream = ::open_memstream(&memory, &length);
+    if (!stream) {
+        err = kNuErrMalloc;
+        return std::nullopt;
+    }
     NuDataSink *rawSink = nullptr;
-    err = NuCreateDataSinkForBuffer(true, kNuConvertOff, buffer.data(), size, &rawSink);
+    err = NuCreateDataSinkForFP(true, kNuConvertOff, stream, &rawSink);
+    if (err == kNuErrNone) {
+        const DataSinkPtr sink(rawSink);
+        err = NuExtractThread(archive, thread->threadIdx, sink.get());
+    }
+    const bool written = std::fclose(stream) == 0;
+    const std::unique_ptr<char, decltype(&std::free)> owned(memory, &std::free);
+    if (err == kNuErrNone && (!written || length > size))
+        err = written ? kNuErrBufferOverrun : kNuErrMalloc;
     if (err != kNuErrNone)
         return std::nullopt;
-    const DataSinkPtr sink(rawSink);
-    err = NuExtractThread(archive, thread->threadIdx, sink.get());
-    if (err != kNuErrNone)
-        return std::nullopt;
+    // As in a buffer of the thread's length: what the library did not fill stays zero.
+    std::vector<std::uint8_t> buffer(size);
+    if (length > 0)
+        std::memcpy(buffer.data(), memory, length);
     return buffer;
 }
 
