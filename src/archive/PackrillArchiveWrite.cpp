@@ -109,11 +109,16 @@ bool PackrillArchive::addItemWithForks(const PackrillArchiveItem &item,
                 "The name \"" + item.fileName + "\" cannot be stored in a NuFX archive."));
         return false;
     }
-    if (diskImage && dataFork.size() % 512 != 0) {
+    // NufxLib stores a disk image only when its length is block count x block size; the
+    // block count (the record's extra type) follows from the image, in 524- or 512-byte blocks.
+    std::uint32_t blockSize = item.storageType;
+    if (diskImage && dataFork.size() % blockSize != 0)
+        blockSize = 512;
+    if (diskImage && dataFork.size() % blockSize != 0) {
         setError(error,
             archiveError(kNuErrBadData,
-                "The disk image \"" + item.fileName
-                    + "\" is not a whole number of 512-byte blocks."));
+                "The disk image \"" + item.fileName + "\" is not a whole number of "
+                    + std::to_string(item.storageType) + "-byte blocks."));
         return false;
     }
     if (diskImage && hasResourceFork) {
@@ -146,8 +151,8 @@ bool PackrillArchive::addItemWithForks(const PackrillArchiveItem &item,
     details.fileSysInfo = fileSysInfo;
     details.access = item.access;
     details.fileType = item.fileType;
-    details.extraType = item.auxType;
-    details.storageType = item.storageType;
+    details.extraType = diskImage ? std::uint32_t(dataFork.size() / blockSize) : item.auxType;
+    details.storageType = diskImage ? std::uint16_t(blockSize) : item.storageType;
     details.createWhen = toNuDateTime(item.creationDateTime);
     details.modWhen = toNuDateTime(item.modificationDateTime);
     details.archiveWhen = toNuDateTime(item.archivedDateTime);

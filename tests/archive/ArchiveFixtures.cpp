@@ -89,6 +89,11 @@ std::vector<RecordCase> allRecordCases()
     std::copy_n(noiseBytes(512, 6).begin(), 512, image.begin() + 1024);
     add("disk image", disk, image, std::nullopt, ':');
 
+    // A 3.5" image of 524-byte blocks (tags kept), as some IIgs tools write them.
+    PackrillArchiveItem tagged = fileItem("TAGGED.DISK", ':', 0, 280);
+    tagged.storageType = 524;
+    add("disk image, 524-byte blocks", tagged, noiseBytes(280 * 524, 9), std::nullopt, ':');
+
     for (const std::size_t size : { std::size_t(18), std::size_t(44), std::size_t(60) }) {
         PackrillArchiveItem item = fileItem("OPTIONS." + std::to_string(size), ':', 0x50, 0x5445);
         item.optionListSize = std::uint16_t(size);

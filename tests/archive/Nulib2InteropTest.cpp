@@ -50,7 +50,7 @@ TEST_P(OursThroughNulib2, PassesIntegrityTestAndListsTheSame)
         const Nulib2Line &line = listing.lines[i];
         SCOPED_TRACE(c.label);
         EXPECT_EQ(listing.names[i], c.storedName);
-        const bool disk = c.item.storageType == 512;
+        const bool disk = c.item.storageType == 512 || c.item.storageType == 524;
         const std::size_t rsrcSize = c.rsrc ? c.rsrc->size() : 0;
         if (disk) {
             EXPECT_EQ(line.type, "Disk");

@@ -120,8 +120,6 @@ TEST_P(CompressionRoundTrip, RebuildKeepsEveryRecord)
             std::optional<std::span<const std::uint8_t>> rsrcSpan;
             if (rsrc)
                 rsrcSpan = std::span<const std::uint8_t>(*rsrc);
-            if (item.isDisk)
-                item.storageType = 512;
             ASSERT_TRUE(target->addItemWithForks(item, data, rsrcSpan, &error))
                 << item.fileName << ": " << error.message();
         }
