@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <ctime>
 
 namespace quillane::document {
 
@@ -60,6 +61,9 @@ bool writeFileContents(
 
 MirrorWriter::MirrorWriter()
 {
+    // The date conversions call mktime/localtime_r, which set up the time zone on first use;
+    // do that here, once, before the threads share it.
+    tzset();
     const unsigned count = std::clamp(std::thread::hardware_concurrency(), 1u, 4u);
     for (unsigned i = 0; i < count; ++i)
         threads_.emplace_back([this] { work(); });

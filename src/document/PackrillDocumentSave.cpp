@@ -21,6 +21,7 @@
 #include <cerrno>
 #include <condition_variable>
 #include <cstring>
+#include <ctime>
 #include <mutex>
 #include <span>
 #include <thread>
@@ -195,6 +196,9 @@ public:
         : entries_(entries)
         , slots_(entries.size())
     {
+        // The date conversions call mktime/localtime_r, which set up the time zone on first use;
+        // do that here, once, before the threads share it.
+        tzset();
         const unsigned count = std::clamp(std::thread::hardware_concurrency(), 1u, 4u);
         for (unsigned i = 0; i < count; ++i)
             threads_.emplace_back([this] { work(); });
