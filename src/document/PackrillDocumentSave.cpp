@@ -199,7 +199,8 @@ public:
         // The date conversions call mktime/localtime_r, which set up the time zone on first use;
         // do that here, once, before the threads share it.
         tzset();
-        const unsigned count = std::clamp(std::thread::hardware_concurrency(), 1u, 4u);
+        // Two readers keep ahead of the archive; more only contend in the kernel (measured).
+        const unsigned count = std::clamp(std::thread::hardware_concurrency(), 1u, 2u);
         for (unsigned i = 0; i < count; ++i)
             threads_.emplace_back([this] { work(); });
     }
@@ -229,7 +230,7 @@ public:
 
 private:
     // How far the readers may run ahead of the archive.
-    static constexpr std::size_t kAhead = 32;
+    static constexpr std::size_t kAhead = 64;
 
     void work()
     {
