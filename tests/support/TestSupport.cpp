@@ -51,11 +51,13 @@ fs::path testDataDir()
 
 fs::path binaryPath(const std::string &name)
 {
+    // Programs live in a folder of their own name under tools/ or src/; tests run in parallel
+    // and create files in the build tree, so no walk over the whole of it.
     const fs::path root = QUILLANE_BINARY_DIR;
-    for (const auto &entry : fs::recursive_directory_iterator(root)) {
-        if (entry.is_regular_file() && entry.path().filename() == name
-            && ::access(entry.path().c_str(), X_OK) == 0)
-            return entry.path();
+    for (const fs::path &candidate : { root / "tools" / name / name, root / "src" / "app" / name,
+             root / "samples" / name }) {
+        if (::access(candidate.c_str(), X_OK) == 0)
+            return candidate;
     }
     throw std::runtime_error("program not built: " + name);
 }

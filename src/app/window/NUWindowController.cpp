@@ -13,6 +13,7 @@
 #include "app/window/NUOutlineView.h"
 #include "app/window/NUTableView.h"
 #include "app/window/NUTreeModel.h"
+#include "core/tree/NUTree.h"
 #include "app/window/WindowExtension.h"
 #include "document/PackrillDocument.h"
 
@@ -178,21 +179,7 @@ void NUWindowController::setDirty()
 
 void NUWindowController::fixLinksAndPaths()
 {
-    for (const auto &root : document_->arrayOfRootObjects())
-        recursiveFix(*root, nullptr);
-}
-
-void NUWindowController::recursiveFix(NUTreeObject &node, NUTreeObject *parent)
-{
-    const bool folder = node.hasChildrenList();
-    const std::string tail = folder ? node.fileName() + "/" : node.fileName();
-    node.setParentObject(parent);
-    node.setPathName(parent ? parent->pathName() + tail : tail);
-    node.setIsLeaf(!folder);
-    if (!folder)
-        return;
-    for (std::size_t i = 0; i < node.countOfChildren(); ++i)
-        recursiveFix(*node.childAt(i), &node);
+    core::NUTree::fixLinksAndPaths(document_->arrayOfRootObjects());
 }
 
 QString NUWindowController::selectedPathName() const

@@ -72,7 +72,6 @@ public:
     std::uint64_t archiveSize() const;
     void setDirty();
     void fixLinksAndPaths();
-    void recursiveFix(core::NUTreeObject &node, core::NUTreeObject *parent);
 
     // The entry the window's commands act on: the current row of the visible tab.
     core::NUTreeObject *selectedNode() const;

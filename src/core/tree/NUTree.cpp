@@ -111,4 +111,25 @@ std::optional<TreeRoots> NUTree::buildFromRecords(const std::vector<NUTreeRecord
     return builder.finish();
 }
 
+namespace {
+void fixNode(NUTreeObject &node, NUTreeObject *parent)
+{
+    const bool leaf = !node.hasChildrenList();
+    const std::string prefix = parent ? parent->pathName() : std::string();
+    node.setParentObject(parent);
+    node.setPathName(prefix + node.fileName() + (leaf ? "" : "/"));
+    node.setIsLeaf(leaf);
+    if (leaf)
+        return;
+    for (std::size_t i = 0; i < node.countOfChildren(); ++i)
+        fixNode(*node.childAt(i), &node);
+}
+} // namespace
+
+void NUTree::fixLinksAndPaths(TreeRoots &roots)
+{
+    for (const auto &root : roots)
+        fixNode(*root, nullptr);
+}
+
 } // namespace quillane::core

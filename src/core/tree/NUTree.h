@@ -22,6 +22,10 @@ public:
 
     // The same from records already read; the nodes come out as build() would place them.
     static std::optional<TreeRoots> buildFromRecords(const std::vector<NUTreeRecord> &records);
+
+    // After an edit moved nodes: every node's parent link and path name re-derived from its
+    // place in the tree (folders end in "/"); a node without children list stays a leaf.
+    static void fixLinksAndPaths(TreeRoots &roots);
 };
 
 } // namespace quillane::core

@@ -146,20 +146,6 @@ fs::path ArchiveEditor::mirrorPathOf(const core::NUTreeObject &node) const
 
 namespace {
 
-void fixNode(core::NUTreeObject &node, core::NUTreeObject *parent)
-{
-    const std::string prefix = parent ? parent->pathName() : std::string();
-    // A node keeps its leaf state: a file is one because it has no children list.
-    const bool leaf = !node.hasChildrenList();
-    node.setParentObject(parent);
-    node.setPathName(prefix + node.fileName() + (leaf ? "" : "/"));
-    node.setIsLeaf(leaf);
-    if (leaf)
-        return;
-    for (std::size_t i = 0; i < node.countOfChildren(); ++i)
-        fixNode(*asEntry(node.objectInChildrenAtIndex(i)), &node);
-}
-
 void sortChildren(core::BaseTreeObject &node);
 
 // The tree's own order (NUTreeObject::compare), which adding a child relies on; the window
@@ -176,8 +162,7 @@ bool inTreeOrder(
 
 void ArchiveEditor::fixLinksAndPaths()
 {
-    for (auto *node : topLevel())
-        fixNode(*node, nullptr);
+    core::NUTree::fixLinksAndPaths(document_.arrayOfRootObjects());
 }
 
 void ArchiveEditor::sortTree()
