@@ -1,6 +1,8 @@
 #pragma once
 
+#include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -24,6 +26,9 @@ struct Registration {
 };
 
 const std::vector<Command> &commands();
+
+// A number given in hexadecimal: "fc", "$FC" or "0xfc"; nothing for anything else.
+std::optional<std::uint32_t> parseHexArgument(std::string_view text);
 
 // Writes "quillane-tool: MESSAGE" on stderr and returns 1, for the common error exit.
 int fail(std::string_view message);

@@ -5,26 +5,12 @@
 
 #include "core/filetypes/AppleFileType.h"
 
-#include <charconv>
 #include <iostream>
 #include <optional>
 
 namespace quillane::tool {
 
 namespace {
-
-std::optional<std::uint32_t> parseHexArgument(std::string_view text)
-{
-    if (text.starts_with("$"))
-        text.remove_prefix(1);
-    else if (text.starts_with("0x") || text.starts_with("0X"))
-        text.remove_prefix(2);
-    std::uint32_t value = 0;
-    const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value, 16);
-    if (text.empty() || ec != std::errc() || end != text.data() + text.size())
-        return std::nullopt;
-    return value;
-}
 
 int runDescribe(const Arguments &args)
 {

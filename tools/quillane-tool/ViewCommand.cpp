@@ -5,7 +5,6 @@
 
 #include "core/viewers/PreviewListing.h"
 
-#include <charconv>
 #include <cstdio>
 #include <filesystem>
 #include <iostream>
@@ -14,20 +13,6 @@
 namespace quillane::tool {
 
 namespace {
-
-// "fc", "$FC" or "0xfc"; nothing for anything else.
-std::optional<std::uint32_t> parseHexArgument(std::string_view text)
-{
-    if (text.starts_with("$"))
-        text.remove_prefix(1);
-    else if (text.starts_with("0x") || text.starts_with("0X"))
-        text.remove_prefix(2);
-    std::uint32_t value = 0;
-    const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value, 16);
-    if (text.empty() || ec != std::errc() || end != text.data() + text.size())
-        return std::nullopt;
-    return value;
-}
 
 int runView(const Arguments &args)
 {

@@ -1,6 +1,7 @@
 #include "Command.h"
 
 #include <algorithm>
+#include <charconv>
 #include <iostream>
 
 namespace quillane::tool {
@@ -31,6 +32,19 @@ Registration::Registration(Command command)
 const std::vector<Command> &commands()
 {
     return registry();
+}
+
+std::optional<std::uint32_t> parseHexArgument(std::string_view text)
+{
+    if (text.starts_with("$"))
+        text.remove_prefix(1);
+    else if (text.starts_with("0x") || text.starts_with("0X"))
+        text.remove_prefix(2);
+    std::uint32_t value = 0;
+    const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value, 16);
+    if (text.empty() || ec != std::errc() || end != text.data() + text.size())
+        return std::nullopt;
+    return value;
 }
 
 int fail(std::string_view message)
