@@ -154,6 +154,35 @@ private Q_SLOTS:
         QVERIFY(window.previewWindowTitled(QStringLiteral("PROG"))->hasHexDump());
     }
 
+    // The preview has no menu bar, so its own keys must close it.
+    void keyboardClosesThePreview_data()
+    {
+        QTest::addColumn<QKeySequence>("keys");
+        QTest::newRow("Ctrl+W") << QKeySequence(QKeySequence::Close);
+        QTest::newRow("Escape") << QKeySequence(Qt::Key_Escape);
+    }
+
+    void keyboardClosesThePreview()
+    {
+        QFETCH(QKeySequence, keys);
+        auto document = std::make_unique<document::PackrillDocument>();
+        test::writeMirrorFile(fs::path(document->archiveInSituPath()) / "PROG",
+            { test::bytes({ 0x60 }), 0x06, 0x0300 });
+        document->rebuildTree();
+        NUWindowController window(std::move(document));
+        window.show();
+        QVERIFY(EntryCommands::previewDocument(window, QStringLiteral("PROG")));
+        QPointer<PreviewWindowController> preview
+            = window.previewWindowTitled(QStringLiteral("PROG"));
+        QVERIFY(preview);
+        preview->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(preview));
+        QTest::keySequence(preview->txtView(), keys);
+        QTRY_VERIFY(preview.isNull()); // closed and deleted
+        QVERIFY(window.isVisible()); // the archive window stays
+        QVERIFY(window.previewWindows().isEmpty());
+    }
+
     void returnOpensFolders()
     {
         auto document = std::make_unique<document::PackrillDocument>();

@@ -3,6 +3,8 @@
 #include "ui_PreviewWindow.h"
 
 #include <QFontDatabase>
+#include <QKeySequence>
+#include <QShortcut>
 #include <QTabBar>
 
 namespace quillane::app {
@@ -41,6 +43,11 @@ PreviewWindowController::PreviewWindowController(const std::filesystem::path &pa
     ui_->setupUi(this);
     awakeFromNib();
     setWindowTitle(windowTitleForPath(pathName_));
+    // The preview has no menu bar of its own, so File > Close cannot reach it: without these
+    // the keyboard could not close it at all.
+    for (const QKeySequence &keys :
+        { QKeySequence(QKeySequence::Close), QKeySequence(Qt::Key_Escape) })
+        connect(new QShortcut(keys, this), &QShortcut::activated, this, &QWidget::close);
 }
 
 PreviewWindowController::~PreviewWindowController() = default;
