@@ -24,6 +24,11 @@ QString DocumentController::canonical(const QString &path)
     return resolved.isEmpty() ? info.absoluteFilePath() : resolved;
 }
 
+QString DocumentController::openFailureHeading(const QString &path)
+{
+    return QStringLiteral("The archive “%1” could not be opened").arg(QFileInfo(path).fileName());
+}
+
 QList<NUWindowController *> DocumentController::windows() const
 {
     return windows_;
@@ -67,8 +72,9 @@ void DocumentController::openDocument(const QString &path)
                 if (!QFileInfo::exists(file))
                     RecentDocuments::remove(file); // gone: no use offering it again
                 const QString message = QString::fromStdString(error->message());
+                // Several archives may be opening at once: the alert says which one failed.
                 if (alertsEnabled_)
-                    ErrorAlert::show(nullptr, *error);
+                    ErrorAlert::show(nullptr, *error, openFailureHeading(file));
                 Q_EMIT openFailed(file, message);
                 Q_EMIT windowsChanged();
                 return;

@@ -44,6 +44,9 @@ public:
     bool closeAll();
 
     void setAlertsEnabled(bool enabled) { alertsEnabled_ = enabled; }
+    // The message of the alert for an archive that could not be opened; the error's own
+    // texts follow it.
+    static QString openFailureHeading(const QString &path);
 
 Q_SIGNALS:
     void documentOpened(quillane::app::NUWindowController *window);

@@ -6,16 +6,23 @@
 
 namespace quillane::app {
 
-QMessageBox *ErrorAlert::make(QWidget *parent, const Error &error)
+QMessageBox *ErrorAlert::make(QWidget *parent, const Error &error, const QString &heading)
 {
     auto *box = new QMessageBox(parent);
     box->setIcon(QMessageBox::Warning);
     box->setWindowTitle(QStringLiteral("Quillane"));
     const QString description = QString::fromStdString(error.description);
     const QString reason = QString::fromStdString(error.failureReason);
-    box->setText(description.isEmpty() ? reason : description);
-
     QStringList informative;
+    if (heading.isEmpty()) {
+        box->setText(description.isEmpty() ? reason : description);
+    } else {
+        box->setText(heading);
+        if (!description.isEmpty())
+            informative << description;
+        else if (!reason.isEmpty())
+            informative << reason;
+    }
     if (!reason.isEmpty() && !description.isEmpty() && !description.contains(reason))
         informative << reason;
     if (!error.recoverySuggestion.empty())
@@ -35,9 +42,9 @@ QMessageBox *ErrorAlert::make(QWidget *parent, const Error &error)
     return box;
 }
 
-int ErrorAlert::show(QWidget *parent, const Error &error)
+int ErrorAlert::show(QWidget *parent, const Error &error, const QString &heading)
 {
-    QMessageBox *box = make(parent, error);
+    QMessageBox *box = make(parent, error, heading);
     box->exec();
     const QAbstractButton *clicked = box->clickedButton();
     const int option = clicked ? clicked->property("recoveryOption").toInt() : 0;

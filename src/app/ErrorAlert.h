@@ -2,6 +2,8 @@
 
 #include "base/Error.h"
 
+#include <QString>
+
 class QMessageBox;
 class QWidget;
 
@@ -12,10 +14,12 @@ namespace quillane::app {
 // option ("OK" when there is none).
 class ErrorAlert {
 public:
-    // Builds the box without showing it (tests read it back).
-    static QMessageBox *make(QWidget *parent, const Error &error);
+    // Builds the box without showing it (tests read it back). With a heading (which names
+    // what failed, say the archive), the heading is the message and every text of the error
+    // goes into the informative text.
+    static QMessageBox *make(QWidget *parent, const Error &error, const QString &heading = {});
     // Runs the box modally; the index of the recovery option chosen.
-    static int show(QWidget *parent, const Error &error);
+    static int show(QWidget *parent, const Error &error, const QString &heading = {});
 };
 
 } // namespace quillane::app

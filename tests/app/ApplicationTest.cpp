@@ -194,29 +194,43 @@ private Q_SLOTS:
     void alertsShowTheErrorTexts_data()
     {
         QTest::addColumn<int>("which");
+        QTest::addColumn<QString>("heading");
         QTest::addColumn<QString>("text");
         QTest::addColumn<QString>("informative");
         QTest::newRow("read-only archive")
-            << 0 << QStringLiteral("The file resides on a volume that is read only.")
+            << 0 << QString() << QStringLiteral("The file resides on a volume that is read only.")
             << QStringLiteral("Copy the file to a writable volume and try again.");
         QTest::newRow("existing file")
-            << 1 << QStringLiteral("The file already exists at the selected destination.")
+            << 1 << QString()
+            << QStringLiteral("The file already exists at the selected destination.")
             << QStringLiteral("Your preference is not to overwrite existing files.Use the "
                               "General Preferences Window to change it.");
         QTest::newRow("read-only volume")
-            << 2 << QStringLiteral("The file couldn’t be saved because the volume is read-only.")
+            << 2 << QString()
+            << QStringLiteral("The file couldn’t be saved because the volume is read-only.")
             << QStringLiteral("Try saving the file to a writable volume.");
+        // Opening names the archive first; the error's texts all follow.
+        const QString opening = DocumentController::openFailureHeading(QStringLiteral("/x/A.shk"));
+        QTest::newRow("read-only archive, opening")
+            << 0 << opening << QStringLiteral("The archive “A.shk” could not be opened")
+            << QStringLiteral("The file resides on a volume that is read only.\n"
+                              "Copy the file to a writable volume and try again.");
+        QTest::newRow("read-only volume, with a heading")
+            << 2 << opening << opening
+            << QStringLiteral("The file couldn’t be saved because the volume is read-only.\n"
+                              "Try saving the file to a writable volume.");
     }
 
     void alertsShowTheErrorTexts()
     {
         QFETCH(int, which);
+        QFETCH(QString, heading);
         QFETCH(QString, text);
         QFETCH(QString, informative);
         const Error error = which == 0 ? document::readOnlyArchiveError()
             : which == 1               ? document::fileExistsError()
                                        : document::readOnlyVolumeError();
-        std::unique_ptr<QMessageBox> box(ErrorAlert::make(nullptr, error));
+        std::unique_ptr<QMessageBox> box(ErrorAlert::make(nullptr, error, heading));
         QCOMPARE(box->text(), text);
         QCOMPARE(box->informativeText(), informative);
         QCOMPARE(box->buttons().size(), 1);
