@@ -14,10 +14,13 @@
 #include "document/PackrillDocument.h"
 #include "platform/xattr/ExtendedAttributes.h"
 
+#include <QAbstractButton>
 #include <QAbstractItemModelTester>
 #include <QAction>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMessageBox>
+#include <QPushButton>
 #include <QSignalSpy>
 #include <QTabWidget>
 #include <QtTest>
@@ -275,6 +278,77 @@ private Q_SLOTS:
         QVERIFY(window->isWindowModified());
         QVERIFY(fs::exists(fs::path(window->document()->archiveInSituPath()) / "KEEP"));
         delete window;
+    }
+
+    // The alert of a save that closing started offers to close anyway; its default (and
+    // Escape) keeps the window, so that a window whose archive can never be written again
+    // does not stay for good.
+    void aFailedSaveOnClosingCanCloseWithoutSaving_data()
+    {
+        QTest::addColumn<QString>("answer"); // the button pressed, by object name or key
+        QTest::addColumn<bool>("closes");
+        QTest::newRow("Close Without Saving") << QStringLiteral("closeWithoutSaving") << true;
+        QTest::newRow("OK") << QStringLiteral("default") << false;
+        QTest::newRow("Escape") << QStringLiteral("escape") << false;
+    }
+
+    void aFailedSaveOnClosingCanCloseWithoutSaving()
+    {
+        QFETCH(QString, answer);
+        QFETCH(bool, closes);
+        auto document = std::make_unique<document::PackrillDocument>();
+        test::writeMirrorFile(
+            fs::path(document->archiveInSituPath()) / "KEEP", { test::bytes({ 0xC1 }), 0x04, 0 });
+        document->rebuildTree();
+        const fs::path target = temp_->path() / "missing-folder" / "New.nxa";
+        document->setOriginalURL(target);
+        auto *window = new NUWindowController(std::move(document));
+        QPointer<NUWindowController> guard(window);
+        window->show();
+        window->setDirty();
+
+        QString seenText;
+        QStringList seenButtons;
+        bool answered = false;
+        QTimer poll;
+        connect(&poll, &QTimer::timeout, [&] {
+            auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
+            if (!box || answered)
+                return;
+            answered = true;
+            seenText = box->text();
+            for (QAbstractButton *button : box->buttons())
+                seenButtons << button->text();
+            if (answer == QLatin1String("escape"))
+                QTest::keyClick(box, Qt::Key_Escape);
+            else if (answer == QLatin1String("default"))
+                box->defaultButton()->click();
+            else
+                box->findChild<QAbstractButton *>(answer)->click();
+        });
+        poll.start(20);
+        QSignalSpy saved(window, &NUWindowController::documentSaved);
+        window->close();
+        QTRY_COMPARE_WITH_TIMEOUT(saved.count(), 1, 20000);
+        QVERIFY(answered);
+        QVERIFY(!seenText.isEmpty());
+        QCOMPARE(seenButtons.size(), 2);
+        QVERIFY(seenButtons.contains(QStringLiteral("OK")));
+        QVERIFY(seenButtons.contains(QStringLiteral("Close Without Saving")));
+        if (closes) {
+            QTRY_VERIFY(guard.isNull());
+        } else {
+            QTest::qWait(50);
+            QVERIFY(!guard.isNull());
+            QVERIFY(window->isVisible());
+            QVERIFY(window->document()->isDirty());
+            // Closing again tries the save again.
+            answer = QStringLiteral("closeWithoutSaving");
+            answered = false;
+            window->close();
+            QTRY_VERIFY_WITH_TIMEOUT(guard.isNull(), 20000);
+        }
+        QVERIFY(!fs::exists(target)); // nothing was written anywhere
     }
 
     void fileSaveSavesAtAnyTime()

@@ -13,8 +13,8 @@
 #include "app/window/NUOutlineView.h"
 #include "app/window/NUTableView.h"
 #include "app/window/NUTreeModel.h"
-#include "core/tree/NUTree.h"
 #include "app/window/WindowExtension.h"
+#include "core/tree/NUTree.h"
 #include "document/PackrillDocument.h"
 
 #include "ui_NUWindow.h"
@@ -23,7 +23,9 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QProgressBar>
+#include <QPushButton>
 #include <QTabWidget>
 
 #include <algorithm>
@@ -306,6 +308,8 @@ void NUWindowController::saveDocument(std::function<void(bool)> done)
                 RecentDocuments::add(QString::fromStdString(document_->originalURL().string()));
                 updateTitle();
                 Q_EMIT dirtyChanged(false);
+            } else if (closeAfterSave_ && !errorSink_) {
+                discardOnClose_ = askCloseWithoutSaving(*error);
             } else {
                 showError(*error);
             }
@@ -314,7 +318,7 @@ void NUWindowController::saveDocument(std::function<void(bool)> done)
                 done(*ok);
             if (closeAfterSave_) {
                 closeAfterSave_ = false;
-                if (*ok)
+                if (*ok || discardOnClose_)
                     close();
             }
         });
@@ -327,7 +331,7 @@ void NUWindowController::closeEvent(QCloseEvent *event)
         event->ignore();
         return;
     }
-    if (document_->isDirty()) {
+    if (document_->isDirty() && !discardOnClose_) {
         // A dirty archive is saved without asking; the window closes once the archive is
         // safely written, and stays open (still dirty) when the save failed.
         event->ignore();
@@ -336,6 +340,20 @@ void NUWindowController::closeEvent(QCloseEvent *event)
         return;
     }
     QMainWindow::closeEvent(event);
+}
+
+bool NUWindowController::askCloseWithoutSaving(const Error &error)
+{
+    // Closing saves without asking, but an archive that can never be written again (its
+    // volume is read-only now, its folder has gone) would otherwise keep its window, and the
+    // program, open for good. The default, and Escape, keep the window and its changes.
+    std::unique_ptr<QMessageBox> box(ErrorAlert::make(this, error));
+    QPushButton *discard
+        = box->addButton(QStringLiteral("Close Without Saving"), QMessageBox::DestructiveRole);
+    discard->setObjectName(QStringLiteral("closeWithoutSaving"));
+    box->setEscapeButton(box->defaultButton());
+    box->exec();
+    return box->clickedButton() == discard;
 }
 
 QList<PreviewWindowController *> NUWindowController::previewWindows() const

@@ -116,6 +116,9 @@ private:
     void awakeFromNib();
     void updateTotalSize();
     void updateTitle();
+    // After a save that closing started has failed: true when the user chooses to close the
+    // window anyway, dropping the changes (the archive file stays as it was).
+    bool askCloseWithoutSaving(const Error &error);
 
     std::unique_ptr<Ui::NUWindow> ui_;
     std::unique_ptr<document::PackrillDocument> document_;
@@ -126,6 +129,7 @@ private:
     bool listIsStale_ = true;
     bool saving_ = false;
     bool closeAfterSave_ = false;
+    bool discardOnClose_ = false; // the user chose to close after a failed save
     QList<QPointer<PreviewWindowController>> previews_;
     ErrorSink errorSink_;
 };
