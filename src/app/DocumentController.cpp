@@ -24,9 +24,12 @@ QString DocumentController::canonical(const QString &path)
     return resolved.isEmpty() ? info.absoluteFilePath() : resolved;
 }
 
-QString DocumentController::openFailureHeading(const QString &path)
+QString DocumentController::openFailureHeading(const QString &path, const Error &error)
 {
-    return QStringLiteral("The archive “%1” could not be opened").arg(QFileInfo(path).fileName());
+    const QString name = QFileInfo(path).fileName();
+    if (QString::fromStdString(error.description).contains(name))
+        return {}; // the error's own message names the archive already
+    return QStringLiteral("The archive “%1” could not be opened").arg(name);
 }
 
 QList<NUWindowController *> DocumentController::windows() const
@@ -74,7 +77,7 @@ void DocumentController::openDocument(const QString &path)
                 const QString message = QString::fromStdString(error->message());
                 // Several archives may be opening at once: the alert says which one failed.
                 if (alertsEnabled_)
-                    ErrorAlert::show(nullptr, *error, openFailureHeading(file));
+                    ErrorAlert::show(nullptr, *error, openFailureHeading(file, *error));
                 Q_EMIT openFailed(file, message);
                 Q_EMIT windowsChanged();
                 return;

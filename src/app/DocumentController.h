@@ -44,9 +44,9 @@ public:
     bool closeAll();
 
     void setAlertsEnabled(bool enabled) { alertsEnabled_ = enabled; }
-    // The message of the alert for an archive that could not be opened; the error's own
-    // texts follow it.
-    static QString openFailureHeading(const QString &path);
+    // The message of the alert for an archive that could not be opened, which the error's
+    // own texts follow; empty when the error's description names the archive itself.
+    static QString openFailureHeading(const QString &path, const Error &error);
 
 Q_SIGNALS:
     void documentOpened(quillane::app::NUWindowController *window);

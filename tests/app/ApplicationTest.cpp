@@ -210,7 +210,8 @@ private Q_SLOTS:
             << QStringLiteral("The file couldn’t be saved because the volume is read-only.")
             << QStringLiteral("Try saving the file to a writable volume.");
         // Opening names the archive first; the error's texts all follow.
-        const QString opening = DocumentController::openFailureHeading(QStringLiteral("/x/A.shk"));
+        const QString opening = DocumentController::openFailureHeading(
+            QStringLiteral("/x/A.shk"), document::readOnlyArchiveError());
         QTest::newRow("read-only archive, opening")
             << 0 << opening << QStringLiteral("The archive “A.shk” could not be opened")
             << QStringLiteral("The file resides on a volume that is read only.\n"
@@ -219,6 +220,18 @@ private Q_SLOTS:
             << 2 << opening << opening
             << QStringLiteral("The file couldn’t be saved because the volume is read-only.\n"
                               "Try saving the file to a writable volume.");
+    }
+
+    void openFailureHeadingIsLeftOutWhenTheErrorNamesTheArchive()
+    {
+        Error named;
+        named.description = "The archive “A.shk” could not be opened completely";
+        QVERIFY(
+            DocumentController::openFailureHeading(QStringLiteral("/x/A.shk"), named).isEmpty());
+        Error plain;
+        plain.description = "Nufx Error:Next record not found";
+        QCOMPARE(DocumentController::openFailureHeading(QStringLiteral("/x/A.shk"), plain),
+            QStringLiteral("The archive “A.shk” could not be opened"));
     }
 
     void alertsShowTheErrorTexts()
