@@ -28,7 +28,20 @@ QString SingleInstance::defaultServerName()
     const QByteArray custom = qgetenv("QUILLANE_INSTANCE_NAME");
     if (!custom.isEmpty())
         return QString::fromLocal8Bit(custom);
-    return QStringLiteral("quillane-%1").arg(getuid());
+    // One program per user and display: a launch on another display (a second session,
+    // xvfb-run) must open its window there, not on a screen the user is not looking at.
+    QString display = QString::fromLocal8Bit(qgetenv("WAYLAND_DISPLAY"));
+    if (display.isEmpty())
+        display = QString::fromLocal8Bit(qgetenv("DISPLAY"));
+    QString name = QStringLiteral("quillane-%1").arg(getuid());
+    if (!display.isEmpty()) {
+        for (QChar &c : display) {
+            if (!c.isLetterOrNumber() && c != QLatin1Char('.') && c != QLatin1Char('-'))
+                c = QLatin1Char('_');
+        }
+        name += QLatin1Char('-') + display;
+    }
+    return name;
 }
 
 SingleInstance::SingleInstance(const QString &serverName, QObject *parent)

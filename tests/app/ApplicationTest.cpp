@@ -322,6 +322,45 @@ private Q_SLOTS:
             !SingleInstance(name + QStringLiteral("-nobody")).forwardToRunningInstance(files, 200));
     }
 
+    // One program per user and display: launches on two displays do not meet.
+    void instanceNamePerDisplay()
+    {
+        const QByteArray saved[]
+            = { qgetenv("QUILLANE_INSTANCE_NAME"), qgetenv("DISPLAY"), qgetenv("WAYLAND_DISPLAY") };
+        qunsetenv("QUILLANE_INSTANCE_NAME");
+        qunsetenv("WAYLAND_DISPLAY");
+        const auto nameOn = [](const char *display) {
+            qputenv("DISPLAY", display);
+            return SingleInstance::defaultServerName();
+        };
+        const QString first = nameOn(":55");
+        const QString again = nameOn(":55");
+        const QString other = nameOn(":0");
+        const QString remote = nameOn("host/unix:1.0");
+        qunsetenv("DISPLAY");
+        const QString none = SingleInstance::defaultServerName();
+        qputenv("WAYLAND_DISPLAY", "wayland-0");
+        const QString wayland = SingleInstance::defaultServerName();
+        qputenv("QUILLANE_INSTANCE_NAME", "chosen");
+        const QString chosen = SingleInstance::defaultServerName();
+        const char *names[] = { "QUILLANE_INSTANCE_NAME", "DISPLAY", "WAYLAND_DISPLAY" };
+        for (int i = 0; i < 3; ++i) {
+            if (saved[i].isNull())
+                qunsetenv(names[i]);
+            else
+                qputenv(names[i], saved[i]);
+        }
+
+        const QString user = QStringLiteral("quillane-%1").arg(getuid());
+        QCOMPARE(none, user);
+        QCOMPARE(first, again);
+        QVERIFY(first.startsWith(user + QLatin1Char('-')));
+        QVERIFY(first != other);
+        QVERIFY(!remote.contains(QLatin1Char('/'))); // a socket name, not a path
+        QCOMPARE(wayland, user + QStringLiteral("-wayland-0"));
+        QCOMPARE(chosen, QStringLiteral("chosen"));
+    }
+
     void longWorkShowsProgress()
     {
         std::atomic<bool> release = false;
