@@ -99,7 +99,12 @@ void AppMenus::install(QMainWindow *window, NUWindowController *controller)
 
     QAction *prefs = file->addAction(
         QStringLiteral("&Preferences…"), window, [] { delegate()->openPreferencesWindow(); });
-    prefs->setShortcut(QKeySequence::Preferences);
+    // The platform's key when it names one; most Linux desktops name none, and Ctrl+, is
+    // what GNOME and KDE programs use.
+    prefs->setShortcut(QKeySequence::keyBindings(QKeySequence::Preferences).isEmpty()
+            ? QKeySequence(Qt::CTRL | Qt::Key_Comma)
+            : QKeySequence(QKeySequence::Preferences));
+    prefs->setObjectName(QStringLiteral("preferencesItem"));
     prefs->setMenuRole(QAction::PreferencesRole);
     // Enabled only while the preferences window exists.
     QObject::connect(file, &QMenu::aboutToShow, prefs,

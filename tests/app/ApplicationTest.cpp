@@ -10,6 +10,7 @@
 #include "app/LaunchWindow.h"
 #include "app/RecentDocuments.h"
 #include "app/SingleInstance.h"
+#include "app/prefs/PreferencesWindowController.h"
 #include "app/window/EntryCommands.h"
 #include "app/window/NUTreeModel.h"
 #include "app/window/NUWindowController.h"
@@ -320,6 +321,27 @@ private Q_SLOTS:
         }
         QVERIFY(
             !SingleInstance(name + QStringLiteral("-nobody")).forwardToRunningInstance(files, 200));
+    }
+
+    // Linux desktops mostly name no Preferences key; the menu item still has one.
+    void preferencesHaveAKey()
+    {
+        test::TempDir dir;
+        Error error;
+        QVERIFY(delegate_->newDocumentAtPath(dir / "Keys.nxa", &error));
+        NUWindowController *window = delegate_->documents()->windows().first();
+        auto *item = window->findChild<QAction *>(QStringLiteral("preferencesItem"));
+        QVERIFY(item);
+        QVERIFY(!item->shortcut().isEmpty());
+        window->show();
+        window->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(window));
+        QTest::keySequence(window, item->shortcut());
+        QTRY_VERIFY(delegate_->preferencesController()->isVisible());
+        delegate_->preferencesController()->close();
+        QPointer<NUWindowController> guard(window);
+        window->close();
+        QTRY_VERIFY(guard.isNull());
     }
 
     // One program per user and display: launches on two displays do not meet.
