@@ -143,6 +143,31 @@ private Q_SLOTS:
         QCOMPARE(window.generalPreferences()->ui()->saveArchiveText->text(), stored);
     }
 
+    // Keys close the window as Cancel does: nothing typed is stored.
+    void keyboardClosesWithoutStoring_data()
+    {
+        QTest::addColumn<QKeySequence>("keys");
+        QTest::newRow("Escape") << QKeySequence(Qt::Key_Escape);
+        QTest::newRow("Ctrl+W") << QKeySequence(QKeySequence::Close);
+    }
+
+    void keyboardClosesWithoutStoring()
+    {
+        QFETCH(QKeySequence, keys);
+        PreferencesWindowController window;
+        window.openWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&window));
+        const QString stored = document::Settings().savedArchiveName();
+        QLineEdit *field = window.generalPreferences()->ui()->saveArchiveText;
+        field->setFocus();
+        field->setText(QStringLiteral("Typed"));
+        QTest::keySequence(field, keys);
+        QTRY_VERIFY(!window.isVisible());
+        QCOMPARE(document::Settings().savedArchiveName(), stored);
+        window.openWindow();
+        QCOMPARE(field->text(), stored);
+    }
+
     void emptyNameIsStoredAsTyped()
     {
         GeneralPreferencesViewController pane;

@@ -10,6 +10,7 @@
 #include <QLayout>
 #include <QPropertyAnimation>
 #include <QScreen>
+#include <QShortcut>
 #include <QShowEvent>
 
 namespace quillane::app {
@@ -44,6 +45,10 @@ PreferencesWindowController::PreferencesWindowController(QWidget *parent)
 
     // Hidden on close, never destroyed: the same window comes back next time.
     setAttribute(Qt::WA_DeleteOnClose, false);
+    // Closing stores nothing, as Cancel; the window has no menu bar that would carry Close.
+    for (const QKeySequence &keys :
+        { QKeySequence(QKeySequence::Close), QKeySequence(Qt::Key_Escape) })
+        connect(new QShortcut(keys, this), &QShortcut::activated, this, &QWidget::close);
     setWindowFlag(Qt::WindowMaximizeButtonHint, false);
 
     QAction *first = toolbarSelectableItems().value(0);
