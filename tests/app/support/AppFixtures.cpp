@@ -9,7 +9,10 @@
 #include <cstdlib>
 #include <fstream>
 #include <stdexcept>
+#include <string>
 #include <string_view>
+
+#include <unistd.h>
 
 namespace quillane::test {
 
@@ -25,6 +28,30 @@ namespace {
         std::error_code ec;
         fs::remove_all(fs::path(tmp) / "Quillane", ec);
     }
+    return true;
+}();
+
+// Run by hand rather than by CTest, a test program would read and write the user's own
+// settings, log and work area (the preferences tests clear the whole settings store): give it
+// a private home for the run instead, removed when it ends.
+[[maybe_unused]] const bool gPrivateHome = [] {
+    const char *config = std::getenv("XDG_CONFIG_HOME");
+    if (config && std::string_view(config).find("/app-home/") != std::string_view::npos)
+        return false; // CTest's own
+    static std::string home = (fs::temp_directory_path() / "quillane-apptest-XXXXXX").string();
+    if (!::mkdtemp(home.data()))
+        return false;
+    for (const char *sub : { "config", "state", "tmp" })
+        fs::create_directories(fs::path(home) / sub);
+    ::setenv("XDG_CONFIG_HOME", (home + "/config").c_str(), 1);
+    ::setenv("XDG_STATE_HOME", (home + "/state").c_str(), 1);
+    ::setenv("TMPDIR", (home + "/tmp").c_str(), 1);
+    ::setenv("QUILLANE_INSTANCE_NAME", fs::path(home).filename().c_str(), 1);
+    ::setenv("QT_QPA_PLATFORM", "offscreen", 0);
+    std::atexit([] {
+        std::error_code ec;
+        fs::remove_all(home, ec);
+    });
     return true;
 }();
 } // namespace
