@@ -344,8 +344,24 @@ bool PackrillDocument::saveDocument(int compressionFormat, Error *error)
         removeLibraryLeftovers(temporary);
     };
 
+    // The new archive is built in a copy of the old one, so that what lies around its records
+    // (a Binary II or self-extracting wrapper, the master header's creation date) is kept; the
+    // original stays untouched until the rename below. A copy NufxLib cannot update is dropped
+    // and the archive is written afresh.
     Error archiveError;
-    auto archive = archive::PackrillArchive::create(temporary, &archiveError);
+    std::unique_ptr<archive::PackrillArchive> archive;
+    if (std::filesystem::is_regular_file(target, ec)
+        && std::filesystem::copy_file(target, temporary, ec) && !ec) {
+        archive = archive::PackrillArchive::create(temporary, &archiveError);
+        if (archive && !archive->deleteAllRecords(&archiveError))
+            archive.reset();
+        if (!archive) {
+            Log::line("Rebuilding " + target.string() + " afresh: " + archiveError.message());
+            cleanUp();
+        }
+    }
+    if (!archive)
+        archive = archive::PackrillArchive::create(temporary, &archiveError);
     if (!archive) {
         cleanUp();
         setError(error, saveError(target, archiveError.message()));

@@ -453,3 +453,40 @@ TEST_F(DocumentTest, TreeRecordsComeFromTheMirrorFiles)
     EXPECT_EQ(folder.auxTypeText(), "");
     EXPECT_FALSE(core::NUTreeRecord::initWithPath("/elsewhere/x", doc.archiveInSituPath()));
 }
+
+// A save rebuilds the records but keeps what wraps them: a self-extracting stub, a Binary II
+// header, or both.
+TEST_F(DocumentTest, SaveKeepsTheArchivesWrapper)
+{
+    QUILLANE_REQUIRE_CORPUS();
+    struct Case {
+        const char *file;
+        std::vector<std::uint8_t> leadingBytes;
+    };
+    const Case cases[] = {
+        { "ciderpress2/GSHK11.SEA", {} }, // the stub's own first bytes, compared below
+        { "ciderpress2/Samples.BXY", { 0x0A, 0x47, 0x4C } },
+        { "ciderpress2/DIcEd.BSE", { 0x0A, 0x47, 0x4C } },
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.file);
+        const fs::path original = *corpusDir() / c.file;
+        const fs::path copy = path(original.filename().string());
+        fs::copy_file(original, copy);
+        const std::vector<std::uint8_t> before = readFile(copy);
+        auto doc = open(copy);
+        Error error;
+        ASSERT_TRUE(doc->saveDocument(3, &error)) << error.message();
+        const std::vector<std::uint8_t> after = readFile(copy);
+        ASSERT_GE(after.size(), 64u);
+        if (!c.leadingBytes.empty())
+            EXPECT_TRUE(std::equal(c.leadingBytes.begin(), c.leadingBytes.end(), after.begin()));
+        // The self-extracting stub comes back as it was up to the archive lengths it holds at
+        // offsets 11938, 11946 and 12001, which the library brings up to date.
+        const std::size_t stub = std::string(c.file).ends_with(".SEA") ? 11938 : 3;
+        EXPECT_TRUE(std::equal(before.begin(), before.begin() + stub, after.begin()));
+        EXPECT_EQ(recordNames(copy), recordNames(original));
+        if (onPath("nulib2"))
+            EXPECT_EQ(run({ "nulib2", "-i", copy.string() }).exitCode, 0);
+    }
+}
