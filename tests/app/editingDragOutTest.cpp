@@ -144,6 +144,34 @@ private Q_SLOTS:
         QVERIFY(!space.document().isDirty());
     }
 
+    void extractAsksBeforeReplacingTheUsersFiles()
+    {
+        Workspace space;
+        const fs::path chosen = space.temp.path() / "chosen";
+        fs::create_directories(chosen);
+        { std::ofstream(chosen / "t") << "mine"; }
+        EditingController::setFolderChooser(
+            [&](QWidget *, const QString &) { return QString::fromStdString(chosen.string()); });
+        int asked = 0;
+        bool replace = false;
+        EditingController::setDuplicateQuestion([&] {
+            ++asked;
+            return replace;
+        });
+        space.view().selectionModel()->select(
+            space.index("t"), QItemSelectionModel::Select | QItemSelectionModel::Rows);
+
+        space.editing().extractSelection(); // Cancel: the user's file stays
+        QCOMPARE(asked, 1);
+        QCOMPARE(contents(chosen / "t"), std::string("mine"));
+
+        replace = true;
+        space.editing().extractSelection();
+        QCOMPARE(asked, 2);
+        expectCarried(space.mirror / "t", chosen / "t");
+        EditingController::setDuplicateQuestion({});
+    }
+
     void aCancelledChooserWritesNothing()
     {
         Workspace space;

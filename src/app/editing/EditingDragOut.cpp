@@ -9,6 +9,7 @@
 #include "document/edit/CopyJobQueue.h"
 
 #include <QFileDialog>
+#include <algorithm>
 #include <QPointer>
 
 namespace fs = std::filesystem;
@@ -97,6 +98,14 @@ QStringList EditingController::namesOfPromisedFilesForDraggedRows(
 QStringList EditingController::extract(const QList<NUTreeObject *> &nodes, const fs::path &folder)
 {
     std::vector<NUTreeObject *> list(nodes.begin(), nodes.end());
+    // A drag target decides about its own duplicates; a folder the user chose for Extract...
+    // may hold files of theirs, which are not replaced without asking.
+    const bool clash = std::any_of(list.begin(), list.end(), [&](const NUTreeObject *node) {
+        std::error_code ec;
+        return fs::exists(fs::symlink_status(folder / node->fileName(), ec));
+    });
+    if (clash && !replaceDuplicates())
+        return {};
     window_.startAnimation();
     QStringList names;
     for (const auto &name : editor_->extractNodes(list, folder))
