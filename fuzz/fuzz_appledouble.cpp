@@ -3,6 +3,7 @@
 // layer uses, and rewritten. The readers must agree with each other and with the parser.
 
 #include "platform/xattr/AppleDouble.h"
+#include "TemporaryFolder.h"
 #include "platform/xattr/ExtendedAttributes.h"
 
 #include <algorithm>
@@ -34,29 +35,6 @@ void check(bool condition, const char *what)
         fail(what);
 }
 
-// A private folder (mode 0700) made for one input and removed with everything in it.
-class TemporaryFolder {
-public:
-    TemporaryFolder()
-    {
-        const char *base = std::getenv("TMPDIR");
-        std::string pattern = std::string(base && *base ? base : "/tmp") + "/quillane-ad-XXXXXX";
-        if (!::mkdtemp(pattern.data()))
-            fail("no temporary folder");
-        path_ = pattern;
-    }
-    ~TemporaryFolder()
-    {
-        std::error_code ec;
-        fs::remove_all(path_, ec);
-    }
-    TemporaryFolder(const TemporaryFolder &) = delete;
-    TemporaryFolder &operator=(const TemporaryFolder &) = delete;
-    const fs::path &path() const { return path_; }
-
-private:
-    fs::path path_;
-};
 
 void writeFile(const fs::path &path, std::span<const std::uint8_t> bytes)
 {
@@ -99,7 +77,7 @@ void exerciseInMemory(const AppleDouble &file)
 
 void exerciseFiles(std::span<const std::uint8_t> bytes, const std::optional<AppleDouble> &parsed)
 {
-    TemporaryFolder folder;
+    quillane::fuzz::TemporaryFolder folder("quillane-ad");
     const fs::path file = folder.path() / "f";
     writeFile(file, {});
     writeFile(platform::companionPath(file), bytes);

@@ -4,6 +4,7 @@
 // open that leaves a file or a descriptor behind is a fault like a crash.
 
 #include "archive/PackrillArchive.h"
+#include "TemporaryFolder.h"
 
 #include <algorithm>
 #include <cstdint>
@@ -31,28 +32,6 @@ namespace fs = std::filesystem;
     std::abort();
 }
 
-class TemporaryFolder {
-public:
-    TemporaryFolder()
-    {
-        const char *base = std::getenv("TMPDIR");
-        std::string pattern = std::string(base && *base ? base : "/tmp") + "/quillane-nufx-XXXXXX";
-        if (!::mkdtemp(pattern.data()))
-            fail("no temporary folder");
-        path_ = pattern;
-    }
-    ~TemporaryFolder()
-    {
-        std::error_code ec;
-        fs::remove_all(path_, ec);
-    }
-    TemporaryFolder(const TemporaryFolder &) = delete;
-    TemporaryFolder &operator=(const TemporaryFolder &) = delete;
-    const fs::path &path() const { return path_; }
-
-private:
-    fs::path path_;
-};
 
 std::size_t openDescriptors()
 {
@@ -205,7 +184,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
 #endif
     const std::size_t descriptorsBefore = openDescriptors();
     {
-        TemporaryFolder folder;
+        quillane::fuzz::TemporaryFolder folder("quillane-nufx");
         const std::string name = "archive.shk";
         const fs::path path = folder.path() / name;
         {
