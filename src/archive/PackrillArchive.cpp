@@ -284,39 +284,40 @@ std::optional<std::vector<std::uint8_t>> extractThread(
 
 } // namespace
 
-std::optional<std::vector<std::uint8_t>> PackrillArchive::contentsOfDataForkForItem(
-    const PackrillArchiveItem &item)
+namespace {
+
+// A fork of an item's record, expanded; nothing when it is empty, missing or unreadable (the
+// last two logged).
+std::optional<std::vector<std::uint8_t>> readFork(
+    NuArchive *archive, const PackrillArchiveItem &item, NuThreadID threadID)
 {
     const NuRecord *record = nullptr;
-    NuError err = NuGetRecord(library_->archive, item.recordIndex, &record);
+    NuError err = NuGetRecord(archive, item.recordIndex, &record);
     if (err != kNuErrNone) {
         logLibraryError(err, item.fileName);
         return std::nullopt;
     }
-    const NuThreadID threadID = item.isDisk ? kNuThreadIDDiskImage : kNuThreadIDDataFork;
     if (uncompressedForkSize(record, threadID) == 0)
         return std::nullopt;
-    auto bytes = extractThread(library_->archive, findThread(record, threadID), err);
+    auto bytes = extractThread(archive, findThread(record, threadID), err);
     if (!bytes)
         logLibraryError(err, item.fileName);
     return bytes;
 }
 
+} // namespace
+
+std::optional<std::vector<std::uint8_t>> PackrillArchive::contentsOfDataForkForItem(
+    const PackrillArchiveItem &item)
+{
+    return readFork(
+        library_->archive, item, item.isDisk ? kNuThreadIDDiskImage : kNuThreadIDDataFork);
+}
+
 std::optional<std::vector<std::uint8_t>> PackrillArchive::contentsOfResourceForkForItem(
     const PackrillArchiveItem &item)
 {
-    const NuRecord *record = nullptr;
-    NuError err = NuGetRecord(library_->archive, item.recordIndex, &record);
-    if (err != kNuErrNone) {
-        logLibraryError(err, item.fileName);
-        return std::nullopt;
-    }
-    if (uncompressedForkSize(record, kNuThreadIDRsrcFork) == 0)
-        return std::nullopt;
-    auto bytes = extractThread(library_->archive, findThread(record, kNuThreadIDRsrcFork), err);
-    if (!bytes)
-        logLibraryError(err, item.fileName);
-    return bytes;
+    return readFork(library_->archive, item, kNuThreadIDRsrcFork);
 }
 
 std::optional<RecordComment> PackrillArchive::commentForItem(

@@ -4,12 +4,14 @@
 // keeping the library's own log lines out of the one-line error a command prints.
 #include "Command.h"
 
+#include "document/PackrillDocument.h"
 #include "document/Settings.h"
 
 #include <fcntl.h>
 #include <unistd.h>
 
 #include <cstdio>
+#include <filesystem>
 #include <optional>
 #include <string>
 #include <vector>
@@ -52,6 +54,22 @@ public:
 private:
     int saved_ = -1;
 };
+
+// Opens an archive into the document's new work mirror with the library's log lines kept out
+// of the command's output. A failed open leaves the mirror empty, so it is removed: a fresh
+// one is of no use to anybody.
+inline bool openQuietly(
+    document::PackrillDocument &document, const std::filesystem::path &archive, Error &error)
+{
+    QuietLog quiet;
+    if (document.readFromURL(archive, &error))
+        return true;
+    if (document.hasMirror()) {
+        std::error_code ec;
+        std::filesystem::remove_all(document.archiveInSituPath(), ec);
+    }
+    return false;
+}
 
 struct DocumentArguments {
     std::vector<std::string> positional;

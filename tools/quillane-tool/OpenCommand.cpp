@@ -20,19 +20,10 @@ int runOpen(const Arguments &args)
         return fail("usage: quillane-tool open ARCHIVE");
     const std::filesystem::path archive = parsed.positional[0];
 
-    QuietLog quiet;
     document::PackrillDocument document;
     Error error;
-    const bool opened = document.readFromURL(archive, &error);
-    quiet.restore();
-    if (!opened) {
-        // A failed open leaves the mirror empty; a fresh one is of no use to anybody.
-        if (document.hasMirror()) {
-            std::error_code ec;
-            std::filesystem::remove_all(document.archiveInSituPath(), ec);
-        }
+    if (!openQuietly(document, archive, error))
         return fail(archive.string() + ": " + error.message());
-    }
     std::string mirror = document.archiveInSituPath();
     if (mirror.size() > 1 && mirror.back() == '/')
         mirror.pop_back();

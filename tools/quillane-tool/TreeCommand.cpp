@@ -54,20 +54,10 @@ int runTree(const Arguments &args)
         return fail("usage: quillane-tool tree [--json] ARCHIVE");
     const std::filesystem::path archive = parsed.positional[0];
 
-    QuietLog quiet;
     document::PackrillDocument document;
     Error error;
-    const bool opened = document.readFromURL(archive, &error);
-    quiet.restore();
-    std::error_code ec;
-    auto cleanUp = [&] {
-        if (document.hasMirror())
-            std::filesystem::remove_all(document.archiveInSituPath(), ec);
-    };
-    if (!opened) {
-        cleanUp();
+    if (!openQuietly(document, archive, error))
         return fail(archive.string() + ": " + error.message());
-    }
     if (parsed.json) {
         nlohmann::ordered_json roots = nlohmann::ordered_json::array();
         for (const auto &root : document.arrayOfRootObjects())
@@ -78,7 +68,9 @@ int runTree(const Arguments &args)
         for (const auto &root : document.arrayOfRootObjects())
             printNode(*root, 0);
     }
-    cleanUp();
+    // The tree is all this command wants of the mirror.
+    std::error_code ec;
+    std::filesystem::remove_all(document.archiveInSituPath(), ec);
     return 0;
 }
 
