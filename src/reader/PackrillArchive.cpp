@@ -37,6 +37,20 @@ std::optional<std::vector<std::uint8_t>> readWholeFile(const std::filesystem::pa
     return data;
 }
 
+// A disk image record counts its blocks in extra_type and keeps the block size in
+// storage_type. Small storage types are the ShrinkIt versions that stored a storage type there
+// (512-byte blocks), and 280 blocks of 256 bytes from a DOS 3.3 disk are an old GS/ShrinkIt's
+// 140 KB floppy.
+std::uint32_t diskImageLength(const PackrillArchiveItem &item)
+{
+    constexpr std::uint16_t kDos33FileSystem = 2;
+    std::uint32_t blockSize = item.storage_type;
+    if (blockSize <= 13
+        || (blockSize == 256 && item.extra_type == 280 && item.file_sys_id == kDos33FileSystem))
+        blockSize = 512;
+    return item.extra_type * blockSize;
+}
+
 } // namespace
 
 PackrillArchive::PackrillArchive(const ReaderConfig &config)
@@ -256,9 +270,12 @@ std::optional<PackrillArchiveItem> PackrillArchive::packrillItemHeaderAtOffset(
             item.dataDescriptor = descriptor;
             total += threadEof;
         } else if (threadClass == 2 && threadKind == 1) {
+            // A disk image's thread length is unreliable in real archives; its size is the
+            // block count times the block size, as NuLib2 shows it.
+            const std::uint32_t imageLength = diskImageLength(item);
             item.dataDescriptor = descriptor;
-            item.dataDescriptor.uncompressedSize = item.extra_type * 512u;
-            total += threadEof;
+            item.dataDescriptor.uncompressedSize = imageLength;
+            total += imageLength;
         } else if (threadClass == 2 && threadKind == 2) {
             item.resourceDescriptor = descriptor;
             total += threadEof;

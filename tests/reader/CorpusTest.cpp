@@ -95,11 +95,12 @@ TEST(ReaderCorpus, KnownRecordDetails)
         std::uint32_t totalSize;
         bool hasResourceFork;
     };
-    // Disk image sizes come from their blocks, whatever the thread claims.
+    // Disk image sizes come from their blocks, whatever the thread claims (nulib2 -v lists
+    // these three as 143360, 143360 and 819200).
     const Case cases[] = {
-        { "nulib.com/shrinkit.sdk", nullptr, 143360, 136192, false },
-        { "ciderpress2/SIMPLE.DOS.SDK", nullptr, 143360, 0, false },
-        { "shrinkitreader-asimov/PRIME3.BBS.D3.SHK", nullptr, 819200, 195072, false },
+        { "nulib.com/shrinkit.sdk", nullptr, 143360, 143360, false },
+        { "ciderpress2/SIMPLE.DOS.SDK", nullptr, 143360, 143360, false },
+        { "shrinkitreader-asimov/PRIME3.BBS.D3.SHK", nullptr, 819200, 819200, false },
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.archive);

@@ -227,16 +227,37 @@ TEST(Record, DateTextsUseTheCalendarYear)
 
 TEST(Record, DiskImageSizeComesFromItsBlocks)
 {
-    Record r;
-    r.attributeName = "DISK";
-    r.extraType = 280;
-    r.storageType = 512;
-    r.threads = { diskThread(136192, 2000) };
-    const auto items = itemsOf(archive({ r }));
-    ASSERT_TRUE(items);
-    EXPECT_EQ(items->front().dataDescriptor.uncompressedSize, 143360u);
-    EXPECT_EQ(items->front().dataDescriptor.compressedSize, 2000u);
-    EXPECT_EQ(items->front().totalSize, 136192u);
+    // The thread length (136192 here) is unreliable in real archives: blocks x block size is
+    // what the disk holds, as NuLib2 lists it.
+    struct Case {
+        std::uint16_t fileSysID;
+        std::uint32_t blocks;
+        std::uint16_t blockSize;
+        std::uint32_t size;
+    } const cases[] = {
+        { 1, 280, 512, 143360 }, // a 5.25" ProDOS disk
+        { 1, 1600, 512, 819200 }, // a 3.5" disk
+        { 1, 280, 2, 143360 }, // a ShrinkIt that stored a storage type: 512-byte blocks
+        { 1, 280, 13, 143360 },
+        { 2, 280, 256, 143360 }, // old GS/ShrinkIt's DOS 3.3 floppy: 512-byte blocks
+        { 1, 280, 256, 71680 }, // the same block size elsewhere is taken as it is
+        { 1, 100, 1024, 102400 },
+        { 1, 0, 512, 0 },
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(testing::Message() << c.blocks << " x " << c.blockSize);
+        Record r;
+        r.attributeName = "DISK";
+        r.fileSysID = c.fileSysID;
+        r.extraType = c.blocks;
+        r.storageType = c.blockSize;
+        r.threads = { diskThread(136192, 2000) };
+        const auto items = itemsOf(archive({ r }));
+        ASSERT_TRUE(items);
+        EXPECT_EQ(items->front().dataDescriptor.uncompressedSize, c.size);
+        EXPECT_EQ(items->front().dataDescriptor.compressedSize, 2000u);
+        EXPECT_EQ(items->front().totalSize, c.size);
+    }
 }
 
 TEST(Record, FilenameThreadWinsOverTheAttributeName)

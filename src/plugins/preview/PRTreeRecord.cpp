@@ -2,8 +2,9 @@
 
 #include "plugins/preview/PathText.h"
 
+#include <climits>
+#include <clocale>
 #include <cmath>
-#include <cstdio>
 
 namespace quillane::plugin::preview {
 
@@ -35,10 +36,18 @@ std::string componentText(std::string_view piece)
     return out;
 }
 
-std::string groupedInteger(std::string digits, const std::numpunct<char> &punct)
+// How the locale writes numbers: the decimal point, the group separator (both may be several
+// bytes, as in UTF-8 locales) and the group sizes in numpunct's form.
+struct NumberStyle {
+    std::string decimalPoint = ".";
+    std::string thousandsSeparator;
+    std::string grouping;
+};
+
+std::string groupedInteger(const std::string &digits, const NumberStyle &style)
 {
-    const std::string grouping = punct.grouping();
-    if (grouping.empty() || grouping[0] <= 0)
+    const std::string &grouping = style.grouping;
+    if (grouping.empty() || grouping[0] <= 0 || style.thousandsSeparator.empty())
         return digits;
     std::string out;
     std::size_t groupIndex = 0;
@@ -46,7 +55,7 @@ std::string groupedInteger(std::string digits, const std::numpunct<char> &punct)
     int inGroup = 0;
     for (std::size_t i = digits.size(); i-- > 0;) {
         if (inGroup == groupSize) {
-            out.insert(out.begin(), punct.thousands_sep());
+            out.insert(0, style.thousandsSeparator);
             inGroup = 0;
             if (groupIndex + 1 < grouping.size() && grouping[groupIndex + 1] > 0)
                 groupSize = grouping[++groupIndex];
@@ -57,23 +66,52 @@ std::string groupedInteger(std::string digits, const std::numpunct<char> &punct)
     return out;
 }
 
-std::string localNumber(float value, const std::locale &locale)
+// At most one decimal, dropped when it is 0. The digits are made here, not by printf, whose
+// output already follows the C library's locale.
+std::string localNumber(float value, const NumberStyle &style)
 {
-    char text[64];
-    std::snprintf(text, sizeof text, "%.1f", static_cast<double>(value));
-    std::string plain(text);
-    const std::size_t point = plain.find('.');
-    std::string integer = plain.substr(0, point);
-    std::string fraction = point == std::string::npos ? std::string {} : plain.substr(point + 1);
-    if (fraction == "0")
-        fraction.clear();
-    const auto &punct = std::use_facet<std::numpunct<char>>(locale);
-    std::string out = groupedInteger(integer, punct);
-    if (!fraction.empty()) {
-        out += punct.decimal_point();
-        out += fraction;
-    }
+    const auto tenths = static_cast<std::uint64_t>(std::llround(static_cast<double>(value) * 10));
+    std::string out = groupedInteger(std::to_string(tenths / 10), style);
+    if (tenths % 10 != 0)
+        out += style.decimalPoint + std::to_string(tenths % 10);
     return out;
+}
+
+NumberStyle styleOf(const std::locale &locale)
+{
+    const auto &punct = std::use_facet<std::numpunct<char>>(locale);
+    return { std::string(1, punct.decimal_point()), std::string(1, punct.thousands_sep()),
+        punct.grouping() };
+}
+
+// The C library's numeric locale, as the host set it with setlocale.
+NumberStyle hostStyle()
+{
+    NumberStyle style;
+    if (const std::lconv *conventions = std::localeconv()) {
+        if (conventions->decimal_point && *conventions->decimal_point)
+            style.decimalPoint = conventions->decimal_point;
+        if (conventions->thousands_sep)
+            style.thousandsSeparator = conventions->thousands_sep;
+        if (conventions->grouping) {
+            // lconv ends its groups with 0 (repeat the last) or CHAR_MAX (no more grouping).
+            for (const char *g = conventions->grouping; *g && *g != CHAR_MAX; ++g)
+                style.grouping += *g;
+        }
+    }
+    return style;
+}
+
+std::string sizeText(std::uint32_t bytes, const NumberStyle &style)
+{
+    const float n = static_cast<float>(bytes);
+    if (bytes < 1024u)
+        return localNumber(n, style) + " bytes";
+    if (bytes < 1048576u)
+        return localNumber(n / 1024.0f, style) + " KB";
+    if (bytes < 1073741824u)
+        return localNumber(n / 1048576.0f, style) + " MB";
+    return localNumber(n / 1073741824.0f, style) + " GB";
 }
 
 } // namespace
@@ -104,16 +142,14 @@ PRTreeRecord PRTreeRecord::initWithPackrillArchiveItem(const reader::PackrillArc
     return record;
 }
 
+std::string PRTreeRecord::fileSize(std::uint32_t bytes)
+{
+    return sizeText(bytes, hostStyle());
+}
+
 std::string PRTreeRecord::fileSize(std::uint32_t bytes, const std::locale &locale)
 {
-    const float n = static_cast<float>(bytes);
-    if (bytes < 1024u)
-        return localNumber(n, locale) + " bytes";
-    if (bytes < 1048576u)
-        return localNumber(n / 1024.0f, locale) + " KB";
-    if (bytes < 1073741824u)
-        return localNumber(n / 1048576.0f, locale) + " MB";
-    return localNumber(n / 1073741824.0f, locale) + " GB";
+    return sizeText(bytes, styleOf(locale));
 }
 
 } // namespace quillane::plugin::preview

@@ -20,8 +20,10 @@ struct PRTreeRecord {
     bool isLeaf = false; // not used by the plug-in
 
     static PRTreeRecord initWithPackrillArchiveItem(const reader::PackrillArchiveItem &item);
-    // "512 bytes", "1.5 KB", "1 MB": at most one decimal, in the locale's number style.
-    static std::string fileSize(std::uint32_t bytes, const std::locale &locale = std::locale());
+    // "512 bytes", "1.5 KB", "1 MB": at most one decimal, in the number style of the C
+    // library's locale (the one the host set with setlocale), or of the locale given.
+    static std::string fileSize(std::uint32_t bytes);
+    static std::string fileSize(std::uint32_t bytes, const std::locale &locale);
 };
 
 // What a record without a name shows.

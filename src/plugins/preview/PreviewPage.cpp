@@ -31,7 +31,17 @@ std::optional<PreviewPage> generatePreview(const std::filesystem::path &archiveP
     html += "<img src=\"cid:Archive.png\" align=\"right\"><br>";
 
     for (const PageResource &resource : kPageResources) {
-        if (auto data = readResource(resourceDirectory, resource.contentID))
+        auto data = readResource(resourceDirectory, resource.file);
+        if (data && resource.appendedFile) {
+            const auto more = readResource(resourceDirectory, resource.appendedFile);
+            if (more) {
+                data->push_back('\n');
+                data->insert(data->end(), more->begin(), more->end());
+            } else {
+                data.reset();
+            }
+        }
+        if (data)
             page.attachments.push_back({ resource.contentID, resource.mimeType, std::move(*data) });
     }
 

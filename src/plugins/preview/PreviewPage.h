@@ -20,16 +20,20 @@ struct PreviewPage {
     std::vector<PageAttachment> attachments; // the resources that were found, in page order
 };
 
-// The page's resources, by content ID and MIME type.
+// The page's resources, by content ID and MIME type, and the resource files each is read from
+// (joined in order). The tree-table script is Debian's plug-in file, unchanged (installed as a
+// link to the system's copy), followed by our adapter.
 struct PageResource {
     const char *contentID;
     const char *mimeType;
+    const char *file;
+    const char *appendedFile = nullptr;
 };
 inline constexpr PageResource kPageResources[] = {
-    { "jquery.js", "text/javascript" },
-    { "treeTable.js", "text/javascript" },
-    { "style.css", "text/css" },
-    { "Archive.png", "image/png" },
+    { "jquery.js", "text/javascript", "jquery.js" },
+    { "treeTable.js", "text/javascript", "jquery.treeTable.js", "treeTableAdapter.js" },
+    { "style.css", "text/css", "style.css" },
+    { "Archive.png", "image/png", "Archive.png" },
 };
 
 // The call on the page that registers the tree-table script; treeTable.js defines it.

@@ -1,5 +1,7 @@
 #include "plugins/preview/RgbaImage.h"
 
+#include <algorithm>
+#include <cmath>
 #include <png.h>
 
 namespace quillane::plugin::preview {
@@ -45,6 +47,59 @@ std::optional<std::vector<std::uint8_t>> RgbaImage::encodePng() const
     if (!png_image_write_to_memory(&image, out.data(), &size, 0, pixels.data(), 0, nullptr))
         return std::nullopt;
     out.resize(size);
+    return out;
+}
+
+RgbaImage RgbaImage::scaled(std::uint32_t size) const
+{
+    RgbaImage out;
+    out.width = size;
+    out.height = size;
+    out.pixels.assign(static_cast<std::size_t>(size) * size * 4, 0);
+    if (width == 0 || height == 0 || size == 0)
+        return out;
+    // Premultiplied source value at a pixel, clamped at the edges.
+    const auto at = [this](std::int64_t x, std::int64_t y, int c) {
+        x = std::clamp<std::int64_t>(x, 0, width - 1);
+        y = std::clamp<std::int64_t>(y, 0, height - 1);
+        const std::uint8_t *p = &pixels[(static_cast<std::size_t>(y) * width + x) * 4];
+        return c == 3 ? p[3] / 255.0 : p[c] / 255.0 * (p[3] / 255.0);
+    };
+    const auto bilinear = [&at](double x, double y, int c) {
+        const double fx = std::floor(x - 0.5);
+        const double fy = std::floor(y - 0.5);
+        const double tx = x - 0.5 - fx;
+        const double ty = y - 0.5 - fy;
+        const auto ix = static_cast<std::int64_t>(fx);
+        const auto iy = static_cast<std::int64_t>(fy);
+        return (at(ix, iy, c) * (1 - tx) + at(ix + 1, iy, c) * tx) * (1 - ty)
+            + (at(ix, iy + 1, c) * (1 - tx) + at(ix + 1, iy + 1, c) * tx) * ty;
+    };
+    const double sx = static_cast<double>(width) / size;
+    const double sy = static_cast<double>(height) / size;
+    // Enough samples per destination pixel to cover every source pixel under it.
+    const int samples = static_cast<int>(std::ceil(std::max(sx, sy)));
+    for (std::uint32_t y = 0; y < size; ++y) {
+        for (std::uint32_t x = 0; x < size; ++x) {
+            double sum[4] = { 0, 0, 0, 0 };
+            for (int j = 0; j < samples; ++j) {
+                for (int i = 0; i < samples; ++i) {
+                    const double px = (x + (i + 0.5) / samples) * sx;
+                    const double py = (y + (j + 0.5) / samples) * sy;
+                    for (int c = 0; c < 4; ++c)
+                        sum[c] += bilinear(px, py, c);
+                }
+            }
+            std::uint8_t *p = &out.pixels[(static_cast<std::size_t>(y) * size + x) * 4];
+            const double n = static_cast<double>(samples) * samples;
+            const double alpha = sum[3] / n;
+            p[3] = static_cast<std::uint8_t>(std::lround(std::clamp(alpha, 0.0, 1.0) * 255));
+            for (int c = 0; c < 3; ++c) {
+                const double straight = alpha > 0 ? sum[c] / n / alpha : 0;
+                p[c] = static_cast<std::uint8_t>(std::lround(std::clamp(straight, 0.0, 1.0) * 255));
+            }
+        }
+    }
     return out;
 }
 

@@ -16,6 +16,10 @@ struct RgbaImage {
     static std::optional<RgbaImage> decodePng(std::span<const std::uint8_t> png);
     std::optional<std::vector<std::uint8_t>> encodePng() const;
 
+    // The image resampled to size x size (premultiplied, so transparent edges stay clean):
+    // averaged over the covered source pixels when shrinking, interpolated when growing.
+    RgbaImage scaled(std::uint32_t size) const;
+
     // Paints black over the pixel with the given coverage (0-255), source over.
     void blendBlack(std::int64_t x, std::int64_t y, std::uint8_t coverage);
 };

@@ -3,6 +3,7 @@
 #include "plugins/preview/IcnsFile.h"
 #include "plugins/preview/PlugInResources.h"
 #include "plugins/preview/RgbaImage.h"
+#include "reader/PackrillArchive.h"
 
 #include <algorithm>
 #include <cctype>
@@ -16,7 +17,10 @@ namespace quillane::plugin::preview {
 
 namespace {
 
-constexpr const char *kThumbnailExtensions[] = { "NXA", "BXY", "SEA", "SDK", "BSE" };
+// Every extension the MIME type claims (desktop/quillane-nufx.xml).
+constexpr const char *kThumbnailExtensions[] = { "SHK", "NXA", "BXY", "SEA", "SDK", "BSE" };
+// The largest freedesktop thumbnail class (xx-large).
+constexpr std::uint32_t kLargestThumbnail = 1024;
 // A negative stroke width of 4 (per cent of the font size) means filled and outlined.
 constexpr double kStrokeWidthPercent = 4.0;
 
@@ -117,8 +121,17 @@ ThumbnailPlan planThumbnail(double w)
     return { 0, 3 }; // also when w is not a number
 }
 
+std::uint32_t thumbnailPixels(double w, std::uint32_t iconPixels)
+{
+    if (!std::isfinite(w) || w < 1)
+        return iconPixels;
+    return static_cast<std::uint32_t>(std::min<double>(std::lround(w), kLargestThumbnail));
+}
+
 bool hasThumbnailExtension(const std::filesystem::path &path, std::string *upperCaseExtension)
 {
+    if (upperCaseExtension)
+        upperCaseExtension->clear();
     std::string extension = path.extension().string();
     if (extension.size() < 2)
         return false;
@@ -149,9 +162,15 @@ std::filesystem::path labelFontPath()
 std::optional<std::vector<std::uint8_t>> generateThumbnail(const std::filesystem::path &archivePath,
     double maximumWidth, const std::filesystem::path &resourceDirectory)
 {
-    std::string extension;
-    if (!hasThumbnailExtension(archivePath, &extension))
-        return std::nullopt;
+    // A NuFX file under another name (or none) is recognised by its headers and gets the icon
+    // without a label.
+    std::string label;
+    if (!hasThumbnailExtension(archivePath, &label)) {
+        label.clear();
+        if (!reader::PackrillArchive::initWithPath(
+                archivePath, reader::ReaderConfig { reader::Variant::Importer, {} }))
+            return std::nullopt;
+    }
     const auto icnsBytes = readResource(resourceDirectory, "Archive.icns");
     if (!icnsBytes)
         return std::nullopt;
@@ -164,7 +183,14 @@ std::optional<std::vector<std::uint8_t>> generateThumbnail(const std::filesystem
     auto image = RgbaImage::decodePng(icns->images[index].png);
     if (!image)
         return std::nullopt;
-    drawLabel(*image, extension, 30 * plan.scale, image->height - 10 * plan.scale, plan.fontSize());
+    // The answer has the size asked for; the label keeps its place on the icon.
+    const std::uint32_t pixels = thumbnailPixels(maximumWidth, image->width);
+    const double k = static_cast<double>(pixels) / image->width;
+    if (pixels != image->width)
+        *image = image->scaled(pixels);
+    if (!label.empty())
+        drawLabel(*image, label, 30 * plan.scale * k, image->height - 10 * plan.scale * k,
+            plan.fontSize() * k);
     return image->encodePng();
 }
 

@@ -3,6 +3,7 @@
 
 #include "plugins/preview/PreviewPage.h"
 
+#include <clocale>
 #include <gtest/gtest.h>
 
 using namespace quillane;
@@ -154,6 +155,101 @@ TEST(PreviewPage, UnreadableRecordsGiveNothingWithoutALog)
     bytes[8] = 2; // two records counted, one present
     EXPECT_FALSE(pageFor(bytes));
     EXPECT_TRUE(gLogged.empty());
+}
+
+// Sets the C library's locale as a host does and puts it back afterwards.
+class HostLocale {
+public:
+    explicit HostLocale(const char *name)
+        : previous_(std::setlocale(LC_ALL, nullptr))
+        , active_(std::setlocale(LC_ALL, name) != nullptr)
+    {
+    }
+    ~HostLocale() { std::setlocale(LC_ALL, previous_.c_str()); }
+    bool active() const { return active_; }
+
+private:
+    std::string previous_;
+    bool active_;
+};
+
+struct LocaleCase {
+    const char *locale;
+    std::uint32_t bytes;
+    const char *text;
+};
+
+class PageSizesInTheHostLocale : public testing::TestWithParam<LocaleCase> { };
+
+TEST_P(PageSizesInTheHostLocale, IntegerAndFractionalForms)
+{
+    const LocaleCase &c = GetParam();
+    HostLocale locale(c.locale);
+    if (!locale.active())
+        GTEST_SKIP() << c.locale << " is not installed (localedef -i de_DE -f UTF-8 de_DE.UTF-8)";
+    const Record r = namedFile("A", c.bytes);
+    const auto page = pageFor(archive({ r }));
+    ASSERT_TRUE(page);
+    EXPECT_NE(page->html.find("<td>" + std::string(c.text) + "</td>"), std::string::npos)
+        << rowsOf(page->html);
+}
+
+INSTANTIATE_TEST_SUITE_P(PlugIns, PageSizesInTheHostLocale,
+    testing::Values(LocaleCase { "de_DE.UTF-8", 512, "512 bytes" },
+        LocaleCase { "de_DE.UTF-8", 1023, "1.023 bytes" },
+        LocaleCase { "de_DE.UTF-8", 1024, "1 KB" }, LocaleCase { "de_DE.UTF-8", 1536, "1,5 KB" },
+        LocaleCase { "de_DE.UTF-8", 1048575, "1.024 KB" },
+        LocaleCase { "en_US.UTF-8", 512, "512 bytes" },
+        LocaleCase { "en_US.UTF-8", 1023, "1,023 bytes" },
+        LocaleCase { "en_US.UTF-8", 1536, "1.5 KB" }, LocaleCase { "C", 1023, "1023 bytes" },
+        LocaleCase { "C", 9523, "9.3 KB" }));
+
+TEST(PreviewPage, DiskImagesShowBlocksTimesBlockSize)
+{
+    HostLocale locale("C");
+    struct Case {
+        std::uint32_t blocks;
+        std::uint32_t threadLength;
+        const char *text;
+    } const cases[] = {
+        { 280, 0, "140 KB" }, // the thread claims nothing
+        { 1600, 195072, "800 KB" }, // the thread claims less
+        { 65535, 512, "32 MB" },
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.text);
+        Record r;
+        r.attributeName = "DISK";
+        r.extraType = c.blocks;
+        r.storageType = 512;
+        r.threads = { diskThread(c.threadLength, 10) };
+        const auto page = pageFor(archive({ r }));
+        ASSERT_TRUE(page);
+        EXPECT_NE(page->html.find("<td>" + std::string(c.text) + "</td>"), std::string::npos)
+            << rowsOf(page->html);
+    }
+}
+
+TEST(PreviewCorpus, DiskImagesAsNuLib2ListsThem)
+{
+    QUILLANE_REQUIRE_CORPUS();
+    HostLocale locale("C");
+    const struct {
+        const char *archive;
+        const char *text;
+    } cases[] = {
+        { "ciderpress2/SIMPLE.DOS.SDK", "140 KB" },
+        { "shrinkitreader-asimov/PRIME3.BBS.D3.SHK", "800 KB" },
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.archive);
+        gLogged.clear();
+        const auto page = generatePreview(
+            *test::corpusDir() / c.archive, QUILLANE_PREVIEW_RESOURCES_DIR, &remember);
+        ASSERT_TRUE(page);
+        EXPECT_NE(page->html.find("<td>" + std::string(c.text) + "</td>"), std::string::npos)
+            << rowsOf(page->html);
+    }
 }
 
 } // namespace
