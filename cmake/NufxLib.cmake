@@ -2,7 +2,8 @@
 #
 # An installed NufxLib is used only when its NuFileDetails already carries option lists
 # (optionSize/optionList); stock 3.1 does not, so normally the library is built here from
-# Debian's source package, fetched once into third_party/ by scripts/fetch-nufxlib.
+# Debian's source package, fetched once into third_party/ by scripts/fetch-nufxlib, or from
+# the patched tree that QUILLANE_NUFXLIB_SOURCE_DIR names (release tarballs, offline builds).
 # See docs/formats/nufxlib.md.
 if(TARGET quillane::nufxlib)
   return()
@@ -42,9 +43,7 @@ if(QUILLANE_USE_SYSTEM_NUFXLIB)
   endif()
 endif()
 
-# --- fetch (once) and patch Debian's nulib2 3.1.0-5 ----------------------------------------
-set(_nufx_root "${QUILLANE_THIRD_PARTY_DIR}/nulib2-3.1.0")
-set(_nufx_src "${_nufx_root}/nufxlib")
+# --- the patched sources: given, or fetched (once) from Debian's nulib2 3.1.0-5 -----------
 file(GLOB _nufx_patches "${PROJECT_SOURCE_DIR}/patches/nufxlib-*.patch")
 list(SORT _nufx_patches)
 set(_nufx_patch_text "")
@@ -53,20 +52,53 @@ foreach(_p IN LISTS _nufx_patches)
   string(APPEND _nufx_patch_text "${_t}")
 endforeach()
 string(SHA256 _nufx_patch_id "${_nufx_patch_text}")
-set_property(DIRECTORY "${PROJECT_SOURCE_DIR}" APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS
-  ${_nufx_patches} "${PROJECT_SOURCE_DIR}/scripts/fetch-nufxlib")
 
-set(_nufx_stamp_id "")
-if(EXISTS "${_nufx_root}/.quillane-patched")
-  file(STRINGS "${_nufx_root}/.quillane-patched" _nufx_stamp_id LIMIT_COUNT 1)
-endif()
-if(NOT _nufx_stamp_id STREQUAL _nufx_patch_id OR NOT EXISTS "${_nufx_src}/NufxLib.h")
-  message(STATUS "NufxLib: fetching Debian's nulib2 3.1.0-5 into ${QUILLANE_THIRD_PARTY_DIR}")
-  execute_process(
-    COMMAND "${PROJECT_SOURCE_DIR}/scripts/fetch-nufxlib" "${QUILLANE_THIRD_PARTY_DIR}"
-    RESULT_VARIABLE _rc)
-  if(NOT _rc EQUAL 0 OR NOT EXISTS "${_nufx_src}/NufxLib.h")
-    message(FATAL_ERROR "NufxLib: scripts/fetch-nufxlib failed (${_rc})")
+set(QUILLANE_NUFXLIB_SOURCE_DIR "" CACHE PATH
+    "An unpacked, already patched NufxLib source tree (nulib2-3.1.0 or its nufxlib folder); empty: fetch it")
+if(QUILLANE_NUFXLIB_SOURCE_DIR)
+  # A release tarball or a distribution's build: nothing is fetched.
+  get_filename_component(_nufx_given "${QUILLANE_NUFXLIB_SOURCE_DIR}" ABSOLUTE
+    BASE_DIR "${PROJECT_SOURCE_DIR}")
+  if(EXISTS "${_nufx_given}/nufxlib/NufxLib.h")
+    set(_nufx_root "${_nufx_given}")
+    set(_nufx_src "${_nufx_given}/nufxlib")
+  elseif(EXISTS "${_nufx_given}/NufxLib.h")
+    get_filename_component(_nufx_root "${_nufx_given}" DIRECTORY)
+    set(_nufx_src "${_nufx_given}")
+  else()
+    message(FATAL_ERROR "NufxLib: QUILLANE_NUFXLIB_SOURCE_DIR=${QUILLANE_NUFXLIB_SOURCE_DIR} holds no NufxLib.h")
+  endif()
+  # Our patches must be in: the stamp scripts/fetch-nufxlib leaves, or at least the option lists.
+  if(EXISTS "${_nufx_root}/.quillane-patched")
+    file(STRINGS "${_nufx_root}/.quillane-patched" _nufx_stamp_id LIMIT_COUNT 1)
+    if(NOT _nufx_stamp_id STREQUAL _nufx_patch_id)
+      message(FATAL_ERROR "NufxLib: ${_nufx_root} was patched with other patches than patches/ holds; "
+        "make it again with scripts/fetch-nufxlib")
+    endif()
+  else()
+    file(STRINGS "${_nufx_src}/NufxLib.h" _nufx_option_lines REGEX "optionList")
+    if(NOT _nufx_option_lines)
+      message(FATAL_ERROR "NufxLib: ${_nufx_src} lacks our patches (patches/nufxlib-*.patch)")
+    endif()
+  endif()
+else()
+  set(_nufx_root "${QUILLANE_THIRD_PARTY_DIR}/nulib2-3.1.0")
+  set(_nufx_src "${_nufx_root}/nufxlib")
+  set_property(DIRECTORY "${PROJECT_SOURCE_DIR}" APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS
+    ${_nufx_patches} "${PROJECT_SOURCE_DIR}/scripts/fetch-nufxlib")
+
+  set(_nufx_stamp_id "")
+  if(EXISTS "${_nufx_root}/.quillane-patched")
+    file(STRINGS "${_nufx_root}/.quillane-patched" _nufx_stamp_id LIMIT_COUNT 1)
+  endif()
+  if(NOT _nufx_stamp_id STREQUAL _nufx_patch_id OR NOT EXISTS "${_nufx_src}/NufxLib.h")
+    message(STATUS "NufxLib: fetching Debian's nulib2 3.1.0-5 into ${QUILLANE_THIRD_PARTY_DIR}")
+    execute_process(
+      COMMAND "${PROJECT_SOURCE_DIR}/scripts/fetch-nufxlib" "${QUILLANE_THIRD_PARTY_DIR}"
+      RESULT_VARIABLE _rc)
+    if(NOT _rc EQUAL 0 OR NOT EXISTS "${_nufx_src}/NufxLib.h")
+      message(FATAL_ERROR "NufxLib: scripts/fetch-nufxlib failed (${_rc})")
+    endif()
   endif()
 endif()
 

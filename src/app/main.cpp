@@ -15,7 +15,7 @@ int main(int argc, char *argv[])
     QApplication::setOrganizationName(QStringLiteral("Quillane"));
     QApplication::setApplicationName(QStringLiteral("Quillane"));
     QApplication::setApplicationVersion(QStringLiteral(QUILLANE_VERSION));
-    QApplication::setDesktopFileName(QStringLiteral("quillane"));
+    QApplication::setDesktopFileName(QStringLiteral("com.vantrelle.Quillane"));
     QApplication application(argc, argv);
     QApplication::setWindowIcon(QIcon(QStringLiteral(":/icons/quillane-128.png")));
     // The program stays up without archive windows; the launch window or Quit end it.
