@@ -58,17 +58,35 @@ TEST_P(Thumbnailer, WritesThePngOfTheSizeClass)
 
 INSTANTIATE_TEST_SUITE_P(Hosts, Thumbnailer,
     testing::Values(ThumbnailCase { "128", 128 }, ThumbnailCase { "256", 256 },
-        ThumbnailCase { "512", 512 }, ThumbnailCase { "1024", 512 }, ThumbnailCase { "32", 32 }));
+        ThumbnailCase { "512", 512 }, ThumbnailCase { "1024", 1024 }, ThumbnailCase { "32", 32 },
+        ThumbnailCase { "64", 64 }));
 
-TEST(Thumbnailer, NoOutputForOtherExtensions)
+TEST(Thumbnailer, EveryNuFXFileButNothingElse)
 {
     QUILLANE_REQUIRE_CORPUS();
     test::TempDir out;
-    const auto png = out / "thumb.png";
-    const auto result = test::run({ host("quillane-thumbnailer"), "-s", "128",
-        (*test::corpusDir() / "ciderpress2/PatchHFS.shk").string(), png.string() });
-    EXPECT_NE(result.exitCode, 0);
-    EXPECT_FALSE(std::filesystem::exists(png));
+    // .shk, the most common extension, and a NuFX file under a name of its own.
+    test::TempDir in;
+    std::filesystem::copy_file(*test::corpusDir() / "ciderpress2/PatchHFS.shk", in / "PATCH.BIN");
+    test::writeFile(in / "notes.txt", std::vector<unsigned char>(300, 'x'));
+    const struct {
+        std::filesystem::path input;
+        bool thumbnail;
+    } cases[] = {
+        { *test::corpusDir() / "ciderpress2/PatchHFS.shk", true },
+        { in / "PATCH.BIN", true },
+        { in / "notes.txt", false },
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.input.string());
+        const auto png = out / (c.input.filename().string() + ".png");
+        const auto result = test::run(
+            { host("quillane-thumbnailer"), "-s", "128", c.input.string(), png.string() });
+        EXPECT_EQ(result.exitCode == 0, c.thumbnail) << result.err;
+        EXPECT_EQ(std::filesystem::exists(png), c.thumbnail);
+        if (c.thumbnail)
+            EXPECT_EQ(pngSize(png), std::pair(128u, 128u));
+    }
 }
 
 TEST(Thumbnailer, RunsAsTheSandboxRunsIt)
