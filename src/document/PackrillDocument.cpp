@@ -1,6 +1,7 @@
 #include "document/PackrillDocument.h"
 
 #include "archive/PackrillArchive.h"
+#include "document/DiskImageEntries.h"
 #include "core/tree/KeptProdosTypes.h"
 #include "document/ArchiveNames.h"
 #include "document/Log.h"
@@ -79,14 +80,16 @@ core::NUTreeRecord displayRecord(const core::PackrillArchiveItem &item, const Mi
 } // namespace
 
 PackrillDocument::PackrillDocument()
+    : diskImages_(std::make_unique<DiskImageEntries>())
 {
     if (auto mirror = WorkArea::uniqueDirectoryInApplicationWorkDirectory())
         archiveInSituPath_ = withTrailingSlash(mirror->string());
 }
 
 PackrillDocument::PackrillDocument(const std::filesystem::path &mirror)
-    : archiveInSituPath_(
-        withTrailingSlash(std::filesystem::absolute(mirror).lexically_normal().string()))
+    : diskImages_(std::make_unique<DiskImageEntries>())
+    , archiveInSituPath_(
+          withTrailingSlash(std::filesystem::absolute(mirror).lexically_normal().string()))
 {
 }
 
@@ -142,6 +145,7 @@ bool PackrillDocument::readFromURL(const std::filesystem::path &url, Error *erro
     if (auto roots = core::NUTree::buildFromRecords(writtenRecords_))
         arrayOfRootObjects_ = std::move(*roots);
     writtenRecords_.clear();
+    attachDiskImages();
     return true;
 }
 
@@ -262,6 +266,9 @@ std::vector<core::NUTreeRecord> PackrillDocument::readFileEntries() const
         if (auto record = core::NUTreeRecord::initWithPath(path, archiveInSituPath_))
             records.push_back(std::move(*record));
     }
+    // Files inside disk images are found by the search too.
+    for (auto &record : diskImages_->fileRecords())
+        records.push_back(std::move(record));
     return records;
 }
 
@@ -272,6 +279,25 @@ void PackrillDocument::rebuildTree()
         if (auto roots = core::NUTree::build(*paths, archiveInSituPath_))
             arrayOfRootObjects_ = std::move(*roots);
     }
+    attachDiskImages();
+}
+
+void PackrillDocument::attachDiskImages()
+{
+    diskImages_->attach(arrayOfRootObjects_, archiveInSituPath_);
+}
+
+std::filesystem::path PackrillDocument::fileForPathName(const std::string &pathName)
+{
+    if (diskImages_->isInsideImage(pathName)) {
+        Error error;
+        if (auto file = diskImages_->fileForEntry(pathName, &error))
+            return *file;
+        if (!error.description.empty())
+            Log::line(error.message());
+        return std::filesystem::path(archiveInSituPath_) / ".quillane-no-such-entry";
+    }
+    return std::filesystem::path(archiveInSituPath_ + pathName);
 }
 
 void PackrillDocument::clearMirror()

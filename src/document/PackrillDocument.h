@@ -6,6 +6,7 @@
 #include "core/tree/NUTreeRecord.h"
 
 #include <filesystem>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -15,6 +16,8 @@ class PackrillArchive;
 }
 
 namespace quillane::document {
+
+class DiskImageEntries;
 
 // One archive and its work mirror. Opening extracts every record into the mirror; the window
 // edits only the mirror; saving builds a new archive from the mirror beside the original and
@@ -82,6 +85,15 @@ public:
 
     // Rebuilds arrayOfRootObjects from the mirror.
     void rebuildTree();
+
+    // The disk images of the tree, opened like folders (see DiskImageEntries).
+    DiskImageEntries &diskImages() { return *diskImages_; }
+    // Opens the disk images the current tree holds and hangs their contents below them
+    // (opening and rebuildTree do this).
+    void attachDiskImages();
+    // The file of a tree path: the mirror file, or for an entry inside a disk image the file
+    // it was written to (a path that does not exist when it cannot be written).
+    std::filesystem::path fileForPathName(const std::string &pathName);
     // Removes everything inside the mirror folder (the folder stays).
     void clearMirror();
 
@@ -89,6 +101,7 @@ private:
     // Display records of what the last createArchiveInSituWithItems wrote, so that opening
     // need not read every mirror file back to build the tree.
     std::vector<core::NUTreeRecord> writtenRecords_;
+    std::unique_ptr<DiskImageEntries> diskImages_;
     core::TreeRoots arrayOfRootObjects_;
     std::string archiveInSituPath_;
     std::optional<std::vector<core::NUTreeRecord>> allFileEntries_;

@@ -1,4 +1,5 @@
-// quillane-tool tree [--json] ARCHIVE: the display tree as the archive window shows it.
+// quillane-tool tree [--json] ARCHIVE: the display tree as the archive window shows it, the
+// contents of disk images below each image.
 #include "Command.h"
 #include "DocumentCommandSupport.h"
 
@@ -26,6 +27,11 @@ nlohmann::ordered_json nodeJson(const core::NUTreeObject &node)
     j["fileSystemTxt"] = node.fileSystemTxt();
     j["size"] = node.size();
     j["access"] = node.access();
+    // Disk images open like folders; what they hold is marked so scripts can tell it apart.
+    if (node.isDiskImage())
+        j["isDiskImage"] = true;
+    if (node.isInsideDiskImage())
+        j["insideDiskImage"] = true;
     if (!node.isLeaf()) {
         j["children"] = nlohmann::ordered_json::array();
         for (std::size_t i = 0; i < node.countOfChildren(); ++i)
@@ -40,7 +46,9 @@ void printNode(const core::NUTreeObject &node, int depth)
     std::cout << std::string(static_cast<std::size_t>(depth) * 2, ' ') << node.pathName() << '\t'
               << node.fileTypeText() << '\t' << node.auxTypeText() << '\t' << node.creationDate()
               << '\t' << node.modificationDate() << '\t' << node.fileSystemTxt() << '\t'
-              << node.size() << '\t' << node.access() << '\n';
+              << node.size() << '\t' << node.access() << '\t'
+              << (node.isDiskImage() ? "image" : node.isInsideDiskImage() ? "inside image" : "")
+              << '\n';
     for (std::size_t i = 0; i < node.countOfChildren(); ++i)
         printNode(*node.childAt(i), depth + 1);
 }
@@ -64,7 +72,7 @@ int runTree(const Arguments &args)
             roots.push_back(nodeJson(*root));
         std::cout << roots.dump(2, ' ', false, nlohmann::json::error_handler_t::replace) << '\n';
     } else {
-        std::cout << "path\ttype\taux\tcreated\tmodified\tfile system\tsize\taccess\n";
+        std::cout << "path\ttype\taux\tcreated\tmodified\tfile system\tsize\taccess\tdisk image\n";
         for (const auto &root : document.arrayOfRootObjects())
             printNode(*root, 0);
     }

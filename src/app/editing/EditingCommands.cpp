@@ -74,7 +74,13 @@ QMenu *EditingController::contextMenuFor(const QPoint &position)
     const auto kind = !node       ? document::edit::ClickedKind::Nothing
         : node->hasChildrenList() ? document::edit::ClickedKind::Folder
                                   : document::edit::ClickedKind::File;
-    const auto state = document::edit::contextMenuState(kind, clickedSelected, selectedCount);
+    auto state = document::edit::contextMenuState(kind, clickedSelected, selectedCount);
+    if (node && (node->isInsideDiskImage() || node->isDiskImage())) {
+        // Inside an image only reading works; the image itself can still be removed.
+        state.editAttributes = state.editAttributes && node->isDiskImage();
+        state.addDiskImage = false;
+        state.remove = state.remove && node->isDiskImage();
+    }
     const QString pathName = node ? QString::fromStdString(node->pathName()) : QString();
 
     auto *menu = new QMenu(view);
@@ -114,7 +120,7 @@ void EditingController::showContextMenu(const QPoint &position)
 
 void EditingController::removeItems(const QList<NUTreeObject *> &nodes)
 {
-    if (nodes.isEmpty() || window_.isBusy())
+    if (nodes.isEmpty() || window_.isBusy() || refusesDiskImageEdit(nodes))
         return;
     editor_->removeItems(std::vector<NUTreeObject *>(nodes.begin(), nodes.end()));
 }
@@ -126,7 +132,7 @@ void EditingController::removeSelection()
 
 bool EditingController::addDiskImage(const fs::path &image, NUTreeObject *target)
 {
-    if (window_.isBusy())
+    if (window_.isBusy() || refusesDiskImageEdit({}, target))
         return false;
     std::error_code ec;
     const auto size = fs::file_size(image, ec);
@@ -148,9 +154,11 @@ void EditingController::chooseAndAddDiskImage(NUTreeObject *target)
 
 void EditingController::editAttributes(const QList<NUTreeObject *> &nodes)
 {
+    if (refusesDiskImageEdit(nodes))
+        return;
     std::vector<NUTreeObject *> files;
     for (NUTreeObject *node : nodes) {
-        if (node && !node->hasChildrenList())
+        if (node && node->isMirrorFile())
             files.push_back(node);
     }
     if (files.empty() || window_.isBusy())

@@ -70,6 +70,7 @@ EditingController::EditingController(NUWindowController &window)
         &EditingController::showContextMenu);
     // The Delete key on the outline removes its selection.
     window.nuOutlineView()->installEventFilter(this);
+    watchDiskImageSelection();
 }
 
 bool EditingController::eventFilter(QObject *watched, QEvent *event)
@@ -259,14 +260,17 @@ DragOrigin EditingController::originOf(const QMimeData *data) const
 
 DropOperation EditingController::validateDrop(const QMimeData *data, const DropTarget &target) const
 {
-    if (!data)
+    if (!data || insideDiskImage(target.parent))
         return DropOperation::None;
     const DragOrigin origin = originOf(data);
     std::vector<const core::BaseTreeObject *> dragged;
     if (origin == DragOrigin::ThisOutline) {
         for (auto *node :
-            nodesForPathNames(window_, EntryDragMimeData::decodeEntries(data)->pathNames))
+            nodesForPathNames(window_, EntryDragMimeData::decodeEntries(data)->pathNames)) {
+            if (node->isInsideDiskImage())
+                return DropOperation::None; // moving it would edit the image
             dragged.push_back(node);
+        }
     }
     return document::edit::validateDrop(origin, dragged, target.parent, target.childIndex);
 }

@@ -99,6 +99,13 @@ public:
     // The entries the window's commands act on: the tree's selection, or the list's.
     QList<core::NUTreeObject *> commandNodes() const;
 
+    // Files inside disk images can be read, never edited: true (and the status line says why)
+    // when an edit would touch one of these nodes or put something below target.
+    bool refusesDiskImageEdit(
+        const QList<core::NUTreeObject *> &nodes, const core::NUTreeObject *target = nullptr);
+    // The status line names the read-only state while the selection lies inside an image.
+    void updateDiskImageStatus();
+
     // Where the program meets the user; tests replace these.
     using DuplicateQuestion = std::function<bool()>;
     using FolderChooser = std::function<QString(QWidget *parent, const QString &title)>;
@@ -125,6 +132,10 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
+    void watchDiskImageSelection();
+    // A node that is a disk image or lies inside one: nothing may be put below it.
+    static bool insideDiskImage(const core::NUTreeObject *node);
+
     QList<core::NUTreeObject *> nodesForPathNames(
         const NUWindowController &window, const QStringList &pathNames) const;
 

@@ -138,12 +138,13 @@ std::filesystem::path NUWindowController::archivePath() const
 
 std::filesystem::path NUWindowController::mirrorPath(const NUTreeObject &node) const
 {
-    return std::filesystem::path(document_->archiveInSituPath() + node.pathName());
+    return document_->fileForPathName(node.pathName());
 }
 
 std::filesystem::path NUWindowController::mirrorPath(const QString &pathName) const
 {
-    return std::filesystem::path(document_->archiveInSituPath() + pathName.toStdString());
+    // Entries inside disk images have no mirror file: the document writes one on demand.
+    return document_->fileForPathName(pathName.toStdString());
 }
 
 std::uint64_t NUWindowController::archiveSize() const

@@ -115,9 +115,11 @@ namespace {
 void fixNode(NUTreeObject &node, NUTreeObject *parent)
 {
     const bool leaf = !node.hasChildrenList();
-    const std::string prefix = parent ? parent->pathName() : std::string();
+    std::string prefix = parent ? parent->pathName() : std::string();
+    if (parent && parent->isDiskImage())
+        prefix += '/';
     node.setParentObject(parent);
-    node.setPathName(prefix + node.fileName() + (leaf ? "" : "/"));
+    node.setPathName(prefix + node.fileName() + (leaf || node.isDiskImage() ? "" : "/"));
     node.setIsLeaf(leaf);
     if (leaf)
         return;

@@ -189,7 +189,7 @@ std::vector<std::string> NUTreeObject::keysForEncoding() const
     auto keys = BaseTreeObject::keysForEncoding();
     keys.insert(keys.end(),
         { "fileName", "pathName", "fileTypeText", "auxTypeText", "creationDate", "modificationDate",
-            "fileSystemTxt", "size", "access" });
+            "fileSystemTxt", "size", "access", "diskImageRole" });
     return keys;
 }
 
@@ -213,6 +213,8 @@ std::optional<TreeValue> NUTreeObject::valueForKey(std::string_view key) const
         return TreeValue(size_);
     if (key == "access")
         return TreeValue(access_);
+    if (key == "diskImageRole")
+        return TreeValue(static_cast<std::uint64_t>(diskImageRole_));
     return BaseTreeObject::valueForKey(key);
 }
 
@@ -226,6 +228,13 @@ bool NUTreeObject::setValueForKey(std::string_view key, const TreeValue &value)
             return true;
         }
         return false;
+    }
+    if (key == "diskImageRole") {
+        const auto *number = std::get_if<std::uint64_t>(&value);
+        if (!number || *number > static_cast<std::uint64_t>(DiskImageRole::Inside))
+            return false;
+        diskImageRole_ = static_cast<DiskImageRole>(*number);
+        return true;
     }
     std::string *field = key == "fileName" ? &fileName_
         : key == "fileTypeText"            ? &fileTypeText_
@@ -339,7 +348,8 @@ void NUTreeObject::generateNewPaths(const std::string &prefix)
         setPathName(prefix + fileName_);
         return;
     }
-    setPathName(prefix + fileName_ + "/");
+    // An image stays a file of the mirror; what it holds lies below it all the same.
+    setPathName(prefix + fileName_ + (isDiskImage() ? "" : "/"));
     const std::string childPrefix = prefix + fileName_ + "/";
     for (std::size_t i = 0, n = countOfChildren(); i < n; ++i)
         childAt(i)->generateNewPaths(childPrefix);

@@ -7,6 +7,11 @@
 
 namespace quillane::core {
 
+// Disk images open like folders: the image's own node is a mirror file that also has
+// children (pathName without "/"), and the nodes below it are read from the image, not from
+// the mirror.
+enum class DiskImageRole : std::uint8_t { None = 0, Image = 1, Inside = 2 };
+
 // One node of the archive window's tree: an entry of the work mirror with its display texts.
 // A folder keeps its children sorted by compare(); a file is a leaf without a children list.
 class NUTreeObject : public BaseTreeObject {
@@ -58,6 +63,13 @@ public:
     const std::string &access() const { return access_; }
     void setAccess(std::string text) { access_ = std::move(text); }
 
+    DiskImageRole diskImageRole() const { return diskImageRole_; }
+    void setDiskImageRole(DiskImageRole role) { diskImageRole_ = role; }
+    bool isDiskImage() const { return diskImageRole_ == DiskImageRole::Image; }
+    bool isInsideDiskImage() const { return diskImageRole_ == DiskImageRole::Inside; }
+    // A node of the mirror that is a file (an image holds its children in its bytes).
+    bool isMirrorFile() const { return isLeaf() || isDiskImage(); }
+
     // The key compare() orders by, computed once per pathName.
     const std::string &sortKey() const { return sortKey_; }
 
@@ -76,6 +88,7 @@ private:
     std::uint64_t size_ = 0;
     std::string access_;
     std::string sortKey_;
+    DiskImageRole diskImageRole_ = DiskImageRole::None;
 };
 
 // Case-insensitive collation key of a UTF-8 text in the current C++ locale.

@@ -138,6 +138,8 @@ void ArchiveEditor::append(core::BaseTreeObject *parent, std::unique_ptr<core::B
 
 fs::path ArchiveEditor::mirrorPathOf(const core::NUTreeObject &node) const
 {
+    if (node.isInsideDiskImage())
+        return document_.fileForPathName(node.pathName());
     std::string relative = node.pathName();
     while (!relative.empty() && relative.back() == '/')
         relative.pop_back();
@@ -608,7 +610,8 @@ bool ArchiveEditor::copyItemAtNode(
         return false;
     const fs::path source = mirrorPathOf(node);
     const fs::path destination = destFolder / node.fileName();
-    if (!node.hasChildrenList())
+    // A disk image is copied as the one file it is; what it holds can be copied one by one.
+    if (!node.hasChildrenList() || node.isDiskImage())
         return copyItemAtPath(source, destination, false, error);
     std::error_code ec;
     fs::create_directories(destination, ec);

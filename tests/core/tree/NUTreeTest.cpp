@@ -233,7 +233,7 @@ TEST(NUTreeObject, CopyCarriesEveryKey)
     EXPECT_EQ(x.access(), "dnb-wr");
     EXPECT_TRUE(x.isLeaf());
     EXPECT_EQ(x.compare(*(*roots)[0]->childAt(0)), 0);
-    EXPECT_EQ(folder.keysForEncoding().size(), 12u);
+    EXPECT_EQ(folder.keysForEncoding().size(), 13u);
 }
 
 TEST(TreeHelpers, LastPathComponent)
