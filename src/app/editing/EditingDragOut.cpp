@@ -84,11 +84,20 @@ QStringList EditingController::namesOfPromisedFilesForDraggedRows(
     const QStringList &pathNames, const fs::path &folder)
 {
     std::vector<std::string> files;
-    for (const QString &pathName : pathNames) {
-        if (!pathName.endsWith(QLatin1Char('/')))
-            files.push_back(pathName.toStdString());
-    }
     QStringList names;
+    for (const QString &pathName : pathNames) {
+        if (pathName.endsWith(QLatin1Char('/')))
+            continue;
+        // Files inside disk images have no mirror file for the queue to copy: they are
+        // written from the image, as the outline's drag does.
+        NUTreeObject *node = nodeForPathName(pathName);
+        if (node && node->isInsideDiskImage()) {
+            if (editor_->copyItemAtNode(*node, folder))
+                names << QString::fromStdString(node->fileName());
+            continue;
+        }
+        files.push_back(pathName.toStdString());
+    }
     for (const auto &name :
         jobs_->copyEntries(window_.document()->archiveInSituPath(), files, folder))
         names << QString::fromStdString(name);

@@ -107,7 +107,11 @@ QModelIndex NUTreeModel::indexForPath(const QString &pathName) const
             const std::string &path = child->pathName();
             if (path == wanted)
                 return indexForNode(child);
-            if (!child->isLeaf() && wanted.compare(0, path.size(), path) == 0) {
+            // A disk image's path has no "/" of its own: only "IMAGE/..." lies inside it.
+            const bool below = wanted.compare(0, path.size(), path) == 0
+                && (path.empty() || path.back() == '/'
+                    || (wanted.size() > path.size() && wanted[path.size()] == '/'));
+            if (!child->isLeaf() && below) {
                 next = child;
                 break;
             }
@@ -187,7 +191,10 @@ QVariant NUTreeModel::data(const QModelIndex &index, int role) const
         case EntryColumn::Size:
             if (role == kSortRole)
                 return QVariant::fromValue<qulonglong>(node->size());
-            return node->isLeaf() ? QString::number(node->size()) : QString();
+            // An image is a file with contents; a volume shows its capacity.
+            return node->isMirrorFile() || (node->isInsideDiskImage() && node->size() > 0)
+                ? QString::number(node->size())
+                : QString();
         case EntryColumn::Access:
             return QString::fromStdString(node->access());
         case EntryColumn::Count:
@@ -200,8 +207,9 @@ QVariant NUTreeModel::data(const QModelIndex &index, int role) const
     if (role == Qt::ToolTipRole && column == EntryColumn::Name)
         return QString::fromStdString(node->pathName());
     if (role == Qt::DecorationRole && column == EntryColumn::Name)
-        return QApplication::style()->standardIcon(
-            node->isLeaf() ? QStyle::SP_FileIcon : QStyle::SP_DirIcon);
+        return QApplication::style()->standardIcon(node->isDiskImage() ? QStyle::SP_DriveFDIcon
+                : node->isLeaf()                                           ? QStyle::SP_FileIcon
+                                                                           : QStyle::SP_DirIcon);
     if (role == Qt::TextAlignmentRole && column == EntryColumn::Size)
         return QVariant(Qt::AlignRight | Qt::AlignVCenter);
     return {};
@@ -224,7 +232,8 @@ Qt::ItemFlags NUTreeModel::flags(const QModelIndex &index) const
     if (!node)
         return Qt::ItemIsDropEnabled; // drops on empty space land at the top level
     Qt::ItemFlags flags = Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemIsDragEnabled;
-    if (!node->isLeaf())
+    // Nothing is dropped into a disk image: its files are read-only.
+    if (!node->isLeaf() && !node->isDiskImage() && !node->isInsideDiskImage())
         flags |= Qt::ItemIsDropEnabled;
     if (node->isLeaf())
         flags |= Qt::ItemNeverHasChildren;

@@ -1,0 +1,103 @@
+// SPDX-License-Identifier: Apache-2.0
+// quillane-tool tree with disk images: their files below the image, marked as inside it.
+#include "support/DiskImageBuilder.h"
+#include "support/TestSupport.h"
+
+#include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
+
+namespace quillane::test {
+namespace {
+
+namespace fs = std::filesystem;
+
+CommandResult tool(std::vector<std::string> args)
+{
+    args.insert(args.begin(), binaryPath("quillane-tool").string());
+    return run(args);
+}
+
+const nlohmann::json *child(const nlohmann::json &node, const std::string &path)
+{
+    if (!node.contains("children"))
+        return nullptr;
+    for (const auto &c : node["children"])
+        if (c["pathName"] == path)
+            return &c;
+    return nullptr;
+}
+
+TEST(DiskImageTree, ImageFilesListTheirVolume)
+{
+    if (!onPath("nulib2"))
+        GTEST_SKIP() << "nulib2 is not installed";
+    TempDir dir;
+    setenv("TMPDIR", dir.path().c_str(), 1);
+    ProdosImageBuilder builder("MYDISK", 280);
+    const int folder = builder.addFolder(0, "STUFF");
+    builder.addFile(folder, { "NOTE", 0x04, 0, 0xC3, std::vector<std::uint8_t>(700, 'x') });
+    const auto image = builder.build();
+    fs::create_directories(dir / "files");
+    writeFile(dir / "files" / "DISK.PO", std::vector<unsigned char>(image.begin(), image.end()));
+    const fs::path archive = dir / "images.shk";
+    const auto made = run({ "sh", "-c",
+        "cd '" + (dir / "files").string() + "' && nulib2 -a '" + archive.string() + "' DISK.PO" });
+    ASSERT_EQ(made.exitCode, 0) << made.err;
+
+    const auto tree = tool({ "tree", "--json", archive.string() });
+    ASSERT_EQ(tree.exitCode, 0) << tree.err;
+    const auto roots = nlohmann::json::parse(tree.out);
+    ASSERT_EQ(roots.size(), 1u);
+    EXPECT_EQ(roots[0]["pathName"], "DISK.PO");
+    EXPECT_EQ(roots[0]["isDiskImage"], true);
+    const auto *volume = child(roots[0], "DISK.PO/MYDISK/");
+    ASSERT_TRUE(volume) << tree.out;
+    EXPECT_EQ((*volume)["insideDiskImage"], true);
+    const auto *stuff = child(*volume, "DISK.PO/MYDISK/STUFF/");
+    ASSERT_TRUE(stuff);
+    const auto *note = child(*stuff, "DISK.PO/MYDISK/STUFF/NOTE");
+    ASSERT_TRUE(note);
+    EXPECT_EQ((*note)["fileTypeText"], "TXT");
+    EXPECT_EQ((*note)["size"], 700);
+    EXPECT_EQ((*note)["fileSystemTxt"], "ProDOS");
+    EXPECT_EQ((*note)["insideDiskImage"], true);
+
+    const auto text = tool({ "tree", archive.string() });
+    ASSERT_EQ(text.exitCode, 0);
+    EXPECT_NE(text.out.find("      DISK.PO/MYDISK/STUFF/NOTE\tTXT\t"), std::string::npos) << text.out;
+    EXPECT_NE(text.out.find("\tinside image\n"), std::string::npos);
+    // The tool leaves no work folder behind, neither the mirror nor the files of images.
+    std::size_t left = 0;
+    if (fs::exists(dir / "Quillane"))
+        for (const auto &entry : fs::directory_iterator(dir / "Quillane"))
+            left += entry.is_directory();
+    EXPECT_EQ(left, 0u);
+    unsetenv("TMPDIR");
+}
+
+TEST(DiskImageTree, CorpusDiskArchive)
+{
+    QUILLANE_REQUIRE_CORPUS();
+    fs::path archive;
+    for (const auto &path : corpusArchives())
+        if (path.filename() == "shrinkit.sdk")
+            archive = path;
+    if (archive.empty())
+        GTEST_SKIP() << "shrinkit.sdk is not in the corpus";
+    const auto tree = tool({ "tree", "--json", archive.string() });
+    ASSERT_EQ(tree.exitCode, 0) << tree.err;
+    const auto roots = nlohmann::json::parse(tree.out);
+    ASSERT_EQ(roots.size(), 1u);
+    const std::string image = roots[0]["pathName"];
+    const auto *volume = child(roots[0], image + "/SHRINKIT/");
+    ASSERT_TRUE(volume) << tree.out;
+    EXPECT_EQ((*volume)["children"].size(), 9u);
+    const auto *startup = child(*volume, image + "/SHRINKIT/STARTUP");
+    ASSERT_TRUE(startup);
+    EXPECT_EQ((*startup)["fileTypeText"], "BAS");
+    EXPECT_EQ((*startup)["auxTypeText"], "$0801");
+    EXPECT_EQ((*startup)["size"], 76);
+}
+
+} // namespace
+} // namespace quillane::test
