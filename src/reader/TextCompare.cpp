@@ -36,17 +36,33 @@ std::wstring widen(std::string_view text)
 
 } // namespace
 
+namespace {
+
+std::wstring lowered(std::string_view text, const std::locale &locale)
+{
+    std::wstring wide = widen(text);
+    const auto &ctype = std::use_facet<std::ctype<wchar_t>>(locale);
+    ctype.tolower(wide.data(), wide.data() + wide.size());
+    return wide;
+}
+
+} // namespace
+
 int compareCaseInsensitive(std::string_view a, std::string_view b)
 {
     const std::locale locale;
-    std::wstring wa = widen(a);
-    std::wstring wb = widen(b);
-    for (auto &c : wa)
-        c = std::tolower(c, locale);
-    for (auto &c : wb)
-        c = std::tolower(c, locale);
+    const std::wstring wa = lowered(a, locale);
+    const std::wstring wb = lowered(b, locale);
     const auto &collate = std::use_facet<std::collate<wchar_t>>(locale);
     return collate.compare(wa.data(), wa.data() + wa.size(), wb.data(), wb.data() + wb.size());
+}
+
+std::wstring caseInsensitiveSortKey(std::string_view text)
+{
+    const std::locale locale;
+    const std::wstring wide = lowered(text, locale);
+    const auto &collate = std::use_facet<std::collate<wchar_t>>(locale);
+    return collate.transform(wide.data(), wide.data() + wide.size());
 }
 
 } // namespace quillane::reader

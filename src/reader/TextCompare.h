@@ -1,10 +1,13 @@
 #pragma once
 
+#include <string>
 #include <string_view>
 
 namespace quillane::reader {
 
 // Compares two UTF-8 texts ignoring case, by the collation of the global C++ locale.
 int compareCaseInsensitive(std::string_view a, std::string_view b);
+// A key whose plain order is compareCaseInsensitive's: for sorting many texts, each made once.
+std::wstring caseInsensitiveSortKey(std::string_view text);
 
 } // namespace quillane::reader

@@ -1,26 +1,58 @@
 #include "core/convert/DateTime.h"
 
+#include <algorithm>
+#include <cstdint>
 #include <ctime>
 
 namespace quillane::core {
 
+namespace {
+
+// Days from 1 January 1970 to the given date of the proleptic Gregorian calendar (month 1-12).
+std::int64_t daysFromCivil(std::int64_t year, unsigned month, unsigned day)
+{
+    year -= month <= 2;
+    const std::int64_t era = (year >= 0 ? year : year - 399) / 400;
+    const auto yearOfEra = static_cast<unsigned>(year - era * 400);
+    const unsigned dayOfYear = (153 * (month + (month > 2 ? -3 : 9)) + 2) / 5 + day - 1;
+    const unsigned dayOfEra = yearOfEra * 365 + yearOfEra / 4 - yearOfEra / 100 + dayOfYear;
+    return era * 146097 + static_cast<std::int64_t>(dayOfEra) - 719468;
+}
+
+// The local zone's offset from UTC at that instant, by the zone's own rules for that date.
+// localtime_r sets up the zone once and, unlike mktime, does not look at the zone file again
+// on every call.
+std::int64_t offsetAt(std::int64_t time)
+{
+    const auto seconds = static_cast<std::time_t>(time);
+    std::tm parts {};
+    if (!localtime_r(&seconds, &parts))
+        return 0;
+    return parts.tm_gmtoff;
+}
+
+} // namespace
+
 UnixTime DateTimeToUNIXTime(const DateTimeRecord &record)
 {
-    std::tm parts {};
-    parts.tm_sec = record.second;
-    parts.tm_min = record.minute;
-    parts.tm_hour = record.hour;
-    parts.tm_mday = record.day + 1;
-    parts.tm_mon = record.month;
-    parts.tm_year = record.year < 40 ? record.year + 100 : record.year;
-    parts.tm_isdst = -1; // let the zone's rules decide for that date
-    // mktime answers -1 both for failure and for one second before 1970; it fills tm_wday
-    // only when it succeeds.
-    parts.tm_wday = -1;
-    const std::time_t result = std::mktime(&parts);
-    if (result == static_cast<std::time_t>(-1) && parts.tm_wday == -1)
-        return 0;
-    return static_cast<UnixTime>(result);
+    // The wall-clock time counted as if it were UTC; out-of-range fields carry over as mktime
+    // would carry them (31 February is 2 or 3 March).
+    std::int64_t year = record.year < 40 ? 2000 + record.year : 1900 + record.year;
+    year += record.month / 12;
+    const unsigned month = record.month % 12 + 1;
+    const std::int64_t wall = (daysFromCivil(year, month, 1) + record.day) * 86400
+        + std::int64_t(record.hour) * 3600 + std::int64_t(record.minute) * 60 + record.second;
+    // The instant whose local time that is: the offset at a first guess, then at the result,
+    // which settles unless the time falls in the hour summer time skips; that hour is read with
+    // the offset before the change (02:30 on the spring day is 03:30 summer time).
+    const std::int64_t first = offsetAt(wall);
+    const std::int64_t second = offsetAt(wall - first);
+    if (second == first)
+        return wall - first;
+    const std::int64_t third = offsetAt(wall - second);
+    if (third == second)
+        return wall - second;
+    return wall - std::min(first, second);
 }
 
 DateTimeRecord UNIXTimeToDateTime(UnixTime time)

@@ -186,7 +186,19 @@ bool setExtendedAttribute(const std::filesystem::path &path, std::string_view na
             setError(error, readError);
             return false;
         }
+        // A Finder info kept natively needs no companion of its own: one is made only for
+        // what has no other place (a resource fork, or attributes the file system refuses).
+        if (storedNatively)
+            return true;
         existing = AppleDouble();
+        // A new companion carries the Finder info too, as other tools expect to find it there.
+        if (isResourceFork(name) && !gNativeDisabled) {
+            std::vector<std::uint8_t> info;
+            if (detail::nativeGet(path, detail::nativeName(kFinderInfoAttribute), info).status
+                    == NativeStatus::Done
+                && info.size() == kFinderInfoSize)
+                existing->setEntry(AppleDouble::kFinderInfoEntry, finderInfoEntry(info, nullptr));
+        }
     }
     if (isResourceFork(name)) {
         existing->setEntry(AppleDouble::kResourceForkEntry, { value.begin(), value.end() });

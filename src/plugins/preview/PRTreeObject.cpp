@@ -4,6 +4,7 @@
 #include "reader/TextCompare.h"
 
 #include <algorithm>
+#include <unordered_map>
 
 namespace quillane::plugin::preview {
 
@@ -119,14 +120,42 @@ bool PRTreeObject::addChildObject(std::unique_ptr<PRTreeObject> child)
 {
     if (!child || isChildless())
         return false;
-    if (!insertObjectInChildrenAtIndex(std::move(child), countOfChildren()))
-        return false;
+    // The children are kept sorted: the new one goes after every sibling that does not sort
+    // after it, where a sort of the whole list would put it.
+    const std::wstring key = reader::caseInsensitiveSortKey(child->pathName_);
+    const auto &list = mutableChildren();
+    std::size_t low = 0;
+    std::size_t high = list.size();
+    while (low < high) {
+        const std::size_t middle = low + (high - low) / 2;
+        if (key < reader::caseInsensitiveSortKey(this->child(middle)->pathName_))
+            high = middle;
+        else
+            low = middle + 1;
+    }
+    return insertObjectInChildrenAtIndex(std::move(child), low);
+}
+
+void PRTreeObject::sortChildrenDeeply()
+{
+    if (isChildless())
+        return;
     auto &list = mutableChildren();
-    std::stable_sort(list.begin(), list.end(), [](const auto &a, const auto &b) {
-        return static_cast<const PRTreeObject &>(*a).compare(static_cast<const PRTreeObject &>(*b))
-            < 0;
-    });
-    return true;
+    // Each key made once, then the list put in their order.
+    std::vector<std::pair<std::wstring, std::size_t>> keys;
+    keys.reserve(list.size());
+    for (std::size_t i = 0; i < list.size(); ++i)
+        keys.emplace_back(reader::caseInsensitiveSortKey(child(i)->pathName_), i);
+    std::stable_sort(keys.begin(), keys.end(),
+        [](const auto &a, const auto &b) { return a.first < b.first; });
+    std::vector<std::unique_ptr<core::BaseTreeObject>> sorted;
+    sorted.reserve(list.size());
+    for (const auto &[key, index] : keys)
+        sorted.push_back(std::move(list[index]));
+    keys.clear();
+    list = std::move(sorted);
+    for (std::size_t i = 0; i < list.size(); ++i)
+        child(i)->sortChildrenDeeply();
 }
 
 PRTreeObject *PRTreeObject::childDirectoryWithName(const std::string &name, bool createIfNotPresent)
@@ -169,14 +198,58 @@ bool PRTreeObject::addToRootObject(std::unique_ptr<PRTreeObject> node, PRTreeObj
 std::vector<std::unique_ptr<PRTreeObject>> PRTree::buildMultipleRoots(
     std::vector<std::unique_ptr<PRTreeObject>> nodes)
 {
+    // Nodes are appended to their folder, found by path in a table rather than by a walk of the
+    // folder's children, and every folder is sorted once at the end: building stays linear in
+    // the number of nodes, with one sort key per node.
     auto root = PRTreeObject::rootTreeObject();
-    for (auto &node : nodes)
-        PRTreeObject::addToRootObject(std::move(node), *root);
+    std::unordered_map<std::string, PRTreeObject *> folders;
+    const auto folderFor = [&](const std::vector<std::string> &components) -> PRTreeObject * {
+        PRTreeObject *folder = root.get();
+        std::string path;
+        for (const std::string &name : components) {
+            path += name;
+            path += '/';
+            auto found = folders.find(path);
+            if (found == folders.end()) {
+                auto made = std::make_unique<PRTreeObject>(folderRecord(path));
+                PRTreeObject *added = made.get();
+                if (!folder->appendChild(std::move(made)))
+                    return nullptr;
+                found = folders.emplace(path, added).first;
+            }
+            folder = found->second;
+        }
+        return folder;
+    };
+    for (auto &node : nodes) {
+        if (!node)
+            continue;
+        auto components = pathComponents(node->pathName());
+        if (!components.empty())
+            components.pop_back();
+        PRTreeObject *folder = folderFor(components);
+        if (!folder)
+            continue;
+        PRTreeObject *added = node.get();
+        if (!folder->appendChild(std::move(node)))
+            continue;
+        // A folder listed for itself takes in what is filed under its path afterwards.
+        if (!added->isLeaf()) {
+            std::string path;
+            for (const std::string &name : pathComponents(added->pathName()))
+                path += name + '/';
+            folders.emplace(path, added);
+        }
+    }
+    folders.clear();
+    root->sortChildrenDeeply();
     std::vector<std::unique_ptr<PRTreeObject>> top;
-    while (root->countOfChildren() > 0) {
-        auto child = root->removeObjectFromChildrenAtIndex(0); // clears its parent
+    top.reserve(root->countOfChildren());
+    for (std::size_t i = root->countOfChildren(); i > 0; --i) {
+        auto child = root->removeObjectFromChildrenAtIndex(i - 1); // clears its parent
         top.emplace_back(static_cast<PRTreeObject *>(child.release()));
     }
+    std::reverse(top.begin(), top.end());
     return top;
 }
 

@@ -32,6 +32,13 @@ public:
     PRTreeObject *childDirectoryWithName(const std::string &name, bool createIfNotPresent);
     // Files the node under the root, making the folders along its path.
     static bool addToRootObject(std::unique_ptr<PRTreeObject> node, PRTreeObject &root);
+    // Unsorted, for a builder that sorts once with sortChildrenDeeply().
+    bool appendChild(std::unique_ptr<PRTreeObject> node)
+    {
+        return insertObjectInChildrenAtIndex(std::move(node), countOfChildren());
+    }
+    // Puts every folder's children below this node in compare() order (stable).
+    void sortChildrenDeeply();
 
     PRTreeObject *parent() const { return static_cast<PRTreeObject *>(parentObject()); }
     PRTreeObject *child(std::size_t index) const

@@ -54,6 +54,20 @@ TEST(DateTimeToUNIXTime, AppliesTheZoneAndItsSummerTime)
     EXPECT_EQ(DateTimeToUNIXTime(record(124, 6, 0, 12)), 1719849600);
 }
 
+TEST(DateTimeToUNIXTime, ReadsTheHoursAroundTheChangesOfSummerTime)
+{
+    LocalZone zone(kEasternZone);
+    // 10 March 2024 02:30 does not exist in New York: read as 03:30 summer time, as mktime does.
+    EXPECT_EQ(DateTimeToUNIXTime(record(124, 2, 9, 2, 30)), 1710055800);
+    // The hours on each side of it are plain.
+    EXPECT_EQ(DateTimeToUNIXTime(record(124, 2, 9, 1, 30)), 1710055800 - 3600);
+    EXPECT_EQ(DateTimeToUNIXTime(record(124, 2, 9, 3, 30)), 1710055800);
+    // 3 November 2024 01:30 happens twice: either instant.
+    const UnixTime twice = DateTimeToUNIXTime(record(124, 10, 2, 1, 30));
+    EXPECT_TRUE(twice == 1730611800 || twice == 1730615400) << twice;
+    EXPECT_EQ(DateTimeToUNIXTime(record(124, 10, 2, 2, 30)), 1730619000); // winter time again
+}
+
 TEST(DateTimeToUNIXTime, IgnoresWeekdayAndFiller)
 {
     LocalZone zone("UTC0");

@@ -141,6 +141,29 @@ TEST_P(ExtendedAttributes, CompanionHoldsForkAndFinderInfoInAppleDoubleLayout)
     }
 }
 
+TEST_P(ExtendedAttributes, CompanionOnlyWhereSomethingNeedsIt)
+{
+    const auto file = dir / "FILE";
+    writeText(file, "");
+    const Bytes info = pattern(32, 4);
+    ASSERT_TRUE(setExtendedAttribute(file, kFinderInfoAttribute, info));
+    EXPECT_EQ(getExtendedAttribute(file, kFinderInfoAttribute), info);
+    EXPECT_EQ(fs::exists(dir / "._FILE"), !nativeWorks())
+        << "a Finder info kept natively needs no companion";
+    // A fork written afterwards makes the companion, which then carries the Finder info too.
+    const Bytes fork = pattern(700, 5);
+    ASSERT_TRUE(setExtendedAttribute(file, kResourceForkAttribute, fork));
+    const auto companion = readCompanion(file);
+    ASSERT_TRUE(companion);
+    ASSERT_TRUE(companion->entry(AppleDouble::kResourceForkEntry));
+    EXPECT_EQ(*companion->entry(AppleDouble::kResourceForkEntry), fork);
+    ASSERT_TRUE(companion->entry(AppleDouble::kFinderInfoEntry));
+    EXPECT_EQ(Bytes(companion->entry(AppleDouble::kFinderInfoEntry)->begin(),
+                  companion->entry(AppleDouble::kFinderInfoEntry)->begin() + 32),
+        info);
+    EXPECT_EQ(getExtendedAttribute(file, kFinderInfoAttribute), info);
+}
+
 TEST_P(ExtendedAttributes, NuFXBlockIsNativeWhereTheFileSystemAllowsIt)
 {
     const auto file = dir / "FILE";
@@ -313,6 +336,11 @@ TEST_P(ExtendedAttributes, FoldersCarryAttributesToo)
     ASSERT_TRUE(setExtendedAttribute(folder / "", kFinderInfoAttribute, info));
     EXPECT_EQ(getExtendedAttribute(folder, kNuFXAttribute), block);
     EXPECT_EQ(getExtendedAttribute(folder, kFinderInfoAttribute), info);
+    EXPECT_EQ(fs::exists(dir / "._FOLDER"), !nativeWorks()) << "a companion only where needed";
+    // A value too large for any file system's attributes needs the companion.
+    const Bytes large = pattern(200000, 5);
+    ASSERT_TRUE(setExtendedAttribute(folder, "org.example.Large", large));
+    EXPECT_EQ(getExtendedAttribute(folder, "org.example.Large"), large);
     EXPECT_TRUE(fs::exists(dir / "._FOLDER"));
     EXPECT_TRUE(fs::is_empty(folder)) << "the companion sits beside the folder, not in it";
 }

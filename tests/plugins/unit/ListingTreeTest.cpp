@@ -76,6 +76,9 @@ INSTANTIATE_TEST_SUITE_P(PlugIns, ListingTree,
         TreeCase {
             "slash inside a component", { item("Teach / example:x") }, "Teach : example/[x]" },
         TreeCase { "file and folder of one name", { item("A"), item("A:B") }, "A A/[B]" },
+        TreeCase { "names equal but for case keep the archive's order",
+            { item("b"), item("B"), item("A:c"), item("a:C"), item("A:B:z"), item("A:a") },
+            "A/[a B/[z] c] a/[C] b B" },
         TreeCase { "empty", {}, "" }),
     [](const auto &info) {
         std::string name = info.param.name;
