@@ -68,6 +68,12 @@ public:
         std::optional<std::span<const std::uint8_t>> resourceFork, Error *error = nullptr,
         std::uint32_t *recordIndex = nullptr);
 
+    // The same with the data fork (or disk image) read from the file at dataPath, dataSize bytes
+    // long, by the library while it writes the archive: the fork is never held in memory.
+    bool addItemWithDataFile(const PackrillArchiveItem &item, const std::filesystem::path &dataPath,
+        std::uint64_t dataSize, std::optional<std::span<const std::uint8_t>> resourceFork,
+        Error *error = nullptr, std::uint32_t *recordIndex = nullptr);
+
     // The rebuild on save.
     bool deleteAllRecords(Error *error = nullptr);
     // format 0..7: uncompressed, SQ, LZW/1, LZW/2, LZC12, LZC16, deflate, bzip2.

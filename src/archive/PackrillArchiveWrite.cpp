@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
+#include <functional>
 #include <iostream>
 
 namespace quillane::archive {
@@ -91,13 +92,16 @@ NuError makeBufferSource(
     return kNuErrNone;
 }
 
-bool PackrillArchive::addItemWithForks(const PackrillArchiveItem &item,
-    std::span<const std::uint8_t> dataFork,
+namespace {
+
+// A new record with its threads; the data fork's (or disk image's) source comes from
+// makeData, dataSize bytes long.
+bool addRecord(NuArchive *archive, const PackrillArchiveItem &item, std::uint64_t dataSize,
+    const std::function<NuError(DataSourcePtr &)> &makeData,
     std::optional<std::span<const std::uint8_t>> resourceFork, Error *error,
     std::uint32_t *recordIndex)
 {
     setError(error, {});
-    NuArchive *archive = library_->archive;
     const bool diskImage = item.storageType == 512 || item.storageType == 524;
     const bool hasResourceFork = resourceFork && !resourceFork->empty();
 
@@ -112,9 +116,9 @@ bool PackrillArchive::addItemWithForks(const PackrillArchiveItem &item,
     // NufxLib stores a disk image only when its length is block count x block size; the
     // block count (the record's extra type) follows from the image, in 524- or 512-byte blocks.
     std::uint32_t blockSize = item.storageType;
-    if (diskImage && dataFork.size() % blockSize != 0)
+    if (diskImage && dataSize % blockSize != 0)
         blockSize = 512;
-    if (diskImage && dataFork.size() % blockSize != 0) {
+    if (diskImage && dataSize % blockSize != 0) {
         setError(error,
             archiveError(kNuErrBadData,
                 "The disk image \"" + item.fileName + "\" is not a whole number of "
@@ -134,12 +138,12 @@ bool PackrillArchive::addItemWithForks(const PackrillArchiveItem &item,
     if (optionList.size() < item.optionListSize)
         std::cerr << "Option list of " << item.fileName << " holds only " << optionList.size()
                   << " of its " << item.optionListSize << " bytes\n";
-    if (optionList.size() > kMaxOptionListSize) {
+    if (optionList.size() > PackrillArchive::kMaxOptionListSize) {
         setError(error,
             archiveError(kNuErrInvalidArg,
                 "The option list of \"" + item.fileName + "\" is "
                     + std::to_string(optionList.size()) + " bytes long; a record can hold at most "
-                    + std::to_string(kMaxOptionListSize) + "."));
+                    + std::to_string(PackrillArchive::kMaxOptionListSize) + "."));
         return false;
     }
 
@@ -151,7 +155,7 @@ bool PackrillArchive::addItemWithForks(const PackrillArchiveItem &item,
     details.fileSysInfo = fileSysInfo;
     details.access = item.access;
     details.fileType = item.fileType;
-    details.extraType = diskImage ? std::uint32_t(dataFork.size() / blockSize) : item.auxType;
+    details.extraType = diskImage ? std::uint32_t(dataSize / blockSize) : item.auxType;
     details.storageType = diskImage ? std::uint16_t(blockSize) : item.storageType;
     details.createWhen = toNuDateTime(item.creationDateTime);
     details.modWhen = toNuDateTime(item.modificationDateTime);
@@ -166,9 +170,9 @@ bool PackrillArchive::addItemWithForks(const PackrillArchiveItem &item,
         return false;
     }
 
-    auto addThread = [&](NuThreadID threadID, std::span<const std::uint8_t> bytes) {
+    auto addThread = [&](NuThreadID threadID, const auto &make) {
         DataSourcePtr source;
-        NuError result = makeBufferSource(bytes, 0, source);
+        NuError result = make(source);
         if (result != kNuErrNone)
             return result;
         NuThreadIdx threadIndex = 0;
@@ -179,12 +183,14 @@ bool PackrillArchive::addItemWithForks(const PackrillArchiveItem &item,
     };
     // A record without threads is dropped at flush: one with both forks empty gets an empty
     // data fork.
+    const auto resourceSource
+        = [&](DataSourcePtr &out) { return makeBufferSource(*resourceFork, 0, out); };
     if (diskImage)
-        err = addThread(kNuThreadIDDiskImage, dataFork);
-    else if (!dataFork.empty() || !hasResourceFork)
-        err = addThread(kNuThreadIDDataFork, dataFork);
+        err = addThread(kNuThreadIDDiskImage, makeData);
+    else if (dataSize > 0 || !hasResourceFork)
+        err = addThread(kNuThreadIDDataFork, makeData);
     if (err == kNuErrNone && hasResourceFork)
-        err = addThread(kNuThreadIDRsrcFork, *resourceFork);
+        err = addThread(kNuThreadIDRsrcFork, resourceSource);
     if (err != kNuErrNone) {
         NuDeleteRecord(archive, index); // leave no half record pending
         setError(error, NUError::errorWithCode(err));
@@ -193,6 +199,42 @@ bool PackrillArchive::addItemWithForks(const PackrillArchiveItem &item,
     if (recordIndex)
         *recordIndex = index;
     return true;
+}
+
+} // namespace
+
+bool PackrillArchive::addItemWithForks(const PackrillArchiveItem &item,
+    std::span<const std::uint8_t> dataFork,
+    std::optional<std::span<const std::uint8_t>> resourceFork, Error *error,
+    std::uint32_t *recordIndex)
+{
+    return addRecord(library_->archive, item, dataFork.size(),
+        [&](DataSourcePtr &out) { return makeBufferSource(dataFork, 0, out); }, resourceFork,
+        error, recordIndex);
+}
+
+bool PackrillArchive::addItemWithDataFile(const PackrillArchiveItem &item,
+    const std::filesystem::path &dataPath, std::uint64_t dataSize,
+    std::optional<std::span<const std::uint8_t>> resourceFork, Error *error,
+    std::uint32_t *recordIndex)
+{
+    if (dataSize > 0xFFFFFFFFu) {
+        setError(error,
+            archiveError(kNuErrInvalidArg,
+                "The file \"" + item.fileName + "\" is larger than a NuFX thread can hold."));
+        return false;
+    }
+    return addRecord(library_->archive, item, dataSize,
+        [&](DataSourcePtr &out) {
+            if (dataSize == 0)
+                return makeBufferSource({}, 0, out);
+            NuDataSource *source = nullptr;
+            const NuError err = NuCreateDataSourceForFile(
+                kNuThreadFormatUncompressed, 0, dataPath.c_str(), false, &source);
+            out.reset(source);
+            return err;
+        },
+        resourceFork, error, recordIndex);
 }
 
 bool PackrillArchive::addComment(

@@ -60,13 +60,13 @@ bool writeFileContents(
 } // namespace
 
 MirrorWriter::MirrorWriter()
+    : queue_(WorkQueue<MirrorFile>::threadsFor(4), kMaxQueuedBytes, [this](MirrorFile &file) {
+        if (auto problem = write(file)) {
+            std::lock_guard lock(mutex_);
+            problems_.push_back(std::move(*problem));
+        }
+    })
 {
-    // The date conversions call mktime/localtime_r, which set up the time zone on first use;
-    // do that here, once, before the threads share it.
-    tzset();
-    const unsigned count = std::clamp(std::thread::hardware_concurrency(), 1u, 4u);
-    for (unsigned i = 0; i < count; ++i)
-        threads_.emplace_back([this] { work(); });
 }
 
 MirrorWriter::~MirrorWriter()
@@ -76,47 +76,20 @@ MirrorWriter::~MirrorWriter()
 
 void MirrorWriter::add(MirrorFile file)
 {
-    std::unique_lock lock(mutex_);
     const std::size_t size = bytesOf(file);
-    room_.wait(lock, [&] { return queue_.empty() || queuedBytes_ + size <= kMaxQueuedBytes; });
-    queuedBytes_ += size;
-    queue_.push_back(std::move(file));
-    ready_.notify_one();
+    queue_.push(std::move(file), size);
 }
 
 std::vector<std::string> MirrorWriter::finish()
 {
-    {
-        std::lock_guard lock(mutex_);
-        closing_ = true;
-    }
-    ready_.notify_all();
-    for (auto &thread : threads_)
-        thread.join();
-    threads_.clear();
+    queue_.finish();
     std::lock_guard lock(mutex_);
     return problems_;
 }
 
-void MirrorWriter::work()
+void MirrorWriter::cancel()
 {
-    for (;;) {
-        MirrorFile file;
-        {
-            std::unique_lock lock(mutex_);
-            ready_.wait(lock, [&] { return closing_ || !queue_.empty(); });
-            if (queue_.empty())
-                return;
-            file = std::move(queue_.front());
-            queue_.pop_front();
-            queuedBytes_ -= bytesOf(file);
-        }
-        room_.notify_one();
-        if (auto problem = write(file)) {
-            std::lock_guard lock(mutex_);
-            problems_.push_back(std::move(*problem));
-        }
-    }
+    queue_.cancel();
 }
 
 std::optional<std::string> MirrorWriter::write(const MirrorFile &job)

@@ -3,14 +3,13 @@
 #include "core/item/NuFXAttributeBlock.h"
 #include "core/item/PackrillArchiveItem.h"
 
-#include <condition_variable>
+#include "document/WorkQueue.h"
+
 #include <cstdint>
-#include <deque>
 #include <filesystem>
 #include <mutex>
 #include <optional>
 #include <string>
-#include <thread>
 #include <vector>
 
 namespace quillane::document {
@@ -45,21 +44,16 @@ public:
     void add(MirrorFile file);
     // Waits for every file; the problems found, one text per file.
     std::vector<std::string> finish();
+    // Drops the files not yet started and waits for those being written.
+    void cancel();
 
     // Writes one file with everything it keeps; a problem text when something failed.
     static std::optional<std::string> write(const MirrorFile &file);
 
 private:
-    void work();
-
     std::mutex mutex_;
-    std::condition_variable ready_;
-    std::condition_variable room_;
-    std::deque<MirrorFile> queue_;
-    std::size_t queuedBytes_ = 0;
-    bool closing_ = false;
     std::vector<std::string> problems_;
-    std::vector<std::thread> threads_;
+    WorkQueue<MirrorFile> queue_;
 };
 
 } // namespace quillane::document

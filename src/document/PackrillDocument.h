@@ -18,6 +18,8 @@ class PackrillArchive;
 namespace quillane::document {
 
 class DiskImageEntries;
+struct SavePlan;
+class TemporaryArchive;
 
 // One archive and its work mirror. Opening extracts every record into the mirror; the window
 // edits only the mirror; saving builds a new archive from the mirror beside the original and
@@ -98,6 +100,14 @@ public:
     void clearMirror();
 
 private:
+    // The steps of saveDocument. Gathering checks what can be checked before anything is
+    // written and lists the mirror files to store; building writes the new archive into the
+    // temporary file; committing puts it in the original's place. On failure each sets the
+    // error and the temporary file's guard removes what was made.
+    bool gatherSave(int compressionFormat, SavePlan &plan, Error *error) const;
+    bool buildSavedArchive(SavePlan &plan, const TemporaryArchive &temporary, Error *error) const;
+    bool commitSave(const SavePlan &plan, TemporaryArchive &temporary, Error *error) const;
+
     // Display records of what the last createArchiveInSituWithItems wrote, so that opening
     // need not read every mirror file back to build the tree.
     std::vector<core::NUTreeRecord> writtenRecords_;

@@ -7,8 +7,10 @@
 #include "core/tree/KeptProdosTypes.h"
 #include "document/Log.h"
 #include "document/MirrorAttributes.h"
+#include "document/SavePlan.h"
 #include "document/Settings.h"
 #include "document/WorkArea.h"
+#include "document/WorkQueue.h"
 #include "platform/FileAttributes.h"
 #include "platform/xattr/ExtendedAttributes.h"
 
@@ -20,11 +22,11 @@
 #include <array>
 #include <cerrno>
 #include <condition_variable>
+#include <cstdint>
 #include <cstring>
 #include <ctime>
 #include <mutex>
 #include <span>
-#include <thread>
 
 namespace quillane::document {
 
@@ -67,11 +69,10 @@ void removeLibraryLeftovers(const std::filesystem::path &path)
     }
 }
 
-struct SaveEntry {
-    std::filesystem::path path;
-    std::string relative;
-    std::optional<std::uint64_t> order;
-};
+// Contents up to this size are read ahead into memory; larger ones are streamed from the file.
+constexpr std::uint64_t kReadWholeUpTo = 1 << 20;
+// How many bytes of contents the readers may hold ahead of the archive.
+constexpr std::uint64_t kMaxBytesAhead = 16 << 20;
 
 // The file's content whole; nothing when it cannot be read.
 std::optional<std::vector<std::uint8_t>> readContents(
@@ -114,6 +115,9 @@ struct PreparedRecord {
     std::string failure;
     core::PackrillArchiveItem item;
     std::vector<std::uint8_t> data;
+    // A large content is not read here: the archive reads it from the file as it writes.
+    bool dataFromFile = false;
+    std::uint64_t dataSize = 0;
     std::optional<std::vector<std::uint8_t>> resourceFork;
     std::optional<MirrorComment> comment;
 };
@@ -168,13 +172,29 @@ PreparedRecord prepare(const SaveEntry &entry)
         if (auto list = platform::getExtendedAttribute(entry.path, core::kOptionListAttribute))
             item.restoreOptionList(*list);
     }
-    std::string why;
-    auto data = readContents(entry.path, &why);
-    if (!data) {
-        record.failure = "it cannot be read: " + why;
-        return record;
+    if (entry.size > kReadWholeUpTo) {
+        // Checked now, so that a file that cannot be read fails the save before the build.
+        const int fd = ::open(entry.path.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
+        struct stat info { };
+        if (fd < 0 || ::fstat(fd, &info) != 0) {
+            record.failure = "it cannot be read: " + std::string(std::strerror(errno));
+            if (fd >= 0)
+                ::close(fd);
+            return record;
+        }
+        ::close(fd);
+        record.dataFromFile = true;
+        record.dataSize = static_cast<std::uint64_t>(info.st_size);
+    } else {
+        std::string why;
+        auto data = readContents(entry.path, &why);
+        if (!data) {
+            record.failure = "it cannot be read: " + why;
+            return record;
+        }
+        record.data = std::move(*data);
+        record.dataSize = record.data.size();
     }
-    record.data = std::move(*data);
     if (has(platform::kResourceForkAttribute)) {
         record.resourceFork
             = platform::getExtendedAttribute(entry.path, platform::kResourceForkAttribute, &error);
@@ -189,77 +209,58 @@ PreparedRecord prepare(const SaveEntry &entry)
 }
 
 // Reads the mirror files on a few threads ahead of the archive, which takes them in order:
-// the reading is file-system calls, the adding compression, and the two overlap.
+// the reading is file-system calls, the adding compression, and the two overlap. The reading
+// keeps at most kMaxBytesAhead of contents ahead of the archive (and at least one file).
 class SavePrefetcher {
 public:
     explicit SavePrefetcher(const std::vector<SaveEntry> &entries)
         : entries_(entries)
         , slots_(entries.size())
-    {
-        // The date conversions call mktime/localtime_r, which set up the time zone on first use;
-        // do that here, once, before the threads share it.
-        tzset();
         // Two readers keep ahead of the archive; more only contend in the kernel (measured).
-        const unsigned count = std::clamp(std::thread::hardware_concurrency(), 1u, 2u);
-        for (unsigned i = 0; i < count; ++i)
-            threads_.emplace_back([this] { work(); });
-    }
-    ~SavePrefetcher()
-    {
-        {
+        , queue_(WorkQueue<std::size_t>::threadsFor(2), SIZE_MAX, [this](std::size_t &index) {
+            PreparedRecord record = prepare(entries_[index]);
             std::lock_guard lock(mutex_);
-            stopping_ = true;
-        }
-        changed_.notify_all();
-        for (auto &thread : threads_)
-            thread.join();
+            slots_[index] = std::move(record);
+            filled_.notify_all();
+        })
+    {
     }
+    ~SavePrefetcher() { queue_.cancel(); }
     SavePrefetcher(const SavePrefetcher &) = delete;
     SavePrefetcher &operator=(const SavePrefetcher &) = delete;
 
     PreparedRecord take(std::size_t index)
     {
+        // Hand out more reading while what is ahead stays within the bound.
+        while (next_ < entries_.size()
+            && (next_ <= index || bytesAhead_ + heldSize(next_) <= kMaxBytesAhead)) {
+            bytesAhead_ += heldSize(next_);
+            queue_.push(next_, 0);
+            ++next_;
+        }
         std::unique_lock lock(mutex_);
-        changed_.wait(lock, [&] { return slots_[index].has_value(); });
+        filled_.wait(lock, [&] { return slots_[index].has_value(); });
         PreparedRecord record = std::move(*slots_[index]);
         slots_[index].reset();
-        consumed_ = index + 1;
-        changed_.notify_all();
+        bytesAhead_ -= heldSize(index);
         return record;
     }
 
 private:
-    // How far the readers may run ahead of the archive.
-    static constexpr std::size_t kAhead = 64;
-
-    void work()
+    // What a prepared record holds in memory.
+    std::uint64_t heldSize(std::size_t index) const
     {
-        for (;;) {
-            std::size_t index = 0;
-            {
-                std::unique_lock lock(mutex_);
-                changed_.wait(lock, [&] {
-                    return stopping_ || (next_ < entries_.size() && next_ < consumed_ + kAhead);
-                });
-                if (stopping_ || next_ >= entries_.size())
-                    return;
-                index = next_++;
-            }
-            PreparedRecord record = prepare(entries_[index]);
-            std::lock_guard lock(mutex_);
-            slots_[index] = std::move(record);
-            changed_.notify_all();
-        }
+        const std::uint64_t size = entries_[index].size;
+        return size > kReadWholeUpTo ? 0 : size;
     }
 
     const std::vector<SaveEntry> &entries_;
     std::vector<std::optional<PreparedRecord>> slots_;
     std::mutex mutex_;
-    std::condition_variable changed_;
+    std::condition_variable filled_;
     std::size_t next_ = 0;
-    std::size_t consumed_ = 0;
-    bool stopping_ = false;
-    std::vector<std::thread> threads_;
+    std::uint64_t bytesAhead_ = 0;
+    WorkQueue<std::size_t> queue_; // last: its threads stop before the rest goes
 };
 
 } // namespace
@@ -269,7 +270,38 @@ bool PackrillDocument::saveDocument(Error *error)
     return saveDocument(Settings().compressionFormat(), error);
 }
 
+TemporaryArchive::~TemporaryArchive()
+{
+    if (path_.empty())
+        return;
+    if (!committed_)
+        removeQuietly(path_);
+    removeLibraryLeftovers(path_);
+}
+
+void TemporaryArchive::discard() const
+{
+    removeQuietly(path_);
+    removeLibraryLeftovers(path_);
+}
+
 bool PackrillDocument::saveDocument(int compressionFormat, Error *error)
+{
+    SavePlan plan;
+    if (!gatherSave(compressionFormat, plan, error))
+        return false;
+    TemporaryArchive temporary(plan.folder
+        / ("." + plan.target.filename().string() + ".saving-"
+            + WorkArea::globallyUniqueString().substr(0, 8)));
+    if (!buildSavedArchive(plan, temporary, error))
+        return false;
+    if (!commitSave(plan, temporary, error))
+        return false;
+    isDirty_ = false;
+    return true;
+}
+
+bool PackrillDocument::gatherSave(int compressionFormat, SavePlan &plan, Error *error) const
 {
     std::filesystem::path target = originalURL_;
     std::error_code ec;
@@ -301,13 +333,15 @@ bool PackrillDocument::saveDocument(int compressionFormat, Error *error)
         return false;
     }
 
-    // The files to store: regular files that carry a NuFX attribute block, in the order of the
-    // archive they came from, then those added since in walk order.
+    // The files to store: regular files (those without a NuFX attribute block are left out
+    // when they are read), in the order of the archive they came from, then those added since
+    // in walk order.
     const auto order = readRecordOrder(archiveInSituPath_);
     std::vector<SaveEntry> entries;
+    std::uint64_t totalBytes = 0;
     for (const auto &path : *paths) {
-        const auto status = std::filesystem::symlink_status(path, ec);
-        if (ec || !std::filesystem::is_regular_file(status))
+        struct stat info { };
+        if (::lstat(path.c_str(), &info) != 0 || !S_ISREG(info.st_mode))
             continue;
         auto relative = core::relativeMirrorPath(path, archiveInSituPath_);
         if (!relative)
@@ -315,7 +349,9 @@ bool PackrillDocument::saveDocument(int compressionFormat, Error *error)
         std::optional<std::uint64_t> position;
         if (auto found = order.find(*relative); found != order.end())
             position = found->second;
-        entries.push_back({ path, *relative, position });
+        const auto size = static_cast<std::uint64_t>(info.st_size);
+        totalBytes += size;
+        entries.push_back({ path, *relative, position, size });
     }
     std::stable_sort(entries.begin(), entries.end(), [](const SaveEntry &a, const SaveEntry &b) {
         if (a.order.has_value() != b.order.has_value())
@@ -336,84 +372,86 @@ bool PackrillDocument::saveDocument(int compressionFormat, Error *error)
         setError(error, saveError(target, target.string() + " is a folder"));
         return false;
     }
-    const std::filesystem::path temporary = folder
-        / ("." + target.filename().string() + ".saving-"
-            + WorkArea::globallyUniqueString().substr(0, 8));
-    auto cleanUp = [&] {
-        removeQuietly(temporary);
-        removeLibraryLeftovers(temporary);
-    };
+    plan.target = std::move(target);
+    plan.folder = folder;
+    plan.compressionFormat = compressionFormat;
+    plan.entries = std::move(entries);
+    plan.totalBytes = totalBytes;
+    return true;
+}
 
+bool PackrillDocument::buildSavedArchive(
+    SavePlan &plan, const TemporaryArchive &temporary, Error *error) const
+{
+    const std::filesystem::path &target = plan.target;
+    std::error_code ec;
     // The new archive is built in a copy of the old one, so that what lies around its records
     // (a Binary II or self-extracting wrapper, the master header's creation date) is kept; the
-    // original stays untouched until the rename below. A copy NufxLib cannot update is dropped
-    // and the archive is written afresh.
+    // original stays untouched until the commit. A copy NufxLib cannot update is dropped and
+    // the archive is written afresh.
     Error archiveError;
     std::unique_ptr<archive::PackrillArchive> archive;
     if (std::filesystem::is_regular_file(target, ec)
-        && std::filesystem::copy_file(target, temporary, ec) && !ec) {
-        archive = archive::PackrillArchive::create(temporary, &archiveError);
+        && std::filesystem::copy_file(target, temporary.path(), ec) && !ec) {
+        archive = archive::PackrillArchive::create(temporary.path(), &archiveError);
         if (archive && !archive->deleteAllRecords(&archiveError))
             archive.reset();
         if (!archive) {
             Log::line("Rebuilding " + target.string() + " afresh: " + archiveError.message());
-            cleanUp();
+            temporary.discard();
         }
     }
     if (!archive)
-        archive = archive::PackrillArchive::create(temporary, &archiveError);
-    if (!archive) {
-        cleanUp();
-        setError(error, saveError(target, archiveError.message()));
-        return false;
-    }
-    if (!archive->setCompression(compressionFormat, &archiveError)) {
-        archive.reset();
-        cleanUp();
+        archive = archive::PackrillArchive::create(temporary.path(), &archiveError);
+    if (!archive || !archive->setCompression(plan.compressionFormat, &archiveError)) {
         setError(error, saveError(target, archiveError.message()));
         return false;
     }
 
     std::vector<std::pair<std::string, std::string>> failures; // file, why
     std::size_t added = 0;
-    SavePrefetcher prefetcher(entries);
-    for (std::size_t i = 0; i < entries.size(); ++i) {
-        PreparedRecord record = prefetcher.take(i);
-        if (record.skip)
-            continue;
-        if (!record.failure.empty()) {
-            failures.emplace_back(entries[i].relative, record.failure);
-            continue;
+    {
+        SavePrefetcher prefetcher(plan.entries);
+        for (std::size_t i = 0; i < plan.entries.size(); ++i) {
+            PreparedRecord record = prefetcher.take(i);
+            const SaveEntry &entry = plan.entries[i];
+            if (record.skip)
+                continue;
+            if (!record.failure.empty()) {
+                failures.emplace_back(entry.relative, record.failure);
+                continue;
+            }
+            Error fileError;
+            std::optional<std::span<const std::uint8_t>> resourceSpan;
+            if (record.resourceFork)
+                resourceSpan = std::span<const std::uint8_t>(*record.resourceFork);
+            std::uint32_t recordIndex = 0;
+            const bool stored = record.dataFromFile
+                ? archive->addItemWithDataFile(record.item, entry.path, record.dataSize,
+                    resourceSpan, &fileError, &recordIndex)
+                : archive->addItemWithForks(
+                    record.item, record.data, resourceSpan, &fileError, &recordIndex);
+            if (!stored) {
+                failures.emplace_back(entry.relative, fileError.message());
+                continue;
+            }
+            ++added;
+            if (record.comment
+                && !archive->addComment(
+                    recordIndex, record.comment->text, record.comment->allocatedSize, &fileError))
+                failures.emplace_back(entry.relative, "its comment: " + fileError.message());
         }
-        Error fileError;
-        std::optional<std::span<const std::uint8_t>> resourceSpan;
-        if (record.resourceFork)
-            resourceSpan = std::span<const std::uint8_t>(*record.resourceFork);
-        std::uint32_t recordIndex = 0;
-        if (!archive->addItemWithForks(
-                record.item, record.data, resourceSpan, &fileError, &recordIndex)) {
-            failures.emplace_back(entries[i].relative, fileError.message());
-            continue;
-        }
-        ++added;
-        if (record.comment
-            && !archive->addComment(
-                recordIndex, record.comment->text, record.comment->allocatedSize, &fileError))
-            failures.emplace_back(entries[i].relative, "its comment: " + fileError.message());
     }
+    plan.recordsAdded = added;
     // NufxLib neither writes nor reads an archive without records: saving an empty mirror would
     // destroy the archive, so it is refused and the old file stays.
     if (failures.empty() && added == 0) {
-        archive.reset();
-        cleanUp();
         setError(error,
             saveError(
                 target, "It holds no files, and an archive without records cannot be written"));
         return false;
     }
     if (!failures.empty()) {
-        archive.reset();
-        cleanUp();
         std::string reason = failures.size() == 1 ? "This file cannot be added: "
                                                   : "These files cannot be added: ";
         for (std::size_t i = 0; i < failures.size(); ++i)
@@ -425,23 +463,25 @@ bool PackrillDocument::saveDocument(int compressionFormat, Error *error)
         return false;
     }
     if (!archive->flush(&archiveError)) {
-        archive.reset();
-        cleanUp();
         setError(error, saveError(target, archiveError.message()));
         return false;
     }
     archive.reset(); // closes the archive: the file is complete
-
-    if (!std::filesystem::is_regular_file(temporary, ec)) {
-        cleanUp();
+    if (!std::filesystem::is_regular_file(temporary.path(), ec)) {
         setError(error, saveError(target, "The library wrote no archive"));
         return false;
     }
+    return true;
+}
+
+bool PackrillDocument::commitSave(
+    const SavePlan &plan, TemporaryArchive &temporary, Error *error) const
+{
+    const std::filesystem::path &target = plan.target;
     struct stat original { };
     if (::stat(target.c_str(), &original) == 0)
-        ::chmod(temporary.c_str(), original.st_mode & 07777);
-    if (!syncPath(temporary, false)) {
-        cleanUp();
+        ::chmod(temporary.path().c_str(), original.st_mode & 07777);
+    if (!syncPath(temporary.path(), false)) {
         setError(error,
             saveError(target,
                 "The new archive could not be written to disk: "
@@ -449,15 +489,13 @@ bool PackrillDocument::saveDocument(int compressionFormat, Error *error)
         return false;
     }
     // rename() replaces the original in one step: a reader sees the old or the new archive.
-    if (::rename(temporary.c_str(), target.c_str()) != 0) {
+    if (::rename(temporary.path().c_str(), target.c_str()) != 0) {
         const std::string why = std::strerror(errno);
-        cleanUp();
         setError(error, saveError(target, "The new archive could not replace the old one: " + why));
         return false;
     }
-    removeLibraryLeftovers(temporary);
-    syncPath(folder, true);
-    isDirty_ = false;
+    temporary.committed();
+    syncPath(plan.folder, true);
     return true;
 }
 

@@ -1,0 +1,57 @@
+// SPDX-License-Identifier: Apache-2.0
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace quillane::document {
+
+// One mirror file that may become a record, as the gathering step found it.
+struct SaveEntry {
+    std::filesystem::path path;
+    std::string relative; // its mirror path
+    std::optional<std::uint64_t> order; // its place in the archive it was opened from
+    std::uint64_t size = 0; // of its content when gathered
+};
+
+// Owns the new archive's file beside the target until the save commits: destroying it
+// removes the file and whatever NufxLib left beside it, so every way out of a save that failed
+// leaves the folder as it was.
+class TemporaryArchive {
+public:
+    TemporaryArchive() = default;
+    explicit TemporaryArchive(std::filesystem::path path)
+        : path_(std::move(path))
+    {
+    }
+    ~TemporaryArchive();
+    TemporaryArchive(const TemporaryArchive &) = delete;
+    TemporaryArchive &operator=(const TemporaryArchive &) = delete;
+
+    const std::filesystem::path &path() const { return path_; }
+    // Removes the file (and NufxLib's leftovers) now; the guard still owns the name.
+    void discard() const;
+    // The file has been renamed onto the target: only NufxLib's leftovers are removed.
+    void committed() { committed_ = true; }
+
+private:
+    std::filesystem::path path_;
+    bool committed_ = false;
+};
+
+// What one save works from, made by the gathering step and used by the build and commit steps.
+struct SavePlan {
+    std::filesystem::path target; // the archive to replace (a link resolved)
+    std::filesystem::path folder; // the folder it is in
+    int compressionFormat = 3; // 0..7
+    // The files to store, in the order they are written: those of the archive they came from in
+    // its order, then those added since in walk order.
+    std::vector<SaveEntry> entries;
+    std::uint64_t totalBytes = 0; // of all entries' content
+    std::size_t recordsAdded = 0; // set by the build step
+};
+
+} // namespace quillane::document
