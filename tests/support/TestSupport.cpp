@@ -29,6 +29,16 @@ std::optional<fs::path> corpusDir()
     return std::nullopt;
 }
 
+std::optional<fs::path> picturesDir()
+{
+    if (const char *env = std::getenv("QUILLANE_PICTURES_DIR"))
+        return fs::is_directory(env) ? std::optional<fs::path>(env) : std::nullopt;
+    const fs::path dir = fs::path(QUILLANE_CORPUS_DIR).parent_path() / "pictures";
+    if (fs::is_directory(dir))
+        return dir;
+    return std::nullopt;
+}
+
 std::vector<fs::path> corpusArchives()
 {
     std::vector<fs::path> archives;

@@ -10,6 +10,10 @@ namespace quillane::test {
 // ../shared/corpus beside the checkout, or nothing when it is absent (as on users' machines).
 std::optional<std::filesystem::path> corpusDir();
 
+// ../shared/pictures beside the checkout (real Apple II pictures, named NAME#ttaaaa), or
+// QUILLANE_PICTURES_DIR; nothing when absent.
+std::optional<std::filesystem::path> picturesDir();
+
 // Every archive file of the corpus, sorted by path (MANIFEST and listings left out).
 std::vector<std::filesystem::path> corpusArchives();
 
@@ -49,6 +53,13 @@ std::vector<unsigned char> readFile(const std::filesystem::path &path);
 void writeFile(const std::filesystem::path &path, const std::vector<unsigned char> &bytes);
 
 } // namespace quillane::test
+
+// Skips the current test with a message when the pictures folder is missing.
+#define QUILLANE_REQUIRE_PICTURES()                                                            \
+    do {                                                                                       \
+        if (!quillane::test::picturesDir())                                                    \
+            GTEST_SKIP() << "../shared/pictures is not present; picture tests skipped";        \
+    } while (0)
 
 // Skips the current test with a message when the corpus is missing.
 #define QUILLANE_REQUIRE_CORPUS()                                                              \

@@ -1,7 +1,9 @@
-// quillane-tool view --type TT [--aux AAAA] [--hex] FILE
+// quillane-tool view --type TT [--aux AAAA] [--hex | --image OUT.png [--colour|--monochrome]] FILE
 // Writes exactly what the preview window's text tab (or, with --hex, its hex tab) shows for a
-// file of that ProDOS type; exit 2 when there is no such preview.
+// file of that ProDOS type; exit 2 when there is no such preview. With --image, the picture of
+// its Image tab as a PNG instead (ViewImage.cpp).
 #include "Command.h"
+#include "ViewImage.h"
 
 #include "core/viewers/PreviewListing.h"
 
@@ -14,12 +16,17 @@ namespace quillane::tool {
 
 namespace {
 
+constexpr const char *kUsage
+    = "view --type TT [--aux AAAA] [--hex | --image OUT.png [--colour | --monochrome]] FILE";
+
 int runView(const Arguments &args)
 {
     std::optional<std::uint32_t> fileType;
     std::uint32_t auxType = 0;
     bool hex = false;
     std::string file;
+    std::optional<std::string> image;
+    std::optional<core::PictureRendering> rendering;
     for (std::size_t i = 0; i < args.size(); ++i) {
         const std::string &arg = args[i];
         if ((arg == "--type" || arg == "--aux") && i + 1 < args.size()) {
@@ -32,14 +39,22 @@ int runView(const Arguments &args)
                 auxType = *value;
         } else if (arg == "--hex") {
             hex = true;
+        } else if (arg == "--image" && i + 1 < args.size()) {
+            image = args[++i];
+        } else if (arg == "--colour" || arg == "--color") {
+            rendering = core::PictureRendering::Colour;
+        } else if (arg == "--monochrome") {
+            rendering = core::PictureRendering::Monochrome;
         } else if (file.empty() && !arg.starts_with("--")) {
             file = arg;
         } else {
-            return fail("usage: quillane-tool view --type TT [--aux AAAA] [--hex] FILE");
+            return fail(std::string("usage: quillane-tool ") + kUsage);
         }
     }
-    if (!fileType || file.empty())
-        return fail("usage: quillane-tool view --type TT [--aux AAAA] [--hex] FILE");
+    if (!fileType || file.empty() || (image && hex) || (rendering && !image))
+        return fail(std::string("usage: quillane-tool ") + kUsage);
+    if (image)
+        return writePictureImage(file, *fileType, auxType, *image, rendering);
 
     char typeText[16];
     std::snprintf(typeText, sizeof typeText, "$%02X", static_cast<unsigned>(*fileType));
@@ -65,7 +80,7 @@ int runView(const Arguments &args)
     return std::cout ? 0 : 1;
 }
 
-const Registration reg { { "view", "view --type TT [--aux AAAA] [--hex] FILE", runView } };
+const Registration reg { { "view", kUsage, runView } };
 
 } // namespace
 

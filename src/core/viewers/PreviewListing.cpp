@@ -4,9 +4,7 @@
 #include "core/resources/Resources.h"
 #include "core/viewers/AppleSoft.h"
 #include "core/viewers/Disasm6502.h"
-
-#include <cstdio>
-#include <vector>
+#include "core/viewers/FileBytes.h"
 
 namespace quillane::core {
 
@@ -91,20 +89,10 @@ std::optional<PreviewListing> PreviewListing::forFile(
 {
     if (!hasPreview(fileType))
         return std::nullopt;
-    // stdio rather than a stream: a folder or a read error is a value here, not an exception.
-    std::FILE *file = std::fopen(path.c_str(), "rb");
-    if (!file)
+    const auto bytes = readFileBytes(path);
+    if (!bytes)
         return std::nullopt;
-    std::vector<std::uint8_t> bytes;
-    std::uint8_t chunk[65536];
-    std::size_t got;
-    while ((got = std::fread(chunk, 1, sizeof chunk, file)) > 0)
-        bytes.insert(bytes.end(), chunk, chunk + got);
-    const bool failed = std::ferror(file) != 0;
-    std::fclose(file);
-    if (failed)
-        return std::nullopt;
-    return initTextObject(bytes, fileType, auxType);
+    return initTextObject(*bytes, fileType, auxType);
 }
 
 } // namespace quillane::core
