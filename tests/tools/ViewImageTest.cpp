@@ -42,7 +42,8 @@ std::optional<core::RgbaImage> readPng(const fs::path &path)
 
 size_t filesIn(const fs::path &dir)
 {
-    return static_cast<size_t>(std::distance(fs::directory_iterator(dir), fs::directory_iterator()));
+    return static_cast<size_t>(
+        std::distance(fs::directory_iterator(dir), fs::directory_iterator()));
 }
 
 } // namespace

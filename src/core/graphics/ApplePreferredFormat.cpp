@@ -150,9 +150,9 @@ RgbaImage ApplePreferredFormat::render() const
             palette = &linePalettes[y];
         else if ((scb & 0x0F) < palettes.size())
             palette = &palettes[scb & 0x0F];
-        lines[y] = { std::span(pixels).subspan(
-                         static_cast<std::size_t>(y) * bytesPerLine, bytesPerLine),
-            scb, palette };
+        lines[y]
+            = { std::span(pixels).subspan(static_cast<std::size_t>(y) * bytesPerLine, bytesPerLine),
+                  scb, palette };
     }
     return SuperHiResScreen::render(lines, width, masterMode & SuperHiResScreen::kScb640);
 }

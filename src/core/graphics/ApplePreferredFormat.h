@@ -19,11 +19,11 @@ struct ApplePreferredFormat {
     static constexpr std::uint32_t kLargestHeight = 1024;
 
     std::uint16_t masterMode = 0;
-    std::uint32_t width = 0;  // pixels, in the master mode
+    std::uint32_t width = 0; // pixels, in the master mode
     std::uint32_t height = 0; // lines
     std::uint32_t bytesPerLine = 0;
     std::vector<SuperHiResScreen::Palette> palettes;
-    std::vector<std::uint8_t> scbs;   // one per line
+    std::vector<std::uint8_t> scbs; // one per line
     std::vector<std::uint8_t> pixels; // height * bytesPerLine, unpacked
     std::vector<SuperHiResScreen::Palette> linePalettes; // from MULTIPAL, when present
 

@@ -13,9 +13,9 @@ namespace quillane::core {
 // nothing is ever written past it.
 struct UnpackedBytes {
     std::vector<std::uint8_t> bytes; // at most the capacity asked for
-    std::size_t consumed = 0;        // input bytes used, up to the end of the last whole chunk
-    bool cutOff = false;             // the input ended inside a chunk's data
-    bool overflowed = false;         // the chunks would have made more than the capacity
+    std::size_t consumed = 0; // input bytes used, up to the end of the last whole chunk
+    bool cutOff = false; // the input ended inside a chunk's data
+    bool overflowed = false; // the chunks would have made more than the capacity
 
     // Exactly the capacity, from whole chunks, nothing left over.
     bool exact(std::size_t capacity) const

@@ -75,13 +75,11 @@ std::optional<std::vector<std::uint8_t>> unpackScreen(
 std::optional<Picture> photo(std::span<const std::uint8_t> bytes, std::uint32_t auxType)
 {
     if (auxType == kFotPackedHiRes) {
-        const auto page
-            = unpackScreen(bytes, HiResScreen::kPageSize, HiResScreen::kShortestPage);
+        const auto page = unpackScreen(bytes, HiResScreen::kPageSize, HiResScreen::kShortestPage);
         return page ? hiRes(*page, false) : std::nullopt;
     }
     if (auxType == kFotPackedDoubleHiRes) {
-        const auto screen
-            = unpackScreen(bytes, DoubleHiResScreen::kSize, DoubleHiResScreen::kSize);
+        const auto screen = unpackScreen(bytes, DoubleHiResScreen::kSize, DoubleHiResScreen::kSize);
         return screen ? doubleHiRes(*screen, false) : std::nullopt;
     }
     if (auxType > kFotPackedHiRes)
@@ -134,8 +132,8 @@ std::optional<Picture> Picture::decode(
         return superHiRes(SuperHiResScreen::renderScreen(bytes));
     case kTypePNT:
         if (auxType == kPntPackedScreen) {
-            const auto screen = unpackScreen(
-                bytes, SuperHiResScreen::kScreenSize, SuperHiResScreen::kScreenSize);
+            const auto screen
+                = unpackScreen(bytes, SuperHiResScreen::kScreenSize, SuperHiResScreen::kScreenSize);
             return screen ? superHiRes(SuperHiResScreen::renderScreen(*screen)) : std::nullopt;
         }
         if (const auto preferred = ApplePreferredFormat::parse(bytes))

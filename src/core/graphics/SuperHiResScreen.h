@@ -30,7 +30,7 @@ Palette readPalette(std::span<const std::uint8_t, 32> words);
 
 struct Line {
     std::span<const std::uint8_t> bytes; // bytesPerLine of them
-    std::uint8_t scb = 0;                // mode bits; the palette is given below
+    std::uint8_t scb = 0; // mode bits; the palette is given below
     const Palette *palette = nullptr;
 };
 

@@ -23,7 +23,8 @@ namespace {
 void setDot(Bytes &screen, std::uint32_t y, std::uint32_t d)
 {
     const std::uint32_t k = d / 7;
-    const std::size_t at = (k % 2 == 0 ? 0 : HiResScreen::kPageSize) + HiResScreen::lineOffset(y) + k / 2;
+    const std::size_t at
+        = (k % 2 == 0 ? 0 : HiResScreen::kPageSize) + HiResScreen::lineOffset(y) + k / 2;
     screen[at] |= static_cast<std::uint8_t>(1u << (d % 7));
 }
 
@@ -52,18 +53,28 @@ TEST(DoubleHiRes, FillBytesOfEveryColour)
 {
     // Lo-res colour number and the aux, main, aux, main bytes that fill a line with it.
     const std::array<std::array<std::uint8_t, 4>, 16> fills { {
-        { 0x00, 0x00, 0x00, 0x00 }, { 0x08, 0x11, 0x22, 0x44 }, { 0x11, 0x22, 0x44, 0x08 },
-        { 0x19, 0x33, 0x66, 0x4C }, { 0x22, 0x44, 0x08, 0x11 }, { 0x2A, 0x55, 0x2A, 0x55 },
-        { 0x33, 0x66, 0x4C, 0x19 }, { 0x3B, 0x77, 0x6E, 0x5D }, { 0x44, 0x08, 0x11, 0x22 },
-        { 0x4C, 0x19, 0x33, 0x66 }, { 0x55, 0x2A, 0x55, 0x2A }, { 0x5D, 0x3B, 0x77, 0x6E },
-        { 0x66, 0x4C, 0x19, 0x33 }, { 0x6E, 0x5D, 0x3B, 0x77 }, { 0x77, 0x6E, 0x5D, 0x3B },
+        { 0x00, 0x00, 0x00, 0x00 },
+        { 0x08, 0x11, 0x22, 0x44 },
+        { 0x11, 0x22, 0x44, 0x08 },
+        { 0x19, 0x33, 0x66, 0x4C },
+        { 0x22, 0x44, 0x08, 0x11 },
+        { 0x2A, 0x55, 0x2A, 0x55 },
+        { 0x33, 0x66, 0x4C, 0x19 },
+        { 0x3B, 0x77, 0x6E, 0x5D },
+        { 0x44, 0x08, 0x11, 0x22 },
+        { 0x4C, 0x19, 0x33, 0x66 },
+        { 0x55, 0x2A, 0x55, 0x2A },
+        { 0x5D, 0x3B, 0x77, 0x6E },
+        { 0x66, 0x4C, 0x19, 0x33 },
+        { 0x6E, 0x5D, 0x3B, 0x77 },
+        { 0x77, 0x6E, 0x5D, 0x3B },
         { 0x7F, 0x7F, 0x7F, 0x7F },
     } };
     for (unsigned colour = 0; colour < 16; ++colour) {
         Bytes screen(DoubleHiResScreen::kSize, 0);
         for (std::uint32_t col = 0; col < 40; ++col) {
             const auto &fill = fills[colour];
-            screen[col] = fill[(col % 2) * 2];                              // aux
+            screen[col] = fill[(col % 2) * 2]; // aux
             screen[HiResScreen::kPageSize + col] = fill[(col % 2) * 2 + 1]; // main
         }
         const auto image = DoubleHiResScreen::render(screen, PictureRendering::Colour);
@@ -117,9 +128,8 @@ TEST(DoubleHiRes, FileForms)
     EXPECT_FALSE(Picture::decode(screen, 0x06, 0x4000));
 
     // FOT: mode 2 or 6 asks for black and white, 3 or 7 for colour, anything else colour.
-    for (const auto &[mode, monochromeFirst] :
-        std::vector<std::pair<int, bool>> { { 2, true }, { 6, true }, { 3, false }, { 7, false },
-            { 0, false }, { 1, false }, { 9, false } }) {
+    for (const auto &[mode, monochromeFirst] : std::vector<std::pair<int, bool>> { { 2, true },
+             { 6, true }, { 3, false }, { 7, false }, { 0, false }, { 1, false }, { 9, false } }) {
         Bytes fot = screen;
         fot[120] = static_cast<std::uint8_t>(mode);
         picture = Picture::decode(fot, 0x08, 0x1234);

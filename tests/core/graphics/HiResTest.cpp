@@ -18,8 +18,8 @@ using Bytes = std::vector<std::uint8_t>;
 namespace {
 
 // Fills lines [first, first + count) with an even byte and an odd byte, alternating.
-void fillLines(Bytes &page, std::uint32_t first, std::uint32_t count, std::uint8_t even,
-    std::uint8_t odd)
+void fillLines(
+    Bytes &page, std::uint32_t first, std::uint32_t count, std::uint8_t even, std::uint8_t odd)
 {
     for (std::uint32_t y = first; y < first + count; ++y) {
         for (std::uint32_t col = 0; col < 40; ++col)
@@ -31,11 +31,11 @@ void fillLines(Bytes &page, std::uint32_t first, std::uint32_t count, std::uint8
 Bytes colourBands()
 {
     Bytes page(HiResScreen::kPageSize, 0);
-    fillLines(page, 0, 24, 0x55, 0x2A);   // violet
-    fillLines(page, 24, 24, 0x2A, 0x55);  // green
-    fillLines(page, 48, 24, 0xD5, 0xAA);  // blue
-    fillLines(page, 72, 24, 0xAA, 0xD5);  // orange
-    fillLines(page, 96, 24, 0x7F, 0x7F);  // white, group 1
+    fillLines(page, 0, 24, 0x55, 0x2A); // violet
+    fillLines(page, 24, 24, 0x2A, 0x55); // green
+    fillLines(page, 48, 24, 0xD5, 0xAA); // blue
+    fillLines(page, 72, 24, 0xAA, 0xD5); // orange
+    fillLines(page, 96, 24, 0x7F, 0x7F); // white, group 1
     fillLines(page, 120, 24, 0xFF, 0xFF); // white, group 2
     fillLines(page, 144, 24, 0x00, 0x80); // black in both groups
     // One dot at the start of every byte, the groups alternating: x = 7k has the parity of k.
@@ -143,7 +143,8 @@ TEST(HiRes, PageFormsAndSizes)
     // BIN at either page, with or without the last screen hole.
     for (std::uint32_t aux : { 0x2000u, 0x4000u }) {
         for (std::size_t size : { std::size_t { 8184 }, std::size_t { 8192 } }) {
-            const auto picture = Picture::decode(Bytes(page.begin(), page.begin() + size), 0x06, aux);
+            const auto picture
+                = Picture::decode(Bytes(page.begin(), page.begin() + size), 0x06, aux);
             ASSERT_TRUE(picture) << aux << " " << size;
             EXPECT_EQ(picture->kind, Picture::Kind::HiRes);
             EXPECT_EQ(picture->colour, *reference);
@@ -190,21 +191,24 @@ TEST(HiRes, PackedFotWithEachKindOfChunk)
     // The first 1 KB is the top line of every 8-line row: draw all four kinds there again
     // and again, then fill the rest with two-byte colour patterns.
     while (at < 0x400) {
-        emit({ 0x03, 0x55, 0x2A, 0xD5, 0xAA }, { 0x55, 0x2A, 0xD5, 0xAA });           // 00
-        emit({ 0x45, 0x7F }, Bytes(6, 0x7F));                                          // 01
-        emit({ 0x81, 0x2A, 0x55, 0xAA, 0xD5 }, { 0x2A, 0x55, 0xAA, 0xD5, 0x2A, 0x55, 0xAA, 0xD5 }); // 10
-        emit({ 0xC0, 0x00 }, Bytes(4, 0x00));                                          // 11
+        emit({ 0x03, 0x55, 0x2A, 0xD5, 0xAA }, { 0x55, 0x2A, 0xD5, 0xAA }); // 00
+        emit({ 0x45, 0x7F }, Bytes(6, 0x7F)); // 01
+        emit({ 0x81, 0x2A, 0x55, 0xAA, 0xD5 },
+            { 0x2A, 0x55, 0xAA, 0xD5, 0x2A, 0x55, 0xAA, 0xD5 }); // 10
+        emit({ 0xC0, 0x00 }, Bytes(4, 0x00)); // 11
     }
     // Then runs of the four colours, one chunk of up to 64 four-byte groups each, and the
     // odd bytes at the end as they are.
-    const std::uint8_t pairs[4][2] { { 0x55, 0x2A }, { 0x2A, 0x55 }, { 0xD5, 0xAA }, { 0xAA, 0xD5 } };
+    const std::uint8_t pairs[4][2] { { 0x55, 0x2A }, { 0x2A, 0x55 }, { 0xD5, 0xAA },
+        { 0xAA, 0xD5 } };
     for (int i = 0; page.size() - at >= 4; ++i) {
         const auto &pair = pairs[i % 4];
         const std::size_t n = std::min<std::size_t>(64, (page.size() - at) / 4);
         Bytes makes;
         for (std::size_t k = 0; k < n; ++k)
             makes.insert(makes.end(), { pair[0], pair[1], pair[0], pair[1] });
-        emit({ static_cast<std::uint8_t>(0x80 | (n - 1)), pair[0], pair[1], pair[0], pair[1] }, makes);
+        emit({ static_cast<std::uint8_t>(0x80 | (n - 1)), pair[0], pair[1], pair[0], pair[1] },
+            makes);
     }
     if (at < page.size()) {
         const std::size_t n = page.size() - at;

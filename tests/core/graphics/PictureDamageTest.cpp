@@ -21,7 +21,8 @@ Bytes apfBlock(const std::string &name, const Bytes &data, std::int64_t lengthDe
     out.push_back(static_cast<std::uint8_t>(name.size()));
     out.insert(out.end(), name.begin(), name.end());
     out.insert(out.end(), data.begin(), data.end());
-    const auto length = static_cast<std::uint32_t>(static_cast<std::int64_t>(out.size()) + lengthDelta);
+    const auto length
+        = static_cast<std::uint32_t>(static_cast<std::int64_t>(out.size()) + lengthDelta);
     for (int i = 0; i < 4; ++i)
         out[i] = static_cast<std::uint8_t>(length >> (8 * i));
     return out;
@@ -31,8 +32,9 @@ Bytes apfBlock(const std::string &name, const Bytes &data, std::int64_t lengthDe
 Bytes smallMain(std::uint16_t width = 4, std::uint16_t tables = 1, std::uint8_t packedSize = 3,
     Bytes line = { 0x01, 0x12, 0x34 })
 {
-    Bytes main { 0x00, 0x00, static_cast<std::uint8_t>(width), static_cast<std::uint8_t>(width >> 8),
-        static_cast<std::uint8_t>(tables), static_cast<std::uint8_t>(tables >> 8) };
+    Bytes main { 0x00, 0x00, static_cast<std::uint8_t>(width),
+        static_cast<std::uint8_t>(width >> 8), static_cast<std::uint8_t>(tables),
+        static_cast<std::uint8_t>(tables >> 8) };
     main.insert(main.end(), 32u * std::min<std::uint16_t>(tables, 20), 0x0F);
     main.insert(main.end(), { 1, 0, packedSize, 0, 0x00, 0x00 });
     main.insert(main.end(), line.begin(), line.end());
@@ -67,23 +69,40 @@ TEST(PictureDamage, NoPictureFromDamagedFiles)
         { "FOT of no known size", 0x08, 0x0000, Bytes(9000, 1) },
         { "PIC one byte short", 0xC1, 0x0000, Bytes(32767, 0) },
         { "packed hi-res cut off in a chunk", 0x08, 0x4000,
-            [] { Bytes b = repeatedChunks(32, { 0xFF, 0x2A }); b.push_back(0x3F); b.push_back(1); return b; }() },
+            [] {
+                Bytes b = repeatedChunks(32, { 0xFF, 0x2A });
+                b.push_back(0x3F);
+                b.push_back(1);
+                return b;
+            }() },
         { "packed hi-res running past the page", 0x08, 0x4000, repeatedChunks(33, { 0xFF, 0x2A }) },
         { "packed hi-res one chunk past the page", 0x08, 0x4000,
-            [] { Bytes b = repeatedChunks(32, { 0xFF, 0x2A }); b.insert(b.end(), { 0x40, 0 }); return b; }() },
+            [] {
+                Bytes b = repeatedChunks(32, { 0xFF, 0x2A });
+                b.insert(b.end(), { 0x40, 0 });
+                return b;
+            }() },
         { "packed hi-res stopping short", 0x08, 0x4000, repeatedChunks(31, { 0xFF, 0x2A }) },
         { "packed double hi-res running past", 0x08, 0x4001, repeatedChunks(65, { 0xFF, 0x00 }) },
         { "packed double hi-res of one page", 0x08, 0x4001, repeatedChunks(32, { 0xFF, 0x00 }) },
         { "packed super hi-res running past", 0xC0, 0x0001, repeatedChunks(129, { 0xFF, 0x11 }) },
         { "packed super hi-res of 36 bytes", 0xC0, 0x0001, { 0x63, 0x11 } },
         { "packed super hi-res four-byte run cut off", 0xC0, 0x0001,
-            [] { Bytes b = repeatedChunks(127, { 0xFF, 0x11 }); b.insert(b.end(), { 0xBF, 1, 2 }); return b; }() },
+            [] {
+                Bytes b = repeatedChunks(127, { 0xFF, 0x11 });
+                b.insert(b.end(), { 0xBF, 1, 2 });
+                return b;
+            }() },
         { "APF with no blocks", 0xC0, 0x0002, {} },
         { "APF without MAIN", 0xC0, 0x0002, apfBlock("NOTE", { 1, 0, 'x' }) },
         { "APF MAIN longer than the file", 0xC0, 0x0002, apfBlock("MAIN", smallMain(), 1) },
         { "APF MAIN length cutting its data", 0xC0, 0x0002, apfBlock("MAIN", smallMain(), -6) },
         { "APF MAIN length shorter than its name", 0xC0, 0x0002,
-            [] { Bytes b = apfBlock("MAIN", smallMain()); b[0] = 7; return b; }() },
+            [] {
+                Bytes b = apfBlock("MAIN", smallMain());
+                b[0] = 7;
+                return b;
+            }() },
         { "APF width 0", 0xC0, 0x0002, apfBlock("MAIN", smallMain(0)) },
         { "APF width past 1280", 0xC0, 0x0002, apfBlock("MAIN", smallMain(1281)) },
         { "APF 17 palettes", 0xC0, 0x0002, apfBlock("MAIN", smallMain(4, 17)) },
@@ -93,7 +112,11 @@ TEST(PictureDamage, NoPictureFromDamagedFiles)
         { "APF line cut off inside a chunk", 0xC0, 0x0002,
             apfBlock("MAIN", smallMain(4, 1, 2, { 0x01, 0x12 })) },
         { "APF directory cut off", 0xC0, 0x0002,
-            [] { Bytes m = smallMain(); m.resize(6 + 32 + 4); return apfBlock("MAIN", m); }() },
+            [] {
+                Bytes m = smallMain();
+                m.resize(6 + 32 + 4);
+                return apfBlock("MAIN", m);
+            }() },
     };
     for (const Case &c : cases)
         EXPECT_FALSE(Picture::decode(c.bytes, c.fileType, c.auxType)) << c.name;

@@ -24,7 +24,8 @@ struct Expected {
 
 std::uint32_t hexField(const std::string &name, std::size_t at, std::size_t length)
 {
-    return static_cast<std::uint32_t>(std::stoul(name.substr(name.find('#') + 1 + at, length), nullptr, 16));
+    return static_cast<std::uint32_t>(
+        std::stoul(name.substr(name.find('#') + 1 + at, length), nullptr, 16));
 }
 
 std::size_t distinctColours(const RgbaImage &image)

@@ -32,8 +32,10 @@ Bytes twoPaletteScreen()
 {
     Bytes screen(SuperHiResScreen::kScreenSize, 0);
     for (unsigned c = 0; c < 16; ++c) {
-        putWord(screen, kPalettes + 2 * c, static_cast<std::uint16_t>(c < 8 ? (2 * c + 1) << 8 : (2 * (c - 8) + 1) << 4));
-        putWord(screen, kPalettes + 32 + 2 * c, static_cast<std::uint16_t>(c < 8 ? 2 * c + 1 : (c * 0x111)));
+        putWord(screen, kPalettes + 2 * c,
+            static_cast<std::uint16_t>(c < 8 ? (2 * c + 1) << 8 : (2 * (c - 8) + 1) << 4));
+        putWord(screen, kPalettes + 32 + 2 * c,
+            static_cast<std::uint16_t>(c < 8 ? 2 * c + 1 : (c * 0x111)));
     }
     const std::uint16_t qd640[8] { 0x000, 0xF00, 0x0F0, 0xFFF, 0x000, 0x00F, 0xFF0, 0xFFF };
     for (unsigned c = 0; c < 16; ++c)
@@ -122,7 +124,8 @@ TEST(SuperHiRes, PicAndPackedScreen)
         while (at + run < screen.size() && run < 64 && screen[at + run] == screen[at])
             ++run;
         if (run >= 3) {
-            packed.insert(packed.end(), { static_cast<std::uint8_t>(0x40 | (run - 1)), screen[at] });
+            packed.insert(
+                packed.end(), { static_cast<std::uint8_t>(0x40 | (run - 1)), screen[at] });
         } else {
             packed.push_back(static_cast<std::uint8_t>(run - 1));
             packed.insert(packed.end(), screen.begin() + static_cast<std::ptrdiff_t>(at),
@@ -160,9 +163,11 @@ Bytes preferredFormatOf(const Bytes &screen, bool withNote = true)
         for (std::size_t at = 0; at < 160; at += 64) {
             const std::size_t n = std::min<std::size_t>(64, 160 - at);
             line.push_back(static_cast<std::uint8_t>(n - 1));
-            line.insert(line.end(), screen.begin() + y * 160 + at, screen.begin() + y * 160 + at + n);
+            line.insert(
+                line.end(), screen.begin() + y * 160 + at, screen.begin() + y * 160 + at + n);
         }
-        main.insert(main.end(), { static_cast<std::uint8_t>(line.size()), 0, screen[kScbs + y], 0 });
+        main.insert(
+            main.end(), { static_cast<std::uint8_t>(line.size()), 0, screen[kScbs + y], 0 });
         lines.insert(lines.end(), line.begin(), line.end());
     }
     main.insert(main.end(), lines.begin(), lines.end());
@@ -201,7 +206,8 @@ TEST(SuperHiRes, PreferredFormatMultiPaletteReplacesTheLinePalettes)
     Bytes data { 200, 0 };
     for (std::uint32_t y = 0; y < 200; ++y) {
         for (unsigned c = 0; c < 16; ++c)
-            data.insert(data.end(), { static_cast<std::uint8_t>(c), static_cast<std::uint8_t>(y % 16) });
+            data.insert(
+                data.end(), { static_cast<std::uint8_t>(c), static_cast<std::uint8_t>(y % 16) });
     }
     Bytes block { 0, 0, 0, 0, 8, 'M', 'U', 'L', 'T', 'I', 'P', 'A', 'L' };
     block.insert(block.end(), data.begin(), data.end());
