@@ -462,7 +462,11 @@ private Q_SLOTS:
         QTest::newRow("BIN") << "A" << 0x06u << 0x2000u << false << true;
         QTest::newRow("BAS") << "A" << 0xFCu << 0x0801u << false << true;
         QTest::newRow("SYS") << "A" << 0xFFu << 0x2000u << false << true;
-        QTest::newRow("picture") << "A" << 0xC1u << 0u << false << false;
+        QTest::newRow("PIC picture") << "A" << 0xC1u << 0u << false << true;
+        QTest::newRow("packed PNT picture") << "A" << 0xC0u << 1u << false << true;
+        QTest::newRow("FOT picture") << "A" << 0x08u << 0x4000u << false << true;
+        QTest::newRow("Paintworks PNT") << "A" << 0xC0u << 0u << false << false;
+        QTest::newRow("PIC of another kind") << "A" << 0xC1u << 2u << false << false;
     }
 
     void textAndBrowsableFiles()

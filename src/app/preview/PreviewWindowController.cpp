@@ -1,9 +1,17 @@
 #include "app/preview/PreviewWindowController.h"
 
+#include "app/ErrorAlert.h"
+#include "app/preview/PictureView.h"
+#include "core/graphics/PngFile.h"
 #include "ui_PreviewWindow.h"
 
+#include <QClipboard>
+#include <QDir>
+#include <QFileDialog>
 #include <QFontDatabase>
+#include <QGuiApplication>
 #include <QKeySequence>
+#include <QScreen>
 #include <QShortcut>
 #include <QTabBar>
 
@@ -18,6 +26,32 @@ QString displayText(const std::string &listing)
     text.replace(QLatin1Char('\r'), QLatin1Char('\n'));
     return text;
 }
+
+// The converters' RGBA bytes as a QImage that owns a copy of them.
+QImage toQImage(const core::RgbaImage &image)
+{
+    const QImage view(image.pixels.data(), static_cast<int>(image.width),
+        static_cast<int>(image.height), static_cast<qsizetype>(image.width) * 4,
+        QImage::Format_RGBA8888);
+    return view.copy();
+}
+
+PreviewWindowController::SaveLocationFn &imageSaveLocation()
+{
+    static PreviewWindowController::SaveLocationFn fn
+        = [](QWidget *parent, const QString &suggested) {
+              QFileDialog panel(parent, QStringLiteral("Export Image"), suggested,
+                  QStringLiteral("PNG images (*.png)"));
+              panel.setAcceptMode(QFileDialog::AcceptSave);
+              panel.setFileMode(QFileDialog::AnyFile);
+              panel.setDefaultSuffix(QStringLiteral("png"));
+              panel.selectFile(suggested);
+              if (panel.exec() != QDialog::Accepted || panel.selectedFiles().isEmpty())
+                  return QString();
+              return panel.selectedFiles().first();
+          };
+    return fn;
+}
 } // namespace
 
 std::unique_ptr<PreviewWindowController> PreviewWindowController::create(
@@ -25,23 +59,37 @@ std::unique_ptr<PreviewWindowController> PreviewWindowController::create(
     QWidget *parent)
 {
     auto listing = core::PreviewListing::forFile(pathName, fileType, auxType);
-    if (!listing)
+    auto picture = core::Picture::forFile(pathName, fileType, auxType);
+    if (!listing && !picture)
         return nullptr;
-    return std::unique_ptr<PreviewWindowController>(
-        new PreviewWindowController(pathName, fileType, auxType, std::move(*listing), parent));
+    return std::unique_ptr<PreviewWindowController>(new PreviewWindowController(
+        pathName, fileType, auxType, std::move(listing), std::move(picture), parent));
 }
 
 PreviewWindowController::PreviewWindowController(const std::filesystem::path &pathName,
-    std::uint32_t fileType, std::uint32_t auxType, core::PreviewListing listing, QWidget *parent)
+    std::uint32_t fileType, std::uint32_t auxType, std::optional<core::PreviewListing> listing,
+    std::optional<core::Picture> picture, QWidget *parent)
     : QWidget(parent, Qt::Window)
     , ui_(std::make_unique<Ui::PreviewWindow>())
     , pathName_(pathName)
     , fileType_(fileType)
     , auxType_(auxType)
-    , listing_(std::move(listing))
+    , listing_(listing ? std::move(*listing) : core::PreviewListing {})
+    , picture_(std::move(picture))
 {
+    const bool hasListing = listing.has_value();
     ui_->setupUi(this);
-    awakeFromNib();
+    if (!hasListing) {
+        // A picture with no text of its own (FOT, PIC, PNT): the Image tab alone.
+        ui_->tabView->removeTab(ui_->tabView->indexOf(ui_->txtTabViewItem));
+        ui_->tabView->removeTab(ui_->tabView->indexOf(ui_->hexTabViewItem));
+    } else {
+        awakeFromNib();
+    }
+    setUpImageTab();
+    if (ui_->tabView->count() == 1)
+        ui_->tabView->tabBar()->hide();
+    ui_->tabView->setCurrentIndex(0);
     setWindowTitle(windowTitleForPath(pathName_));
     // The preview has no menu bar of its own, so File > Close cannot reach it: without these
     // the keyboard could not close it at all.
@@ -72,9 +120,98 @@ void PreviewWindowController::awakeFromNib()
     } else {
         // One listing only: no tabs, just the text in a bordered pane.
         ui_->tabView->removeTab(ui_->tabView->indexOf(ui_->hexTabViewItem));
-        ui_->tabView->tabBar()->hide();
     }
-    ui_->tabView->setCurrentIndex(0);
+}
+
+void PreviewWindowController::setUpImageTab()
+{
+    if (!picture_) {
+        ui_->tabView->removeTab(ui_->tabView->indexOf(ui_->imageTabViewItem));
+        return;
+    }
+    const bool switchable = picture_->hasMonochrome();
+    ui_->colourButton->setVisible(switchable);
+    ui_->monochromeButton->setVisible(switchable);
+    connect(ui_->colourButton, &QRadioButton::toggled, this, [this](bool on) {
+        if (on)
+            setRendering(core::PictureRendering::Colour);
+    });
+    connect(ui_->monochromeButton, &QRadioButton::toggled, this, [this](bool on) {
+        if (on)
+            setRendering(core::PictureRendering::Monochrome);
+    });
+    connect(ui_->copyButton, &QPushButton::clicked, this, &PreviewWindowController::copyImage);
+    connect(ui_->exportButton, &QPushButton::clicked, this,
+        &PreviewWindowController::chooseAndExportImage);
+    auto *copy = new QShortcut(QKeySequence::Copy, ui_->imageTabViewItem);
+    copy->setContext(Qt::WidgetWithChildrenShortcut);
+    connect(copy, &QShortcut::activated, this, &PreviewWindowController::copyImage);
+    rendering_ = picture_->firstRendering();
+    (rendering_ == core::PictureRendering::Monochrome ? ui_->monochromeButton : ui_->colourButton)
+        ->setChecked(true);
+    ui_->pictureView->setImage(currentImage());
+
+    // Room for the picture at its opening size, as far as the screen allows.
+    QSize room = sizeHint();
+    if (const QScreen *screen = QGuiApplication::primaryScreen())
+        room = room.boundedTo(screen->availableGeometry().size() * 9 / 10);
+    resize(size().expandedTo(room));
+}
+
+void PreviewWindowController::setRendering(core::PictureRendering rendering)
+{
+    if (!picture_)
+        return;
+    if (!picture_->hasMonochrome())
+        rendering = core::PictureRendering::Colour;
+    rendering_ = rendering;
+    const bool mono = rendering == core::PictureRendering::Monochrome;
+    if (ui_->monochromeButton->isChecked() != mono)
+        (mono ? ui_->monochromeButton : ui_->colourButton)->setChecked(true);
+    ui_->pictureView->setImage(currentImage());
+}
+
+QImage PreviewWindowController::currentImage() const
+{
+    return picture_ ? toQImage(picture_->image(rendering_)) : QImage();
+}
+
+QWidget *PreviewWindowController::imageTab() const
+{
+    return picture_ ? ui_->imageTabViewItem : nullptr;
+}
+
+void PreviewWindowController::copyImage() const
+{
+    if (picture_)
+        QGuiApplication::clipboard()->setImage(currentImage());
+}
+
+bool PreviewWindowController::exportImage(const std::filesystem::path &target, Error *error) const
+{
+    if (!picture_)
+        return false;
+    return core::PngFile::write(target, picture_->image(rendering_), error);
+}
+
+void PreviewWindowController::chooseAndExportImage()
+{
+    if (!picture_)
+        return;
+    std::filesystem::path suggested = pathName_.filename();
+    suggested += ".png";
+    const QString target = imageSaveLocation()(
+        this, QDir::home().filePath(QString::fromStdString(suggested.string())));
+    if (target.isEmpty())
+        return;
+    Error error;
+    if (!exportImage(target.toStdString(), &error))
+        ErrorAlert::show(this, error);
+}
+
+void PreviewWindowController::setImageSaveLocation(SaveLocationFn fn)
+{
+    imageSaveLocation() = std::move(fn);
 }
 
 QTabWidget *PreviewWindowController::tabView() const

@@ -1,6 +1,7 @@
 #include "app/window/TextFiles.h"
 
 #include "core/convert/TypesConvert.h"
+#include "core/graphics/Picture.h"
 #include "document/Log.h"
 #include "platform/FileAttributes.h"
 
@@ -43,7 +44,8 @@ bool TextFiles::isBrowsable(const std::filesystem::path &path)
     const auto types = prodosTypes(path);
     if (!types)
         return false;
-    return types->fileType == 0x06 || types->fileType == 0xFC || types->fileType == 0xFF;
+    return types->fileType == 0x06 || types->fileType == 0xFC || types->fileType == 0xFF
+        || core::Picture::isPictureType(types->fileType, types->auxType);
 }
 
 std::optional<QByteArray> TextFiles::exportBytes(const std::filesystem::path &path)

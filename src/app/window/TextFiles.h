@@ -15,7 +15,7 @@ public:
 
     // .DOC .DOCS .TXT .TEXT in any case, or type $04 TXT, $B0 SRC, or $50 GWP with aux $5445.
     static bool isTextFile(const std::filesystem::path &path);
-    // A text file, or type $06 BIN, $FC BAS, $FF SYS.
+    // A text file, or type $06 BIN, $FC BAS, $FF SYS, or a picture type (core::Picture).
     static bool isBrowsable(const std::filesystem::path &path);
 
     // The bytes double-click export writes: the data fork only, bit 7 cleared for type $04.
