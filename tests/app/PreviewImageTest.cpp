@@ -2,6 +2,7 @@
 // The preview window's Image tab: which files get it and where, the Colour/Monochrome switch,
 // whole-multiple scaling, Copy and Export Image..., and pictures previewed from an archive.
 #include "app/support/AppFixtures.h"
+#include "support/DiskImageBuilder.h"
 #include "support/TestSupport.h"
 
 #include "app/preview/PictureView.h"
@@ -251,6 +252,35 @@ private Q_SLOTS:
         // A damaged picture has nothing to show: no window, as for other files without one.
         QVERIFY(!EntryCommands::previewDocument(window, QStringLiteral("BROKEN")));
         QCOMPARE(window.previewWindows().size(), 1);
+    }
+
+    // Pictures on a ProDOS disk image inside the archive preview as those in the archive do.
+    void picturesInsideADiskImage()
+    {
+        test::ProdosImageBuilder builder("ART", 280);
+        builder.addFile(0, { "SCREEN", 0xC1, 0x0000, 0xC3, superHiResScreen() });
+        builder.addFile(0, { "PAGE", 0x08, 0x0000, 0xC3, hiResPage(0) });
+        test::MirrorFile image;
+        image.data = builder.build();
+        image.fileType = 0xE0;
+        image.auxType = 0x0005;
+        auto document = std::make_unique<document::PackrillDocument>();
+        test::writeMirrorFile(fs::path(document->archiveInSituPath()) / "ART.PO", image);
+        document->rebuildTree();
+        NUWindowController window(std::move(document));
+
+        QVERIFY(EntryCommands::previewDocument(window, QStringLiteral("ART.PO/ART/SCREEN")));
+        PreviewWindowController *screen = window.previewWindowTitled(QStringLiteral("SCREEN"));
+        QVERIFY(screen);
+        QCOMPARE(tabTitles(screen->tabView()), QStringList { "Image" });
+        QCOMPARE(screen->currentImage().pixelColor(319, 199), QColor(0xFF, 0x88, 0x00));
+
+        QVERIFY(EntryCommands::previewDocument(window, QStringLiteral("ART.PO/ART/PAGE")));
+        PreviewWindowController *page = window.previewWindowTitled(QStringLiteral("PAGE"));
+        QVERIFY(page);
+        // The FOT mode byte travelled with the file: black and white first.
+        QCOMPARE(page->rendering(), core::PictureRendering::Monochrome);
+        QCOMPARE(page->currentImage().size(), QSize(280, 192));
     }
 };
 
