@@ -254,6 +254,51 @@ private Q_SLOTS:
         QCOMPARE(window.previewWindows().size(), 1);
     }
 
+    // An Image tab alone has no text view to take the keys: Ctrl+C and Escape must still work.
+    void keyboardInAnImageOnlyPreview()
+    {
+        auto document = std::make_unique<document::PackrillDocument>();
+        test::writeMirrorFile(fs::path(document->archiveInSituPath()) / "SCREEN",
+            { superHiResScreen(), 0xC1, 0x0000 });
+        document->rebuildTree();
+        NUWindowController window(std::move(document));
+        window.show();
+        QVERIFY(EntryCommands::previewDocument(window, QStringLiteral("SCREEN")));
+        QPointer<PreviewWindowController> preview
+            = window.previewWindowTitled(QStringLiteral("SCREEN"));
+        QVERIFY(preview);
+        preview->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(preview));
+        QGuiApplication::clipboard()->clear();
+        QTest::keySequence(preview, QKeySequence::Copy);
+        QCOMPARE(QGuiApplication::clipboard()->image().convertToFormat(QImage::Format_RGBA8888),
+            preview->currentImage());
+        QTest::keySequence(preview, QKeySequence(Qt::Key_Escape));
+        QTRY_VERIFY(preview.isNull());
+        QVERIFY(window.previewWindows().isEmpty());
+    }
+
+    // With Text and Hex tabs beside it, Ctrl+C copies the picture only from its own tab.
+    void copyKeyBelongsToTheImageTab()
+    {
+        test::TempDir dir;
+        const fs::path file = dir / "PAGE";
+        test::writeMirrorFile(file, { hiResPage(), 0x06, 0x2000 });
+        auto preview = PreviewWindowController::create(file, 0x06, 0x2000);
+        QVERIFY(preview);
+        preview->show();
+        preview->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(preview.get()));
+        preview->tabView()->setCurrentIndex(1);
+        QGuiApplication::clipboard()->clear();
+        QTest::keySequence(preview.get(), QKeySequence::Copy);
+        QVERIFY(QGuiApplication::clipboard()->image().isNull());
+        preview->tabView()->setCurrentIndex(0);
+        QTest::keySequence(preview.get(), QKeySequence::Copy);
+        QCOMPARE(QGuiApplication::clipboard()->image().convertToFormat(QImage::Format_RGBA8888),
+            preview->currentImage());
+    }
+
     // Pictures on a ProDOS disk image inside the archive preview as those in the archive do.
     void picturesInsideADiskImage()
     {

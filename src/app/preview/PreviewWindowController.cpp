@@ -143,9 +143,12 @@ void PreviewWindowController::setUpImageTab()
     connect(ui_->copyButton, &QPushButton::clicked, this, &PreviewWindowController::copyImage);
     connect(ui_->exportButton, &QPushButton::clicked, this,
         &PreviewWindowController::chooseAndExportImage);
-    auto *copy = new QShortcut(QKeySequence::Copy, ui_->imageTabViewItem);
-    copy->setContext(Qt::WidgetWithChildrenShortcut);
+    // Ctrl+C copies the picture while its tab is showing; in the text tabs the views' own
+    // Ctrl+C copies their selection.
+    auto *copy = new QShortcut(QKeySequence::Copy, this);
     connect(copy, &QShortcut::activated, this, &PreviewWindowController::copyImage);
+    connect(ui_->tabView, &QTabWidget::currentChanged, copy,
+        [this, copy] { copy->setEnabled(ui_->tabView->currentWidget() == ui_->imageTabViewItem); });
     rendering_ = picture_->firstRendering();
     (rendering_ == core::PictureRendering::Monochrome ? ui_->monochromeButton : ui_->colourButton)
         ->setChecked(true);
