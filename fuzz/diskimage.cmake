@@ -8,3 +8,7 @@ foreach(name prodos dos33)
   target_sources(fuzz_${name} PRIVATE ${quillane_diskimage_sources})
   target_include_directories(fuzz_${name} PRIVATE "${PROJECT_SOURCE_DIR}/src")
 endforeach()
+
+quillane_fuzzer(lzw SOURCE "${CMAKE_CURRENT_SOURCE_DIR}/fuzz_lzw.cpp")
+target_sources(fuzz_lzw PRIVATE "${PROJECT_SOURCE_DIR}/src/reader/ThreadExpander.cpp")
+target_include_directories(fuzz_lzw PRIVATE "${PROJECT_SOURCE_DIR}/src")

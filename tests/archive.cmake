@@ -1,1 +1,1 @@
-quillane_gtest(archive LIBS quillane_archive quillane_core)
+quillane_gtest(archive LIBS quillane_archive quillane_core quillane_reader)

@@ -275,6 +275,7 @@ std::optional<PackrillArchiveItem> PackrillArchive::packrillItemHeaderAtOffset(
             const std::uint32_t imageLength = diskImageLength(item);
             item.dataDescriptor = descriptor;
             item.dataDescriptor.uncompressedSize = imageLength;
+            item.isDisk = true;
             total += imageLength;
         } else if (threadClass == 2 && threadKind == 2) {
             item.resourceDescriptor = descriptor;
@@ -299,6 +300,15 @@ std::optional<std::string> PackrillArchive::stringAtOffset(
     if (!bytes)
         return std::nullopt;
     return decode(*bytes);
+}
+
+std::optional<std::vector<std::uint8_t>> PackrillArchive::copyOfBytes(
+    std::uint64_t position, std::uint64_t length) const
+{
+    const auto bytes = view().bytes(position, length);
+    if (!bytes)
+        return std::nullopt;
+    return std::vector<std::uint8_t>(bytes->begin(), bytes->end());
 }
 
 std::string PackrillArchive::stringWithFileType(std::uint32_t fileType) const

@@ -33,6 +33,7 @@ struct PackrillArchiveItem {
     std::string modificationDateTime;
     std::optional<std::string> comments; // preview variant only: escaped, with "<br>" breaks
     std::uint32_t totalSize = 0; // wraps like the 32-bit sum it is
+    bool isDisk = false; // dataDescriptor is a disk image thread
     ThreadDescriptor dataDescriptor;
     ThreadDescriptor resourceDescriptor;
 

@@ -1,6 +1,8 @@
 #include "plugins/importer/ImporterEntryPoints.h"
 
 #include "plugins/common/CoreConversions.h"
+#include "plugins/common/DiskImageContents.h"
+#include "reader/DateText.h"
 #include "reader/PackrillArchive.h"
 
 #define QUILLANE_EXPORT extern "C" __attribute__((visibility("default")))
@@ -20,6 +22,16 @@ std::optional<ItemMetadata> readItemMetadata(const std::filesystem::path &path)
         // An item without a name gives empty texts, so the two lists stay parallel.
         metadata.names.push_back(item.fileName.value_or(std::string {}));
         metadata.modificationDates.push_back(item.modificationDateTime);
+        // The files inside a disk image are found by their names too.
+        if (const auto rows = plugin::diskImageContents(*archive, item)) {
+            for (const auto &row : *rows) {
+                if (row.isDirectory)
+                    continue;
+                metadata.names.push_back(row.components.back());
+                metadata.modificationDates.push_back(
+                    row.modificationDate ? reader::formatDate(*row.modificationDate) : std::string {});
+            }
+        }
     }
     return metadata;
 }
