@@ -2,6 +2,7 @@
 // Listing disk images: an 800K ProDOS floppy, and 32 MB volumes of 1,250 to 5,000 files in
 // nested folders (the time should grow with the number of files, not faster).
 #include "core/diskimage/DiskImage.h"
+#include "core/diskimage/ProdosVolume.h"
 #include "support/DiskImageBuilder.h"
 
 #include <benchmark/benchmark.h>
@@ -45,22 +46,42 @@ void listImage(benchmark::State &state, const std::vector<std::uint8_t> &bytes)
     state.counters["entries"] = static_cast<double>(entries);
 }
 
-void BM_List800K(benchmark::State &state)
+// The directory walk alone, over the bytes where they are.
+void listVolume(benchmark::State &state, const std::vector<std::uint8_t> &bytes)
+{
+    const quillane::core::DiskDevice device(bytes, quillane::core::SectorOrder::ProDOS);
+    std::size_t entries = 0;
+    for (auto _ : state) {
+        entries = quillane::core::ProdosVolume::list(device).entries.size();
+        benchmark::DoNotOptimize(entries);
+    }
+    state.counters["entries"] = static_cast<double>(entries);
+}
+
+void BM_Open800K(benchmark::State &state)
 {
     static const auto bytes = volume(1600, 150);
     listImage(state, bytes);
 }
 
-void BM_List32MB(benchmark::State &state)
+// Probe and listing with the copy of the image DiskImage keeps (what the window pays).
+void BM_Open32MB(benchmark::State &state)
 {
     const auto bytes = volume(65535, static_cast<int>(state.range(0)));
     listImage(state, bytes);
 }
 
+void BM_Walk32MB(benchmark::State &state)
+{
+    const auto bytes = volume(65535, static_cast<int>(state.range(0)));
+    listVolume(state, bytes);
+}
+
 } // namespace
 
-BENCHMARK(BM_List800K)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_List32MB)->Arg(1250)->Arg(2500)->Arg(5000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Open800K)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Open32MB)->Arg(1250)->Arg(2500)->Arg(5000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Walk32MB)->Arg(1250)->Arg(2500)->Arg(5000)->Unit(benchmark::kMillisecond);
 // QUILLANE_BENCH_WRITE=FOLDER writes the 800K and the 5,000-file volumes there as .po files
 // instead, for the command-line comparison.
 int main(int argc, char **argv)

@@ -1,8 +1,9 @@
 #!/bin/sh
 # SPDX-License-Identifier: Apache-2.0
 # Disk image listing, side by side with nulib2 on the same archives:
-#   list:  the ProDOS reader alone on an 800K floppy and on 32 MB volumes of 1,250, 2,500 and
-#          5,000 files in nested folders (Google Benchmark, in process)
+#   open:  probe and list (with the copy of the image the reader keeps) an 800K floppy and
+#          32 MB volumes of 1,250, 2,500 and 5,000 files in nested folders (in process)
+#   walk:  the directory walk alone on the same 32 MB volumes: it grows with the files
 #   tree:  quillane-tool tree ARCHIVE (open, extract, list the disk's files) against
 #          nulib2 -v ARCHIVE (which lists the disk record only), for the 800K and the 32 MB disk
 # Needs cmake, nulib2, hyperfine and Google Benchmark (Debian: libbenchmark-dev). Not a test:
@@ -26,7 +27,7 @@ WORK=$(mktemp -d "${TMPDIR:-/tmp}/quillane-diskbench.XXXXXX")
 trap 'rm -rf "$WORK"' EXIT
 mkdir -p "$WORK/tmp"
 
-echo "== listing in process (ProdosVolume over the image bytes)"
+echo "== listing in process (DiskImage::open, ProdosVolume::list)"
 "$BENCH" --benchmark_format=console 2>/dev/null | grep -E '^BM_|^Benchmark|^-'
 
 # The same volumes as image files in archives: the bench program writes them on request.
