@@ -132,8 +132,17 @@ TEST(MetadataImporter, AnswersForEveryCorpusArchive)
         if (archive.filename() == "mislabeled_bny.shk" || !test::onPath("nulib2"))
             continue; // nulib2 lists that file's Binary II members instead
         const auto listed = lines(test::run({ "nulib2", "-t", archive.string() }).out);
-        EXPECT_EQ(std::multiset<std::string>(names.begin(), names.end()),
-            std::multiset<std::string>(listed.begin(), listed.end()));
+        std::multiset<std::string> answered(names.begin(), names.end());
+        // The names of files inside disk images come on top of the records' own.
+        const bool holdsDisks = archive.filename() == "SIMPLE.DOS.SDK"
+            || archive.filename() == "test-files.sdk" || archive.filename() == "shrinkit.sdk"
+            || archive.filename() == "PRIME3.BBS.D3.SHK" || archive.filename() == "HCIIGS_1.1-2of6.bxy";
+        for (const auto &name : listed) {
+            const auto found = answered.find(name);
+            ASSERT_NE(found, answered.end()) << name;
+            answered.erase(found);
+        }
+        EXPECT_EQ(answered.empty(), !holdsDisks);
     }
 }
 
