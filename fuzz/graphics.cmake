@@ -10,6 +10,7 @@ target_sources(fuzz_apf PRIVATE
   "${quillane_graphics_dir}/ApplePreferredFormat.cpp" "${quillane_graphics_dir}/PackBytes.cpp"
   "${quillane_graphics_dir}/SuperHiResScreen.cpp" "${quillane_graphics_dir}/HiResScreen.cpp"
   "${quillane_graphics_dir}/DoubleHiResScreen.cpp" "${quillane_graphics_dir}/Picture.cpp"
+  "${quillane_graphics_dir}/Paintworks.cpp"
   "${PROJECT_SOURCE_DIR}/src/core/viewers/FileBytes.cpp")
 
 foreach(target fuzz_packbytes fuzz_apf)

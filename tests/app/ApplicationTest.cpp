@@ -465,7 +465,7 @@ private Q_SLOTS:
         QTest::newRow("PIC picture") << "A" << 0xC1u << 0u << false << true;
         QTest::newRow("packed PNT picture") << "A" << 0xC0u << 1u << false << true;
         QTest::newRow("FOT picture") << "A" << 0x08u << 0x4000u << false << true;
-        QTest::newRow("Paintworks PNT") << "A" << 0xC0u << 0u << false << false;
+        QTest::newRow("Paintworks PNT") << "A" << 0xC0u << 0u << false << true;
         QTest::newRow("PIC of another kind") << "A" << 0xC1u << 2u << false << false;
     }
 

@@ -92,7 +92,7 @@ TEST(ViewImage, NotAPictureExitsWith2AndWritesNothing)
     for (const Case &c : {
              Case { { "--type", "04" }, "PAGE", "file type $04/$0000 is not a picture" },
              Case { { "--type", "06", "--aux", "0800" }, "PAGE", "is not a picture" },
-             Case { { "--type", "c0", "--aux", "0000" }, "PAGE", "is not a picture" },
+             Case { { "--type", "c1", "--aux", "0001" }, "PAGE", "is not a picture" },
              Case { { "--type", "06", "--aux", "2000" }, "SHORT", "(wrong size or damaged)" },
              Case { { "--type", "c1" }, "PAGE", "(wrong size or damaged)" },
              Case { { "--type", "c0", "--aux", "2" }, "SHORT", "(wrong size or damaged)" },

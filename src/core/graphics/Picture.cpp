@@ -5,6 +5,7 @@
 #include "core/graphics/DoubleHiResScreen.h"
 #include "core/graphics/HiResScreen.h"
 #include "core/graphics/PackBytes.h"
+#include "core/graphics/Paintworks.h"
 #include "core/graphics/SuperHiResScreen.h"
 #include "core/viewers/FileBytes.h"
 
@@ -22,6 +23,7 @@ enum : std::uint32_t {
 enum : std::uint32_t {
     kFotPackedHiRes = 0x4000,
     kFotPackedDoubleHiRes = 0x4001,
+    kPntPaintworks = 0x0000,
     kPntPackedScreen = 0x0001,
     kPntPreferred = 0x0002,
 };
@@ -106,7 +108,7 @@ bool Picture::isPictureType(std::uint32_t fileType, std::uint32_t auxType)
     case kTypeFOT:
         return auxType <= kFotPackedDoubleHiRes;
     case kTypePNT:
-        return auxType == kPntPackedScreen || auxType == kPntPreferred;
+        return auxType == kPntPaintworks || auxType == kPntPackedScreen || auxType == kPntPreferred;
     case kTypePIC:
         return auxType == 0x0000;
     default:
@@ -131,6 +133,8 @@ std::optional<Picture> Picture::decode(
     case kTypePIC:
         return superHiRes(SuperHiResScreen::renderScreen(bytes));
     case kTypePNT:
+        if (auxType == kPntPaintworks)
+            return superHiRes(Paintworks::render(bytes));
         if (auxType == kPntPackedScreen) {
             const auto screen
                 = unpackScreen(bytes, SuperHiResScreen::kScreenSize, SuperHiResScreen::kScreenSize);

@@ -19,6 +19,7 @@ namespace quillane::core {
 //   $08 FOT  below $4000, 8 KB or 16 KB              hi-res or double hi-res, as the mode byte says
 //   $08 FOT  $4000 / $4001                           packed hi-res / double hi-res
 //   $C1 PIC  $0000                                   super hi-res screen
+//   $C0 PNT  $0000                                   Paintworks (super hi-res, 200 or more lines)
 //   $C0 PNT  $0001 / $0002                           packed super hi-res / Apple Preferred Format
 struct Picture {
     enum class Kind { HiRes, DoubleHiRes, SuperHiRes };

@@ -93,6 +93,19 @@ TEST(PictureDamage, NoPictureFromDamagedFiles)
                 b.insert(b.end(), { 0xBF, 1, 2 });
                 return b;
             }() },
+        { "Paintworks header cut short", 0xC0, 0x0000, Bytes(0x221, 0) },
+        { "Paintworks without a line", 0xC0, 0x0000,
+            [] {
+                Bytes b(0x222, 0);
+                b.insert(b.end(), { 0x40, 0x11 });
+                return b;
+            }() },
+        { "Paintworks cut off in a chunk", 0xC0, 0x0000,
+            [] {
+                Bytes b(0x222, 0);
+                b.insert(b.end(), { 0xFF, 0x11, 0x3F, 1 });
+                return b;
+            }() },
         { "APF with no blocks", 0xC0, 0x0002, {} },
         { "APF without MAIN", 0xC0, 0x0002, apfBlock("NOTE", { 1, 0, 'x' }) },
         { "APF MAIN longer than the file", 0xC0, 0x0002, apfBlock("MAIN", smallMain(), 1) },
@@ -151,8 +164,8 @@ TEST(PictureDamage, RandomInputsOfEveryForm)
 {
     std::mt19937 random(19);
     const std::vector<std::pair<std::uint32_t, std::uint32_t>> forms { { 0x06, 0x2000 },
-        { 0x08, 0x0000 }, { 0x08, 0x4000 }, { 0x08, 0x4001 }, { 0xC1, 0x0000 }, { 0xC0, 0x0001 },
-        { 0xC0, 0x0002 } };
+        { 0x08, 0x0000 }, { 0x08, 0x4000 }, { 0x08, 0x4001 }, { 0xC1, 0x0000 }, { 0xC0, 0x0000 },
+        { 0xC0, 0x0001 }, { 0xC0, 0x0002 } };
     const std::size_t sizes[] { 0, 1, 7, 200, 8184, 8192, 16384, 32768 };
     for (const auto &[fileType, auxType] : forms) {
         for (std::size_t size : sizes) {

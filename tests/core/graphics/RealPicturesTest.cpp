@@ -60,6 +60,8 @@ TEST(RealPictures, DecodeAtTheirSizes)
         { "APPLE4EVER#c00002", Picture::Kind::SuperHiRes, 319, 211, 16 },
         { "MESSAGE.APF#c00002", Picture::Kind::SuperHiRes, 640, 400, 4 },
         { "BOBSLED#c00002", Picture::Kind::SuperHiRes, 23, 25, 2 },
+        { "JOBS#c00000", Picture::Kind::SuperHiRes, 320, 200, 2 }, // Paintworks, one screen
+        { "VEHICLES#c00000", Picture::Kind::SuperHiRes, 320, 396, 4 }, // Paintworks, full page
     };
     for (const Expected &e : expected) {
         const fs::path path = *quillane::test::picturesDir() / e.file;
@@ -77,11 +79,5 @@ TEST(RealPictures, DecodeAtTheirSizes)
         EXPECT_EQ(picture->hasMonochrome(), e.kind != Picture::Kind::SuperHiRes) << e.file;
         if (picture->monochrome)
             EXPECT_EQ(distinctColours(*picture->monochrome), 2u) << e.file;
-    }
-    // Paintworks pictures ($C0/$0000) are not drawn.
-    for (const char *file : { "JOBS#c00000", "VEHICLES#c00000" }) {
-        const fs::path path = *quillane::test::picturesDir() / file;
-        if (fs::exists(path))
-            EXPECT_FALSE(Picture::forFile(path, 0xC0, 0x0000)) << file;
     }
 }

@@ -4,6 +4,7 @@
 #include "GoldenImage.h"
 
 #include "core/graphics/ApplePreferredFormat.h"
+#include "core/graphics/Paintworks.h"
 #include "core/graphics/Picture.h"
 #include "core/graphics/SuperHiResScreen.h"
 
@@ -220,4 +221,49 @@ TEST(SuperHiRes, PreferredFormatMultiPaletteReplacesTheLinePalettes)
     // Line 5, bar 3: colour 3 of line 5's own palette; 640 units wide because of line 150.
     EXPECT_EQ(picture->colour.at(3 * 40 + 5, 10), rgb(5, 0, 3));
     EXPECT_EQ(picture->colour.at(9 * 40 + 5, 2 * 137), rgb(137 % 16, 0, 9));
+}
+
+namespace {
+
+// A Paintworks file: palette 0 of the screen, a background word, 512 pattern bytes, then the
+// given lines packed as literal chunks of 32 bytes.
+Bytes paintworksOf(const Bytes &screen, std::uint32_t lines)
+{
+    Bytes file(screen.begin() + kPalettes, screen.begin() + kPalettes + 32);
+    file.insert(file.end(), { 0x00, 0x00 });
+    file.insert(file.end(), 512, 0xA5);
+    for (std::uint32_t y = 0; y < lines; ++y) {
+        for (std::size_t at = 0; at < 160; at += 32) {
+            file.push_back(31);
+            const std::size_t from = (y % 200) * 160 + at;
+            file.insert(file.end(), screen.begin() + static_cast<std::ptrdiff_t>(from),
+                screen.begin() + static_cast<std::ptrdiff_t>(from + 32));
+        }
+    }
+    return file;
+}
+
+} // namespace
+
+TEST(SuperHiRes, PaintworksDrawsItsLinesInItsPalette)
+{
+    Bytes screen = twoPaletteScreen();
+    std::fill(screen.begin() + kScbs, screen.begin() + kScbs + 200, 0); // palette 0, 320 mode
+    const auto reference = SuperHiResScreen::renderScreen(screen);
+    ASSERT_TRUE(reference);
+
+    auto picture = Picture::decode(paintworksOf(screen, 200), 0xC0, 0x0000);
+    ASSERT_TRUE(picture);
+    EXPECT_EQ(picture->kind, Picture::Kind::SuperHiRes);
+    EXPECT_EQ(picture->colour, *reference);
+
+    // A full page is 396 lines; more than that is dropped.
+    picture = Picture::decode(paintworksOf(screen, 396), 0xC0, 0x0000);
+    ASSERT_TRUE(picture);
+    EXPECT_EQ(picture->colour.width, 320u);
+    EXPECT_EQ(picture->colour.height, 396u);
+    EXPECT_EQ(picture->colour.at(3 * 20 + 5, 395), rgb(7, 0, 0)); // line 195 of the screen
+    picture = Picture::decode(paintworksOf(screen, 400), 0xC0, 0x0000);
+    ASSERT_TRUE(picture);
+    EXPECT_EQ(picture->colour.height, Paintworks::kLongestPage);
 }
