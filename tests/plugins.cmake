@@ -10,7 +10,8 @@ if(TARGET quillane-preview AND TARGET quillane-importer AND plugin_unit_sources)
     quillane_importer_code GTest::gtest_main GTest::gmock)
   target_compile_definitions(quillane_plugins_tests PRIVATE
     QUILLANE_PREVIEW_RESOURCES_DIR="${QUILLANE_PREVIEW_RESOURCES_DIR}"
-    QUILLANE_PLUGIN_BUILD_DIR="${QUILLANE_PLUGIN_BUILD_DIR}")
+    QUILLANE_PLUGIN_BUILD_DIR="${QUILLANE_PLUGIN_BUILD_DIR}"
+    QUILLANE_MIME_PACKAGE="${PROJECT_SOURCE_DIR}/desktop/quillane-nufx.xml")
   add_dependencies(quillane_plugins_tests quillane-preview quillane-importer)
   gtest_discover_tests(quillane_plugins_tests DISCOVERY_TIMEOUT 60 PROPERTIES LABELS plugins)
 endif()

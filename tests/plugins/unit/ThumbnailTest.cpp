@@ -6,6 +6,7 @@
 #include "plugins/preview/RgbaImage.h"
 #include "plugins/preview/Thumbnail.h"
 
+#include <cctype>
 #include <cmath>
 #include <gtest/gtest.h>
 
@@ -157,10 +158,24 @@ INSTANTIATE_TEST_SUITE_P(PlugIns, ThumbnailExtensions,
 
 TEST(ThumbnailExtensions, LabelsAreTheMimeTypesGlobs)
 {
+    // Every extension the installed MIME type claims gets its label, so no file the desktop
+    // sends us goes without one.
+    const auto xml = test::readFile(QUILLANE_MIME_PACKAGE);
+    const std::string text(xml.begin(), xml.end());
+    std::vector<std::string> globs;
+    const std::string marker = "<glob pattern=\"*.";
+    for (auto at = text.find(marker); at != std::string::npos; at = text.find(marker, at + 1)) {
+        const auto start = at + marker.size();
+        globs.push_back(text.substr(start, text.find('"', start) - start));
+    }
+    ASSERT_EQ(globs.size(), 6u) << text;
     std::string label;
-    for (const char *name : { "x.shk", "x.sdk", "x.bxy", "x.sea", "x.bse", "x.nxa" }) {
-        EXPECT_TRUE(hasThumbnailExtension(name, &label)) << name;
-        EXPECT_EQ(label.size(), 3u);
+    for (const std::string &glob : globs) {
+        EXPECT_TRUE(hasThumbnailExtension("x." + glob, &label)) << glob;
+        std::string upper = glob;
+        for (char &c : upper)
+            c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+        EXPECT_EQ(label, upper);
     }
     EXPECT_FALSE(hasThumbnailExtension("x.zip", &label));
 }
