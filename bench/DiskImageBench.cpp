@@ -81,7 +81,7 @@ void BM_Walk32MB(benchmark::State &state)
 
 BENCHMARK(BM_Open800K)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Open32MB)->Arg(1250)->Arg(2500)->Arg(5000)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_Walk32MB)->Arg(1250)->Arg(2500)->Arg(5000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Walk32MB)->Arg(1250)->Arg(2500)->Arg(5000)->Arg(10000)->Unit(benchmark::kMillisecond);
 // QUILLANE_BENCH_WRITE=FOLDER writes the 800K and the 5,000-file volumes there as .po files
 // instead, for the command-line comparison.
 int main(int argc, char **argv)

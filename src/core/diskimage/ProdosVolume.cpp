@@ -56,6 +56,7 @@ public:
     explicit Lister(const DiskDevice &device)
         : device_(device)
         , visited_(device.blockCount(), false)
+        , owner_(device.blockCount(), kFree)
     {
     }
 
@@ -105,6 +106,7 @@ private:
                 return;
             }
             visited_[block] = true;
+            claim(block, kDirectory, where);
             DiskBlock data;
             if (!device_.readBlock(block, data))
                 return;
@@ -175,6 +177,7 @@ private:
             break;
         }
         listing_.entries.push_back(std::move(entry));
+        claimForks(static_cast<int>(listing_.entries.size() - 1), key, path);
         if (storage == kSubdirectory) {
             const int self = static_cast<int>(listing_.entries.size() - 1);
             walkDirectory(key, self, depth + 1, path);
@@ -203,8 +206,86 @@ private:
         entry.hasResourceFork = true;
     }
 
+    // Cross-linked blocks: each block is claimed by the directory or file that uses it; a
+    // second claim is damage (reading goes on; both files may hold wrong bytes).
+    static constexpr int kFree = -1;
+    static constexpr int kDirectory = -2;
+    static constexpr std::size_t kMaxCrossLinks = 16;
+
+    std::string ownerName(int owner) const
+    {
+        if (owner == kDirectory)
+            return "a directory";
+        std::string path;
+        for (const auto &c : listing_.pathComponents(static_cast<std::size_t>(owner)))
+            path += (path.empty() ? "" : "/") + c;
+        return path;
+    }
+
+    void claim(std::uint32_t block, int owner, const std::string &path)
+    {
+        if (block == 0 || block >= owner_.size())
+            return;
+        const int before = owner_[block];
+        if (before == kFree) {
+            owner_[block] = owner;
+            return;
+        }
+        if (before == owner || crossLinks_ >= kMaxCrossLinks)
+            return;
+        ++crossLinks_;
+        listing_.problems.push_back(path + " shares block " + std::to_string(block) + " with "
+            + ownerName(before));
+    }
+
+    void claimFork(const ProdosForkPlace &place, int owner, const std::string &path)
+    {
+        const std::uint32_t blocks = (std::min(place.eof, kMaxEof) + 511) / 512;
+        DiskBlock index;
+        auto claimIndex = [&](std::uint32_t indexBlock, std::uint32_t first) {
+            claim(indexBlock, owner, path);
+            if (indexBlock == 0 || !device_.readBlock(indexBlock, index))
+                return;
+            for (std::uint32_t n = 0; n < 256 && first + n < blocks; ++n)
+                claim(static_cast<std::uint32_t>(index[n] | (index[n + 256] << 8)), owner, path);
+        };
+        switch (place.storageType) {
+        case 1:
+            claim(place.keyBlock, owner, path);
+            break;
+        case 2:
+            claimIndex(place.keyBlock, 0);
+            break;
+        case 3: {
+            DiskBlock master;
+            claim(place.keyBlock, owner, path);
+            if (!device_.readBlock(place.keyBlock, master))
+                break;
+            for (std::uint32_t m = 0; m < 128 && m * 256 < blocks; ++m)
+                claimIndex(static_cast<std::uint32_t>(master[m] | (master[m + 256] << 8)), m * 256);
+            break;
+        }
+        default:
+            break;
+        }
+    }
+
+    void claimForks(int owner, std::uint16_t key, const std::string &path)
+    {
+        const DiskEntry &entry = listing_.entries[static_cast<std::size_t>(owner)];
+        if (entry.isDirectory)
+            return; // its blocks are claimed as the walk reads them
+        if (entry.storageType == kExtended)
+            claim(key, owner, path);
+        const ProdosForkPlace data = entry.dataPlace, resource = entry.resourcePlace;
+        claimFork(data, owner, path);
+        claimFork(resource, owner, path);
+    }
+
     const DiskDevice &device_;
     std::vector<bool> visited_;
+    std::vector<int> owner_;
+    std::size_t crossLinks_ = 0;
     std::uint32_t limit_ = 0;
     DiskListing listing_;
 };

@@ -348,6 +348,25 @@ TEST(DiskDamageTest, DamagedVolumesListWhatCanBeReadAndSayWhy)
         sample.image.size());
 }
 
+TEST(DiskDamageTest, CrossLinkedFilesAreNamed)
+{
+    ProdosImageBuilder builder("LINKS", 280);
+    builder.addFile(0, { "FIRST", 0x04, 0, 0xC3, pattern(300, 1) });
+    builder.addFile(0, { "SECOND", 0x04, 0, 0xC3, pattern(2000, 2) });
+    auto bytes = builder.build();
+    EXPECT_TRUE(ProdosVolume::list(DiskDevice(bytes, SectorOrder::ProDOS)).problems.empty());
+    // SECOND's index block also becomes FIRST's data block.
+    std::uint8_t *first = &bytes[2 * 512 + 4 + 0x27];
+    const std::uint8_t *second = first + 0x27;
+    first[0x11] = second[0x11];
+    first[0x12] = second[0x12];
+    const DiskListing listing = ProdosVolume::list(DiskDevice(bytes, SectorOrder::ProDOS));
+    ASSERT_EQ(listing.entries.size(), 2u);
+    ASSERT_EQ(listing.problems.size(), 1u);
+    EXPECT_NE(listing.problems[0].find("SECOND shares block"), std::string::npos) << listing.problems[0];
+    EXPECT_NE(listing.problems[0].find("with FIRST"), std::string::npos) << listing.problems[0];
+}
+
 TEST(DiskDamageTest, DamagedDosDisksListWhatCanBeRead)
 {
     const SampleDosDisk disk;
