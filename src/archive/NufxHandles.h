@@ -37,6 +37,11 @@ void installMessageHandlers(NuArchive *archive);
 // The first thread of a record with that ID, or nullptr.
 const NuThread *findThread(const NuRecord *record, NuThreadID threadID);
 
+// One thread extracted whole into memory (as long as the data really expands to, never more
+// than the header claims); nothing with err set on failure.
+std::optional<std::vector<std::uint8_t>> extractThread(
+    NuArchive *archive, const NuThread *thread, NuError &err);
+
 // A buffer source that owns a malloc'd copy of the bytes, freed by NufxLib when done.
 NuError makeBufferSource(
     std::span<const std::uint8_t> bytes, std::uint32_t otherLen, DataSourcePtr &out);

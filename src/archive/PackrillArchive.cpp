@@ -247,8 +247,6 @@ std::optional<std::vector<PackrillArchiveItem>> PackrillArchive::items(Error *er
     return archiveItems_;
 }
 
-namespace {
-
 // Extracts one thread whole; its real length for every kind of thread. The bytes go to a
 // stream that grows as they come: a damaged header can claim a length of up to 4 GB, and only
 // what the data really expands to is ever allocated.
@@ -281,8 +279,6 @@ std::optional<std::vector<std::uint8_t>> extractThread(
         std::memcpy(buffer.data(), memory, length);
     return buffer;
 }
-
-} // namespace
 
 namespace {
 

@@ -128,17 +128,18 @@ bool PackrillDocument::readFromURL(const std::filesystem::path &url, Error *erro
     // Reading needs no write access, and leaves nothing beside the archive if we are stopped.
     auto archive = archive::PackrillArchive::openReadOnly(url, error);
     if (!archive)
-        return false;
+        return readDamagedArchive(url, error);
     originalURL_ = url;
     isDirty_ = false;
     if (!archive->readArchive(error))
-        return false;
+        return readDamagedArchive(url, error);
     auto items = archive->items(error);
     if (!items)
-        return false;
+        return readDamagedArchive(url, error);
     if (!createArchiveInSituWithItems(*archive, *items, error)) {
         clearMirror();
-        return false;
+        archive.reset();
+        return readDamagedArchive(url, error);
     }
     // The same tree a walk of the mirror gives, from what was just written.
     arrayOfRootObjects_.clear();

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "base/Error.h"
+#include "document/DamageReport.h"
 #include "core/item/PackrillArchiveItem.h"
 #include "core/tree/NUTree.h"
 #include "core/tree/NUTreeRecord.h"
@@ -42,6 +43,20 @@ public:
     // empty and the error says why; a damaged record fails the open rather than leaving a file
     // without its fork.
     bool readFromURL(const std::filesystem::path &url, Error *error = nullptr);
+
+    // A damaged archive (one NufxLib cannot read to the end) opens read-only with its intact
+    // records in the mirror and a row per damaged record; damage() says what was found.
+    const std::optional<DamageReport> &damage() const { return damage_; }
+    // Read-only documents are never saved: a damaged archive, or a file that cannot be written.
+    bool isReadOnly() const { return readOnly_; }
+    void setReadOnly(bool readOnly) { readOnly_ = readOnly; }
+    // The damaged archive's intact records, byte for byte, as a new archive at out (all or
+    // nothing; the damaged file itself is refused as out).
+    bool saveIntactRecordsAs(const std::filesystem::path &out, Error *error = nullptr) const;
+    // A damaged record's data that expands despite a failed CRC, written into folder as
+    // "NAME (damaged)"; the path written, or nothing.
+    std::optional<std::filesystem::path> extractDamagedEntry(
+        const DamagedEntry &entry, const std::filesystem::path &folder, Error *error = nullptr) const;
 
     // One mirror file per item, in archive order. false (with the records named) when a fork
     // could not be read or a file could not be written.
@@ -108,6 +123,12 @@ private:
     bool buildSavedArchive(SavePlan &plan, const TemporaryArchive &temporary, Error *error) const;
     bool commitSave(const SavePlan &plan, TemporaryArchive &temporary, Error *error) const;
 
+    // After the normal open failed: the salvage of what can be read (false when the file is
+    // not damaged in a way that helps, leaving *error as it was).
+    bool readDamagedArchive(const std::filesystem::path &url, Error *error);
+
+    std::optional<DamageReport> damage_;
+    bool readOnly_ = false;
     // Display records of what the last createArchiveInSituWithItems wrote, so that opening
     // need not read every mirror file back to build the tree.
     std::vector<core::NUTreeRecord> writtenRecords_;

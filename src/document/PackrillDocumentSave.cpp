@@ -309,6 +309,10 @@ bool PackrillDocument::gatherSave(int compressionFormat, SavePlan &plan, Error *
         setError(error, saveError("archive", "The document has no file to be saved to"));
         return false;
     }
+    if (readOnly_) {
+        setError(error, saveError(target.filename().string(), "The archive was opened read-only"));
+        return false;
+    }
     // Replace the file a link points to, not the link.
     if (std::filesystem::is_symlink(target, ec)) {
         auto resolved = std::filesystem::canonical(target, ec);

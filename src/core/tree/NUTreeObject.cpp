@@ -154,6 +154,7 @@ NUTreeObject::NUTreeObject(const NUTreeRecord &record)
         setChildrenList(false);
     setPathName(record.pathName);
     fileName_ = lastPathComponent(record.pathName);
+    damage_ = record.damage;
     fileTypeText_ = record.fileTypeText;
     if (fileTypeText_ == "DIR")
         return; // folders show no aux type, dates, file system, size or access

@@ -62,6 +62,10 @@ public:
     void setSize(std::uint64_t size) { size_ = size; }
     const std::string &access() const { return access_; }
     void setAccess(std::string text) { access_ = std::move(text); }
+    // Not empty for the row of a damaged record: what is wrong with it. Such a row has no file
+    // in the mirror.
+    const std::string &damage() const { return damage_; }
+    bool isDamaged() const { return !damage_.empty(); }
 
     DiskImageRole diskImageRole() const { return diskImageRole_; }
     void setDiskImageRole(DiskImageRole role) { diskImageRole_ = role; }
@@ -87,6 +91,7 @@ private:
     std::string fileSystemTxt_;
     std::uint64_t size_ = 0;
     std::string access_;
+    std::string damage_;
     std::string sortKey_;
     DiskImageRole diskImageRole_ = DiskImageRole::None;
 };

@@ -27,6 +27,8 @@ struct NUTreeRecord {
     std::string format;
     std::uint64_t size = 0;
     std::string access;
+    // Why the record could not be read, for the row of a damaged record (no mirror file).
+    std::string damage;
 
     // Nothing when the path does not lie inside the mirror or its attributes cannot be read.
     static std::optional<NUTreeRecord> initWithPath(

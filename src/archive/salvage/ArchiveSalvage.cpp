@@ -1,0 +1,565 @@
+// SPDX-License-Identifier: Apache-2.0
+#include "archive/salvage/ArchiveSalvage.h"
+
+#include "archive/NUError.h"
+#include "archive/NufxHandles.h"
+#include "core/convert/MacRoman.h"
+#include "reader/RecordScanner.h"
+
+#include <fcntl.h>
+#include <sys/mman.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+
+namespace quillane::archive::salvage {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr std::array<std::uint8_t, 6> kMasterID { 0x4E, 0xF5, 0x46, 0xE9, 0x6C, 0xE5 };
+constexpr std::uint16_t kMasterVersion = 2;
+
+// The damaged file, mapped read-only: scanning and copying touch only the pages they need, and
+// the file is never written.
+class MappedFile {
+public:
+    bool open(const fs::path &path, Error *error)
+    {
+        const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+        struct stat info {};
+        if (fd < 0 || ::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
+            const int code = fd < 0 ? errno : EINVAL;
+            if (fd >= 0)
+                ::close(fd);
+            setError(error,
+                { kCocoaErrorDomain, 256,
+                    "The file \u201C" + path.filename().string() + "\u201D couldn\u2019t be read.",
+                    std::strerror(code), {}, { "OK" } });
+            return false;
+        }
+        size_ = std::size_t(info.st_size);
+        if (size_ > 0) {
+            void *at = ::mmap(nullptr, size_, PROT_READ, MAP_PRIVATE, fd, 0);
+            if (at == MAP_FAILED) {
+                const int code = errno;
+                ::close(fd);
+                setError(error,
+                    { kCocoaErrorDomain, 256,
+                        "The file \u201C" + path.filename().string() + "\u201D couldn\u2019t be read.",
+                        std::strerror(code), {}, { "OK" } });
+                return false;
+            }
+            bytes_ = static_cast<const std::uint8_t *>(at);
+        }
+        ::close(fd);
+        return true;
+    }
+    ~MappedFile()
+    {
+        if (bytes_)
+            ::munmap(const_cast<std::uint8_t *>(bytes_), size_);
+    }
+    std::span<const std::uint8_t> bytes() const { return { bytes_, size_ }; }
+
+private:
+    const std::uint8_t *bytes_ = nullptr;
+    std::size_t size_ = 0;
+};
+
+void put16(std::vector<std::uint8_t> &out, std::size_t at, std::uint16_t value)
+{
+    out[at] = std::uint8_t(value);
+    out[at + 1] = std::uint8_t(value >> 8);
+}
+
+void put32(std::vector<std::uint8_t> &out, std::size_t at, std::uint32_t value)
+{
+    put16(out, at, std::uint16_t(value));
+    put16(out, at + 2, std::uint16_t(value >> 16));
+}
+
+// A fresh master header for count records making an archive of totalLength bytes, with the
+// dates of the damaged archive's own master header when that is intact.
+std::vector<std::uint8_t> masterHeader(const reader::RecordScan &scan, std::uint32_t count,
+    std::uint64_t totalLength)
+{
+    std::vector<std::uint8_t> header(reader::kNufxMasterHeaderSize, 0);
+    std::copy(kMasterID.begin(), kMasterID.end(), header.begin());
+    for (const auto &master : scan.masterHeaders) {
+        if (master.crcHolds) {
+            std::copy(master.bytes.begin() + 12, master.bytes.begin() + 28, header.begin() + 12);
+            break;
+        }
+    }
+    put32(header, 8, count);
+    put16(header, 28, kMasterVersion);
+    put32(header, 38, std::uint32_t(std::min<std::uint64_t>(totalLength, 0xFFFFFFFFu)));
+    put16(header, 6, reader::nufxCrc16(std::span<const std::uint8_t>(header).subspan(8)));
+    return header;
+}
+
+bool writeAll(int fd, std::span<const std::uint8_t> bytes)
+{
+    while (!bytes.empty()) {
+        const ssize_t written = ::write(fd, bytes.data(), bytes.size());
+        if (written < 0 && errno == EINTR)
+            continue;
+        if (written <= 0)
+            return false;
+        bytes = bytes.subspan(std::size_t(written));
+    }
+    return true;
+}
+
+// The master header and the given records' bytes into fd, from its start.
+bool writeArchive(int fd, const reader::RecordScan &scan, std::span<const std::uint8_t> file,
+    const std::vector<const reader::ScannedRecord *> &records)
+{
+    std::uint64_t total = reader::kNufxMasterHeaderSize;
+    for (const auto *record : records)
+        total += record->length;
+    if (::ftruncate(fd, 0) != 0 || ::lseek(fd, 0, SEEK_SET) != 0)
+        return false;
+    if (!writeAll(fd, masterHeader(scan, std::uint32_t(records.size()), total)))
+        return false;
+    for (const auto *record : records) {
+        if (!writeAll(fd, file.subspan(std::size_t(record->offset), std::size_t(record->length))))
+            return false;
+    }
+    return true;
+}
+
+std::string threadLabel(const NuThread *thread)
+{
+    switch (NuGetThreadID(thread)) {
+    case kNuThreadIDDataFork:
+        return "its data fork";
+    case kNuThreadIDRsrcFork:
+        return "its resource fork";
+    case kNuThreadIDDiskImage:
+        return "its disk image";
+    case kNuThreadIDComment:
+        return "its comment";
+    default:
+        return "one of its threads";
+    }
+}
+
+bool isCrcError(NuError err)
+{
+    return err == kNuErrBadDataCRC || err == kNuErrBadThreadCRC;
+}
+
+std::string reasonFor(NuError err)
+{
+    if (isCrcError(err))
+        return "data CRC mismatch";
+    if (err == kNuErrBadData)
+        return "damaged data (it does not expand)";
+    if (err == kNuErrFileRead)
+        return "data cut off";
+    return NUError::messageForCode(err);
+}
+
+// Expands one thread into nothing, which checks its CRCs as the library reads it.
+NuError testThread(NuArchive *archive, const NuThread *thread)
+{
+    FILE *sink = std::fopen("/dev/null", "wb");
+    if (!sink)
+        return kNuErrFileOpen;
+    NuDataSink *raw = nullptr;
+    NuError err = NuCreateDataSinkForFP(true, kNuConvertOff, sink, &raw);
+    if (err == kNuErrNone) {
+        const DataSinkPtr owned(raw);
+        err = NuExtractThread(archive, thread->threadIdx, owned.get());
+    }
+    std::fclose(sink);
+    return err;
+}
+
+bool hasBytes(const NuThread *thread)
+{
+    const std::uint16_t cls = NuGetThreadID(thread) >> 16;
+    return cls != kNuThreadClassFilename && cls != kNuThreadClassControl
+        && thread->thCompThreadEOF > 0 && thread->actualThreadEOF > 0;
+}
+
+struct LibraryArchive {
+    NuArchive *archive = nullptr;
+    std::vector<NuRecordIdx> records;
+    ~LibraryArchive()
+    {
+        if (archive)
+            NuClose(archive);
+    }
+    bool open(const std::string &path)
+    {
+        if (NuOpenRO(path.c_str(), &archive) != kNuErrNone)
+            return false;
+        installMessageHandlers(archive);
+        NuSetExtraData(archive, this);
+        const NuError err = NuContents(archive, [](NuArchive *a, void *args) -> NuResult {
+            void *self = nullptr;
+            if (NuGetExtraData(a, &self) != kNuErrNone || !self)
+                return kNuAbort;
+            static_cast<LibraryArchive *>(self)->records.push_back(
+                static_cast<const NuRecord *>(args)->recordIdx);
+            return kNuOK;
+        });
+        return err == kNuErrNone;
+    }
+};
+
+std::string printableName(const std::string &raw)
+{
+    std::string name = core::macRomanToUtf8(raw);
+    for (char &c : name) {
+        if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F)
+            c = '?';
+    }
+    return name;
+}
+
+std::string atByte(std::uint64_t offset)
+{
+    return "record at byte " + groupedNumber(offset);
+}
+
+} // namespace
+
+std::string groupedNumber(std::uint64_t value)
+{
+    std::string digits = std::to_string(value);
+    for (std::size_t at = digits.size(); at > 3; at -= 3)
+        digits.insert(at - 3, ",");
+    return digits;
+}
+
+// The private copy NufxLib reads: a temporary file removed from its folder as soon as it is
+// made, reached through its descriptor, so that nothing is left behind whatever happens.
+struct ArchiveSalvage::Copy {
+    int fd = -1;
+    std::string path;
+    std::string unlinkAtEnd; // only where /proc cannot reach the descriptor
+    ~Copy()
+    {
+        if (fd >= 0)
+            ::close(fd);
+        if (!unlinkAtEnd.empty())
+            ::unlink(unlinkAtEnd.c_str());
+    }
+    bool make()
+    {
+        std::error_code ec;
+        fs::path folder = fs::temp_directory_path(ec);
+        if (ec || folder.empty())
+            folder = "/tmp";
+        std::string name = (folder / "quillane-salvage-XXXXXX").string();
+        fd = ::mkstemp(name.data());
+        if (fd < 0)
+            return false;
+        const std::string viaProc = "/proc/self/fd/" + std::to_string(fd);
+        if (::access(viaProc.c_str(), R_OK) == 0) {
+            ::unlink(name.c_str());
+            path = viaProc;
+        } else {
+            path = unlinkAtEnd = name;
+        }
+        return true;
+    }
+};
+
+ArchiveSalvage::ArchiveSalvage() = default;
+ArchiveSalvage::~ArchiveSalvage()
+{
+    handle_.reset(); // closes the library's view of the copy before the copy goes
+}
+
+std::unique_ptr<ArchiveSalvage> ArchiveSalvage::open(const fs::path &path, Error *error)
+{
+    setError(error, {});
+    installMessageHandlers(nullptr);
+    MappedFile file;
+    if (!file.open(path, error))
+        return nullptr;
+    const reader::RecordScan scan = reader::scanRecords(reader::ByteView(file.bytes()));
+    if (!scan.foundNufx()) {
+        setError(error,
+            { kNufxErrorDomain, kNotNufxArchive,
+                "\u201C" + path.filename().string() + "\u201D is not a NuFX archive",
+                "No NuFX master header or record was found in it.", {}, { "OK" } });
+        return nullptr;
+    }
+
+    std::unique_ptr<ArchiveSalvage> salvage(new ArchiveSalvage);
+    if (scan.masterHeaders.empty())
+        salvage->archiveProblems_.push_back("no master header was found");
+    else if (!scan.masterHeaders.front().crcHolds)
+        salvage->archiveProblems_.push_back("the master header is damaged");
+    // NufxLib reads only the first of archives joined into one file.
+    if (scan.masterHeaders.size() > 1)
+        salvage->archiveProblems_.push_back(groupedNumber(scan.masterHeaders.size())
+            + " archives are joined in this file (the second begins at byte "
+            + groupedNumber(scan.masterHeaders[1].offset) + ")");
+
+    struct Found {
+        SalvageRecord record;
+        const reader::ScannedRecord *scanned = nullptr;
+    };
+    std::vector<Found> found;
+    for (const auto &record : scan.records) {
+        Found f;
+        f.record.offset = record.offset;
+        f.record.length = record.available;
+        f.record.name = record.rawName.empty() ? atByte(record.offset) : printableName(record.rawName);
+        if (record.cutOff())
+            f.record.reason = "cut off " + groupedNumber(record.available) + " bytes into the record";
+        else
+            f.scanned = &record;
+        found.push_back(std::move(f));
+    }
+    for (const auto &stretch : scan.stretches) {
+        Found f;
+        f.record.offset = stretch.offset;
+        f.record.length = stretch.length;
+        f.record.name = stretch.rawName.empty() ? atByte(stretch.offset) : printableName(stretch.rawName);
+        using Kind = reader::DamagedStretch::Kind;
+        switch (stretch.kind) {
+        case Kind::HeaderCutOff:
+            f.record.reason = "cut off " + groupedNumber(stretch.length) + " bytes into the record";
+            break;
+        case Kind::HeaderDamaged:
+            f.record.reason = "its record header is damaged (header CRC mismatch)";
+            break;
+        case Kind::NoHeader:
+            f.record.name = "unreadable data at byte " + groupedNumber(stretch.offset);
+            f.record.reason = groupedNumber(stretch.length) + " bytes without a readable record header";
+            break;
+        }
+        found.push_back(std::move(f));
+    }
+    std::stable_sort(found.begin(), found.end(),
+        [](const Found &a, const Found &b) { return a.record.offset < b.record.offset; });
+
+    // Give NufxLib every record whose header is intact and whole; a record it still refuses is
+    // taken out and the copy made again, so one bad record never hides the others.
+    salvage->copy_ = std::make_unique<Copy>();
+    if (!salvage->copy_->make()) {
+        setError(error,
+            { kCocoaErrorDomain, kFileWriteUnknownError,
+                "The damaged archive \u201C" + path.filename().string() + "\u201D could not be read.",
+                "No temporary copy could be made: " + std::string(std::strerror(errno)), {},
+                { "OK" } });
+        return nullptr;
+    }
+    std::vector<std::size_t> framed;
+    for (std::size_t i = 0; i < found.size(); ++i) {
+        if (found[i].scanned)
+            framed.push_back(i);
+    }
+    std::unique_ptr<PackrillArchive> handle;
+    while (!framed.empty()) {
+        std::vector<const reader::ScannedRecord *> records;
+        for (const std::size_t i : framed)
+            records.push_back(found[i].scanned);
+        if (!writeArchive(salvage->copy_->fd, scan, file.bytes(), records)) {
+            setError(error,
+                { kCocoaErrorDomain, kFileWriteUnknownError,
+                    "The damaged archive \u201C" + path.filename().string()
+                        + "\u201D could not be read.",
+                    "Its temporary copy could not be written: " + std::string(std::strerror(errno)),
+                    {}, { "OK" } });
+            return nullptr;
+        }
+        Error openError;
+        handle = PackrillArchive::openReadOnly(salvage->copy_->path, &openError);
+        if (!handle) {
+            for (const std::size_t i : framed)
+                found[i].record.reason = "NufxLib cannot read it: " + openError.message();
+            framed.clear();
+            break;
+        }
+        handle->readArchive();
+        const std::size_t listed = handle->recordIndexes().size();
+        if (listed >= framed.size())
+            break;
+        found[framed[listed]].record.reason = "its record header cannot be read";
+        framed.erase(framed.begin() + long(listed));
+        handle.reset();
+    }
+
+    if (handle && !framed.empty()) {
+        handle->items();
+        LibraryArchive test;
+        const bool opened = test.open(salvage->copy_->path) && test.records.size() == framed.size();
+        for (std::size_t n = 0; n < framed.size(); ++n) {
+            SalvageRecord &record = found[framed[n]].record;
+            record.itemIndex = n;
+            if (const auto &items = handle->archiveItems(); n < items.size())
+                record.name = items[n].fileName;
+            const NuRecord *nuRecord = nullptr;
+            if (!opened || NuGetRecord(test.archive, test.records[n], &nuRecord) != kNuErrNone) {
+                record.reason = "its record cannot be read";
+                continue;
+            }
+            bool crcOnly = true;
+            for (std::uint32_t t = 0; t < NuRecordGetNumThreads(nuRecord); ++t) {
+                const NuThread *thread = NuGetThread(nuRecord, t);
+                if (!thread || !hasBytes(thread))
+                    continue;
+                const NuError err = testThread(test.archive, thread);
+                if (err == kNuErrNone)
+                    continue;
+                if (!record.reason.empty())
+                    record.reason += "; ";
+                record.reason += reasonFor(err) + " in " + threadLabel(thread);
+                if (isCrcError(err)) {
+                    NuSetValue(test.archive, kNuValueIgnoreCRC, true);
+                    crcOnly = crcOnly && testThread(test.archive, thread) == kNuErrNone;
+                    NuSetValue(test.archive, kNuValueIgnoreCRC, false);
+                } else {
+                    crcOnly = false;
+                }
+            }
+            record.intact = record.reason.empty();
+            record.damagedDataReadable = !record.intact && crcOnly;
+        }
+        salvage->handle_ = std::move(handle);
+    }
+
+    for (auto &f : found)
+        salvage->records_.push_back(std::move(f.record));
+    salvage->expectedCount_ = scan.expectedRecords();
+    if (salvage->expectedCount_ > salvage->records_.size()) {
+        const std::uint64_t missing = salvage->expectedCount_ - salvage->records_.size();
+        salvage->archiveProblems_.push_back(groupedNumber(missing)
+            + (missing == 1 ? " record that the master header counts was" : " records that the master header counts were")
+            + " not found");
+    }
+    return salvage;
+}
+
+std::size_t ArchiveSalvage::intactCount() const
+{
+    return std::size_t(std::count_if(
+        records_.begin(), records_.end(), [](const SalvageRecord &r) { return r.intact; }));
+}
+
+bool ArchiveSalvage::isDamaged() const
+{
+    return !archiveProblems_.empty() || intactCount() != records_.size();
+}
+
+const PackrillArchiveItem *ArchiveSalvage::itemFor(const SalvageRecord &record) const
+{
+    if (!handle_ || !record.itemIndex || *record.itemIndex >= handle_->archiveItems().size())
+        return nullptr;
+    return &handle_->archiveItems()[*record.itemIndex];
+}
+
+std::vector<PackrillArchiveItem> ArchiveSalvage::intactItems() const
+{
+    std::vector<PackrillArchiveItem> items;
+    for (const SalvageRecord &record : records_) {
+        if (const auto *item = itemFor(record); item && record.intact)
+            items.push_back(*item);
+    }
+    return items;
+}
+
+bool ArchiveSalvage::writeIntactRecords(const fs::path &out, Error *error) const
+{
+    setError(error, {});
+    auto failure = [&](const std::string &why) {
+        setError(error,
+            { kCocoaErrorDomain, kFileWriteUnknownError,
+                "The intact records could not be saved as \u201C" + out.filename().string() + "\u201D.",
+                why, {}, { "OK" } });
+        return false;
+    };
+    if (intactCount() == 0)
+        return failure("No record of the damaged archive could be read.");
+    // The copy NufxLib read holds exactly the records its test passed, and their bytes.
+    struct stat info {};
+    if (::fstat(copy_->fd, &info) != 0)
+        return failure(std::strerror(errno));
+    std::vector<std::uint8_t> bytes(std::size_t(info.st_size));
+    if (::pread(copy_->fd, bytes.data(), bytes.size(), 0) != ssize_t(bytes.size()))
+        return failure("The temporary copy could not be read back.");
+    // Records in the copy are laid out one after another; keep those that tested intact.
+    std::vector<std::uint8_t> result(reader::kNufxMasterHeaderSize);
+    std::uint64_t at = reader::kNufxMasterHeaderSize;
+    std::uint32_t kept = 0;
+    for (const SalvageRecord &record : records_) {
+        if (!record.itemIndex)
+            continue;
+        const auto scanned = reader::recordHeaderAt(reader::ByteView(std::span<const std::uint8_t>(bytes)), at);
+        if (!scanned || at + scanned->length > bytes.size())
+            return failure("The temporary copy is not as it was written.");
+        if (record.intact) {
+            result.insert(result.end(), bytes.begin() + long(at), bytes.begin() + long(at + scanned->length));
+            ++kept;
+        }
+        at += scanned->length;
+    }
+    // The copy's own master header, with this count and length.
+    std::copy(bytes.begin(), bytes.begin() + long(reader::kNufxMasterHeaderSize), result.begin());
+    put32(result, 8, kept);
+    put32(result, 38, std::uint32_t(std::min<std::uint64_t>(result.size(), 0xFFFFFFFFu)));
+    put16(result, 6, reader::nufxCrc16(std::span<const std::uint8_t>(result).subspan(8, 40)));
+
+    const fs::path folder = out.has_parent_path() ? out.parent_path() : fs::path(".");
+    std::string temp = (folder / ("." + out.filename().string() + ".salvage-XXXXXX")).string();
+    const int fd = ::mkstemp(temp.data());
+    if (fd < 0)
+        return failure(std::strerror(errno));
+    const mode_t mask = ::umask(0);
+    ::umask(mask);
+    ::fchmod(fd, 0666 & ~mask);
+    const bool written = writeAll(fd, result) && ::fsync(fd) == 0;
+    const int writeErrno = errno;
+    if (::close(fd) != 0 || !written || ::rename(temp.c_str(), out.c_str()) != 0) {
+        const int code = written ? errno : writeErrno;
+        ::unlink(temp.c_str());
+        return failure(std::strerror(code));
+    }
+    return true;
+}
+
+std::optional<DamagedForks> ArchiveSalvage::damagedForks(const SalvageRecord &record) const
+{
+    if (!record.itemIndex || !copy_)
+        return std::nullopt;
+    LibraryArchive archive;
+    if (!archive.open(copy_->path) || *record.itemIndex >= archive.records.size())
+        return std::nullopt;
+    NuSetValue(archive.archive, kNuValueIgnoreCRC, true);
+    const NuRecord *nuRecord = nullptr;
+    if (NuGetRecord(archive.archive, archive.records[*record.itemIndex], &nuRecord) != kNuErrNone)
+        return std::nullopt;
+    DamagedForks forks;
+    for (const NuThreadID id : { kNuThreadIDDataFork, kNuThreadIDDiskImage, kNuThreadIDRsrcFork }) {
+        const NuThread *thread = findThread(nuRecord, id);
+        if (!thread)
+            continue;
+        NuError err = kNuErrNone;
+        auto bytes = extractThread(archive.archive, thread, err);
+        if (!bytes)
+            continue;
+        if (id == kNuThreadIDRsrcFork)
+            forks.resourceFork = std::move(bytes);
+        else
+            forks.dataFork = std::move(bytes);
+    }
+    if (!forks.dataFork && !forks.resourceFork)
+        return std::nullopt;
+    return forks;
+}
+
+} // namespace quillane::archive::salvage

@@ -1,0 +1,37 @@
+// SPDX-License-Identifier: Apache-2.0
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace quillane::document {
+
+// One record of a damaged archive that could not be read intact.
+struct DamagedEntry {
+    std::string name; // the record's name (a guess, or a description, when its header is lost)
+    std::string reason; // "data CRC mismatch in its data fork", "cut off 1,204 bytes into the record"
+    std::uint64_t offset = 0; // where it starts in the archive file
+    std::string pathName; // its row in the tree
+    bool damagedDataReadable = false; // extractable as "NAME (damaged)"
+};
+
+// What a damaged archive's open found: the intact records are in the mirror, these are not.
+struct DamageReport {
+    std::size_t intactRecords = 0;
+    std::uint64_t expectedRecords = 0;
+    std::vector<DamagedEntry> damaged;
+    std::vector<std::string> problems; // damage that belongs to no record
+
+    // "This archive is damaged: 41 of 44 records could be read. It was opened read-only."
+    std::string summary() const;
+    // Every damaged record and problem in one line each: "NAME: why".
+    std::vector<std::string> details() const;
+    const DamagedEntry *entryForPath(const std::string &pathName) const;
+};
+
+// The suffix a damaged record's data gets when it is extracted anyway.
+inline constexpr const char *kDamagedSuffix = " (damaged)";
+
+} // namespace quillane::document

@@ -1,0 +1,316 @@
+// SPDX-License-Identifier: Apache-2.0
+// Damaged archives made at test time from one of our own: every record that is intact is found
+// again and reads back byte for byte, every damaged one is named with what is wrong, and the
+// intact records make a new archive that NufxLib and nulib2 read.
+#include "archive/ArchiveFixtures.h"
+#include "archive/salvage/ArchiveSalvage.h"
+#include "reader/RecordScanner.h"
+#include "support/TestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <map>
+
+namespace quillane::test {
+namespace {
+
+using archive::PackrillArchive;
+using archive::salvage::ArchiveSalvage;
+using archive::salvage::SalvageRecord;
+using Bytes = std::vector<std::uint8_t>;
+
+// Five records; ONE..FIVE with distinct data, stored (format 0) or LZW/2 (format 3).
+std::vector<RecordCase> fiveRecords()
+{
+    std::vector<RecordCase> cases;
+    const char *names[] = { "ONE", "TWO", "THREE", "FOUR", "FIVE" };
+    for (unsigned i = 0; i < 5; ++i) {
+        RecordCase c;
+        c.label = names[i];
+        c.item = fileItem(names[i], ':', 0x04, 0);
+        c.data = textBytes(600 + 300 * i, 10 + i);
+        if (i == 1)
+            c.rsrc = noiseBytes(400, 99);
+        c.storedName = names[i];
+        cases.push_back(std::move(c));
+    }
+    return cases;
+}
+
+struct Fixture {
+    TempDir dir;
+    std::vector<RecordCase> cases = fiveRecords();
+    Bytes original;
+    std::vector<reader::ScannedRecord> records; // where each record lies in original
+
+    explicit Fixture(int format)
+    {
+        const auto path = dir / "five.shk";
+        writeArchive(path.string(), cases, format);
+        const auto raw = readFile(path);
+        original.assign(raw.begin(), raw.end());
+        records = reader::scanRecords(reader::ByteView(std::span<const std::uint8_t>(original))).records;
+        EXPECT_EQ(records.size(), 5u);
+    }
+    std::filesystem::path damaged(const Bytes &bytes, const std::string &name = "damaged.shk")
+    {
+        const auto path = dir / name;
+        writeFile(path, { bytes.begin(), bytes.end() });
+        return path;
+    }
+};
+
+// Where the data fork's bytes of a record begin in the file.
+std::uint64_t dataForkOffset(const reader::ScannedRecord &record)
+{
+    for (const auto &thread : record.threads) {
+        if (thread.threadClass == 2 && thread.kind == 0)
+            return thread.dataOffset;
+    }
+    ADD_FAILURE() << "no data fork";
+    return record.offset;
+}
+
+std::map<std::string, const SalvageRecord *> byName(const ArchiveSalvage &salvage)
+{
+    std::map<std::string, const SalvageRecord *> out;
+    for (const auto &record : salvage.records())
+        out[record.name] = &record;
+    return out;
+}
+
+std::vector<std::string> intactNames(const ArchiveSalvage &salvage)
+{
+    std::vector<std::string> names;
+    for (const auto &record : salvage.records()) {
+        if (record.intact)
+            names.push_back(record.name);
+    }
+    return names;
+}
+
+// Every intact item's forks equal the case it was written from.
+void expectForksAsWritten(ArchiveSalvage &salvage, const std::vector<RecordCase> &cases)
+{
+    for (const auto &item : salvage.intactItems()) {
+        const auto it = std::find_if(cases.begin(), cases.end(),
+            [&](const RecordCase &c) { return c.storedName == item.fileName; });
+        ASSERT_NE(it, cases.end()) << item.fileName;
+        const auto data = salvage.handle()->contentsOfDataForkForItem(item);
+        ASSERT_TRUE(data) << item.fileName;
+        EXPECT_EQ(*data, it->data) << item.fileName;
+        const auto rsrc = salvage.handle()->contentsOfResourceForkForItem(item);
+        EXPECT_EQ(rsrc.has_value(), it->rsrc.has_value()) << item.fileName;
+        if (rsrc && it->rsrc)
+            EXPECT_EQ(*rsrc, *it->rsrc) << item.fileName;
+    }
+}
+
+TEST(Salvage, DamageOfEachKindIsNamedAndTheOtherRecordsReadIntact)
+{
+    for (const int format : { 0, 3 }) {
+        Fixture f(format);
+        ASSERT_EQ(f.records.size(), 5u);
+        const auto &third = f.records[2];
+        struct Case {
+            std::string label;
+            Bytes bytes;
+            std::vector<std::string> intact;
+            std::string damagedName; // empty: none expected
+            std::string reason; // a part of the damaged record's reason
+        };
+        std::vector<Case> cases;
+        // Cut off inside the third record's data.
+        const std::uint64_t cut = dataForkOffset(third) - third.offset + 30;
+        cases.push_back({ "truncated", Bytes(f.original.begin(), f.original.begin() + long(third.offset + cut)),
+            { "ONE", "TWO" }, "THREE", "cut off " + std::to_string(cut) + " bytes into the record" });
+        // A flipped bit in the third record's header.
+        Bytes header = f.original;
+        header[third.offset + 20] ^= 0x10;
+        cases.push_back({ "header bit flip", header, { "ONE", "TWO", "FOUR", "FIVE" }, "THREE",
+            "header is damaged" });
+        // A flipped bit in the third record's data.
+        Bytes data = f.original;
+        data[dataForkOffset(third) + 20] ^= 0x04;
+        cases.push_back({ "data bit flip", data, { "ONE", "TWO", "FOUR", "FIVE" }, "THREE", "" });
+        // Zeroes over the third record's header.
+        Bytes zeroed = f.original;
+        std::fill_n(zeroed.begin() + long(third.offset), 64, 0);
+        cases.push_back({ "zeroed header", zeroed, { "ONE", "TWO", "FOUR", "FIVE" },
+            "unreadable data at byte " + archive::salvage::groupedNumber(third.offset), "without a readable record header" });
+        // Garbage between the second and third records.
+        Bytes garbage = f.original;
+        garbage.insert(garbage.begin() + long(third.offset), 333, 0x5A);
+        cases.push_back({ "garbage between records", garbage, { "ONE", "TWO", "THREE", "FOUR", "FIVE" },
+            "", "" });
+
+        for (const Case &c : cases) {
+            SCOPED_TRACE("format " + std::to_string(format) + ", " + c.label);
+            Error error;
+            auto salvage = ArchiveSalvage::open(f.damaged(c.bytes), &error);
+            ASSERT_TRUE(salvage) << error.message();
+            EXPECT_TRUE(salvage->isDamaged());
+            EXPECT_EQ(intactNames(*salvage), c.intact);
+            EXPECT_EQ(salvage->expectedCount(), 5u);
+            expectForksAsWritten(*salvage, f.cases);
+            if (!c.damagedName.empty()) {
+                const auto named = byName(*salvage);
+                ASSERT_TRUE(named.count(c.damagedName)) << c.damagedName;
+                const SalvageRecord &bad = *named.at(c.damagedName);
+                EXPECT_FALSE(bad.intact);
+                if (!c.reason.empty())
+                    EXPECT_NE(bad.reason.find(c.reason), std::string::npos) << bad.reason;
+                else
+                    EXPECT_FALSE(bad.reason.empty());
+            }
+        }
+    }
+}
+
+TEST(Salvage, AFlippedDataBitIsACrcMismatchWhoseDataCanStillBeHad)
+{
+    Fixture f(0); // stored data: the flip survives expansion, only the CRC tells
+    const auto &third = f.records[2];
+    Bytes bytes = f.original;
+    const std::size_t at = dataForkOffset(third) + 50;
+    bytes[at] ^= 0x01;
+    auto salvage = ArchiveSalvage::open(f.damaged(bytes));
+    ASSERT_TRUE(salvage);
+    const auto named = byName(*salvage);
+    ASSERT_TRUE(named.count("THREE"));
+    const SalvageRecord &bad = *named.at("THREE");
+    EXPECT_FALSE(bad.intact);
+    EXPECT_EQ(bad.reason, "data CRC mismatch in its data fork");
+    EXPECT_TRUE(bad.damagedDataReadable);
+    const auto forks = salvage->damagedForks(bad);
+    ASSERT_TRUE(forks && forks->dataFork);
+    Bytes expected = f.cases[2].data;
+    expected[50] ^= 0x01;
+    EXPECT_EQ(*forks->dataFork, expected) << "the damaged data as it stands";
+    EXPECT_TRUE(named.at("ONE")->intact);
+    EXPECT_FALSE(named.at("ONE")->damagedDataReadable);
+}
+
+TEST(Salvage, ConcatenatedArchivesGiveEveryRecordOfBoth)
+{
+    Fixture f(3);
+    Bytes joined = f.original;
+    joined.insert(joined.end(), f.original.begin(), f.original.end());
+    auto salvage = ArchiveSalvage::open(f.damaged(joined));
+    ASSERT_TRUE(salvage);
+    EXPECT_EQ(salvage->intactCount(), 10u);
+    EXPECT_EQ(salvage->expectedCount(), 10u);
+    EXPECT_TRUE(salvage->isDamaged()) << "NufxLib sees only the first archive";
+    ASSERT_EQ(salvage->archiveProblems().size(), 1u);
+    EXPECT_NE(salvage->archiveProblems()[0].find("2 archives are joined"), std::string::npos);
+    expectForksAsWritten(*salvage, f.cases);
+}
+
+TEST(Salvage, IntactRecordsMakeANewArchiveThatReadsBack)
+{
+    Fixture f(3);
+    Bytes bytes(f.original.begin(), f.original.begin() + long(f.records[3].offset + 40));
+    bytes[dataForkOffset(f.records[1]) + 10] ^= 0x80; // TWO's data
+    const auto damaged = f.damaged(bytes);
+    auto salvage = ArchiveSalvage::open(damaged);
+    ASSERT_TRUE(salvage);
+    EXPECT_EQ(intactNames(*salvage), (std::vector<std::string> { "ONE", "THREE" }));
+    EXPECT_EQ(salvage->expectedCount(), 5u);
+    ASSERT_FALSE(salvage->archiveProblems().empty());
+    EXPECT_EQ(salvage->archiveProblems().back(), "1 record that the master header counts was not found");
+
+    const auto out = f.dir / "out.shk";
+    Error error;
+    ASSERT_TRUE(salvage->writeIntactRecords(out, &error)) << error.message();
+    EXPECT_EQ(readFile(damaged), std::vector<unsigned char>(bytes.begin(), bytes.end()))
+        << "the damaged file is never written";
+
+    auto reread = ArchiveSalvage::open(out);
+    ASSERT_TRUE(reread);
+    EXPECT_FALSE(reread->isDamaged());
+    EXPECT_EQ(intactNames(*reread), (std::vector<std::string> { "ONE", "THREE" }));
+    auto handle = PackrillArchive::openReadOnly(out, &error);
+    ASSERT_TRUE(handle) << error.message();
+    ASSERT_TRUE(handle->readArchive(&error)) << error.message();
+    EXPECT_EQ(handle->recordIndexes().size(), 2u);
+    if (onPath("nulib2")) {
+        const auto tested = run({ "nulib2", "-i", out.string() });
+        EXPECT_EQ(tested.exitCode, 0) << tested.out << tested.err;
+    }
+}
+
+TEST(Salvage, FilesWithoutNufxAreRefusedAndNothingIsEverOutOfBounds)
+{
+    TempDir dir;
+    struct Case {
+        std::string label;
+        Bytes bytes;
+    };
+    const Bytes recordID { 0x4E, 0xF5, 0x46, 0xD8 };
+    const Bytes masterID { 0x4E, 0xF5, 0x46, 0xE9, 0x6C, 0xE5 };
+    Bytes ids;
+    for (int i = 0; i < 200; ++i)
+        ids.insert(ids.end(), recordID.begin(), recordID.end());
+    const Case refused[] = { { "empty", {} }, { "text", Bytes(5000, 'A') },
+        { "one byte", Bytes(1, 0x4E) }, { "prefix at the end", { 'x', 0x4E, 0xF5, 0x46 } } };
+    for (const Case &c : refused) {
+        SCOPED_TRACE(c.label);
+        writeFile(dir / "in", { c.bytes.begin(), c.bytes.end() });
+        Error error;
+        EXPECT_FALSE(ArchiveSalvage::open(dir / "in", &error));
+        EXPECT_EQ(error.code, archive::salvage::kNotNufxArchive);
+    }
+    // Record IDs with no header behind them, and a master header cut off: damage, no crash.
+    const Case damaged[] = { { "record IDs only", ids }, { "master ID only", masterID },
+        { "master ID and record ID at the end", [&] {
+             Bytes b = masterID;
+             b.resize(48, 0);
+             b.insert(b.end(), recordID.begin(), recordID.end());
+             return b;
+         }() } };
+    for (const Case &c : damaged) {
+        SCOPED_TRACE(c.label);
+        writeFile(dir / "in", { c.bytes.begin(), c.bytes.end() });
+        auto salvage = ArchiveSalvage::open(dir / "in");
+        ASSERT_TRUE(salvage);
+        EXPECT_TRUE(salvage->isDamaged());
+        EXPECT_EQ(salvage->intactCount(), 0u);
+        EXPECT_FALSE(salvage->writeIntactRecords(dir / "out"));
+        EXPECT_FALSE(std::filesystem::exists(dir / "out"));
+    }
+}
+
+TEST(Salvage, CorpusArchivesThatNufxLibReadsAreIntact)
+{
+    QUILLANE_REQUIRE_CORPUS();
+    int tested = 0;
+    for (const auto &path : corpusArchives()) {
+        Error error;
+        auto handle = PackrillArchive::openReadOnly(path, &error);
+        if (!handle || !handle->readArchive(&error))
+            continue;
+        const auto items = handle->items(&error);
+        if (!items)
+            continue;
+        bool forksRead = true;
+        for (const auto &item : *items) {
+            const bool hasData = item.isDisk ? item.diskUncompressedSize : item.dataForkUncompressedSize;
+            forksRead = forksRead && (!hasData || handle->contentsOfDataForkForItem(item))
+                && (!item.resourceForkUncompressedSize || handle->contentsOfResourceForkForItem(item));
+        }
+        if (!forksRead)
+            continue;
+        SCOPED_TRACE(path.filename().string());
+        auto salvage = ArchiveSalvage::open(path, &error);
+        ASSERT_TRUE(salvage) << error.message();
+        EXPECT_EQ(salvage->intactCount(), items->size());
+        for (const auto &record : salvage->records())
+            EXPECT_TRUE(record.intact) << record.name << ": " << record.reason;
+        ++tested;
+    }
+    EXPECT_GT(tested, 0);
+}
+
+} // namespace
+} // namespace quillane::test
