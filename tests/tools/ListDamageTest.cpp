@@ -2,6 +2,7 @@
 #include "support/TestSupport.h"
 
 #include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
 
 #include <algorithm>
 
@@ -59,8 +60,14 @@ TEST(ListCommand, DamagedCorpusCopiesGiveAClearErrorOrAListing)
                 ++refused;
                 EXPECT_EQ(listed.err.rfind("quillane-tool: " + copy.string() + ": ", 0), 0u)
                     << listed.err;
-                EXPECT_EQ(std::count(listed.err.begin(), listed.err.end(), '\n'), 1) << listed.err;
-                EXPECT_TRUE(listed.out.empty());
+                // Either one line and nothing listed, or a damaged archive's readable and
+                // damaged records listed with the damage on stderr.
+                if (listed.err.find(copy.string() + ": damaged: ") == std::string::npos) {
+                    EXPECT_EQ(std::count(listed.err.begin(), listed.err.end(), '\n'), 1) << listed.err;
+                    EXPECT_TRUE(listed.out.empty());
+                } else {
+                    EXPECT_TRUE(nlohmann::json::accept(listed.out)) << listed.out;
+                }
             }
         }
     }

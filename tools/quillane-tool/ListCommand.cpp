@@ -1,9 +1,12 @@
 // quillane-tool list [--json] ARCHIVE: every record as the archive handle's items() builds it.
 #include "Command.h"
+#include "DamageReporting.h"
+#include "DocumentCommandSupport.h"
 
 #include "archive/BinaryIIDirectory.h"
 #include "archive/NUError.h"
 #include "archive/PackrillArchive.h"
+#include "archive/salvage/ArchiveSalvage.h"
 #include "core/convert/FileTypeNames.h"
 
 #include <nlohmann/json.hpp>
@@ -126,6 +129,63 @@ int printItems(const std::vector<PackrillArchiveItem> &items, PackrillArchive *h
     return 0;
 }
 
+// A damaged archive: every record found, in file order, the damaged ones marked with what is
+// wrong ("damage"); records whose header is lost have only their name and the damage.
+int printDamaged(const std::string &path, const archive::salvage::ArchiveSalvage &salvage, bool json)
+{
+    nlohmann::ordered_json list = nlohmann::ordered_json::array();
+    document::DamageReport report;
+    report.intactRecords = salvage.intactCount();
+    report.expectedRecords = salvage.expectedCount();
+    report.problems = salvage.archiveProblems();
+    for (const auto &record : salvage.records()) {
+        const PackrillArchiveItem *item = salvage.itemFor(record);
+        std::optional<archive::RecordComment> comment;
+        if (item && record.intact)
+            comment = salvage.handle()->commentForItem(*item);
+        if (!record.intact)
+            report.damaged.push_back(
+                { record.name, record.reason, record.offset, {}, record.damagedDataReadable });
+        if (json) {
+            nlohmann::ordered_json j;
+            if (item) {
+                j = itemJson(*item, comment);
+            } else {
+                j["fileName"] = record.name;
+            }
+            j["damage"] = record.intact ? nlohmann::ordered_json(nullptr)
+                                        : nlohmann::ordered_json(record.reason);
+            j["offset"] = record.offset;
+            list.push_back(std::move(j));
+            continue;
+        }
+        if (item)
+            printText(*item, comment);
+        else
+            std::cout << record.name << '\n';
+        if (!record.intact)
+            std::cout << "  DAMAGED: " << record.reason << '\n';
+    }
+    if (json)
+        std::cout << list.dump(2, ' ', false, nlohmann::json::error_handler_t::replace) << '\n';
+    std::cout.flush();
+    return reportDamage(path, report);
+}
+
+// After NufxLib failed on the archive: its readable and damaged records when it is a damaged
+// NuFX archive, else the library's error.
+int listOrFail(const std::string &path, const Error &error, bool json)
+{
+    std::unique_ptr<archive::salvage::ArchiveSalvage> salvage;
+    {
+        QuietLog quiet;
+        salvage = archive::salvage::ArchiveSalvage::open(path);
+    }
+    if (!salvage || !salvage->isDamaged())
+        return fail(path + ": " + error.message());
+    return printDamaged(path, *salvage, json);
+}
+
 int runList(const Arguments &args)
 {
     bool json = false;
@@ -157,12 +217,12 @@ int runList(const Arguments &args)
         return printItems(*entries, nullptr, json);
     }
     if (!handle)
-        return fail(path + ": " + error.message());
+        return listOrFail(path, error, json);
     if (!handle->readArchive(&error))
-        return fail(path + ": " + error.message());
+        return listOrFail(path, error, json);
     auto items = handle->items(&error);
     if (!items)
-        return fail(path + ": " + error.message());
+        return listOrFail(path, error, json);
 
     return printItems(*items, handle.get(), json);
 }

@@ -1,5 +1,6 @@
 // quillane-tool open ARCHIVE: extracts the archive into a new work mirror and prints its path.
 #include "Command.h"
+#include "DamageReporting.h"
 #include "DocumentCommandSupport.h"
 
 #include "document/PackrillDocument.h"
@@ -28,6 +29,11 @@ int runOpen(const Arguments &args)
     if (mirror.size() > 1 && mirror.back() == '/')
         mirror.pop_back();
     std::cout << mirror << '\n';
+    // The mirror holds the intact records only: say so, and what is missing.
+    if (document.damage()) {
+        std::cout.flush();
+        return reportDamage(archive.string(), *document.damage());
+    }
     return 0;
 }
 

@@ -1,6 +1,7 @@
 // quillane-tool tree [--json] ARCHIVE: the display tree as the archive window shows it, the
 // contents of disk images below each image.
 #include "Command.h"
+#include "DamageReporting.h"
 #include "DocumentCommandSupport.h"
 
 #include "document/PackrillDocument.h"
@@ -32,6 +33,8 @@ nlohmann::ordered_json nodeJson(const core::NUTreeObject &node)
         j["isDiskImage"] = true;
     if (node.isInsideDiskImage())
         j["insideDiskImage"] = true;
+    if (node.isDamaged())
+        j["damage"] = node.damage();
     if (!node.isLeaf()) {
         j["children"] = nlohmann::ordered_json::array();
         for (std::size_t i = 0; i < node.countOfChildren(); ++i)
@@ -47,8 +50,11 @@ void printNode(const core::NUTreeObject &node, int depth)
               << node.fileTypeText() << '\t' << node.auxTypeText() << '\t' << node.creationDate()
               << '\t' << node.modificationDate() << '\t' << node.fileSystemTxt() << '\t'
               << node.size() << '\t' << node.access() << '\t'
-              << (node.isDiskImage() ? "image" : node.isInsideDiskImage() ? "inside image" : "")
-              << '\n';
+              << (node.isDiskImage() ? "image" : node.isInsideDiskImage() ? "inside image" : "");
+    // A damaged record's row: what is wrong with it, in a column of its own.
+    if (node.isDamaged())
+        std::cout << "\tDAMAGED: " << node.damage();
+    std::cout << '\n';
     for (std::size_t i = 0; i < node.countOfChildren(); ++i)
         printNode(*node.childAt(i), depth + 1);
 }
@@ -79,6 +85,10 @@ int runTree(const Arguments &args)
     // The tree is all this command wants of the mirror.
     std::error_code ec;
     std::filesystem::remove_all(document.archiveInSituPath(), ec);
+    if (document.damage()) {
+        std::cout.flush();
+        return reportDamage(archive.string(), *document.damage());
+    }
     return 0;
 }
 

@@ -216,6 +216,16 @@ struct LibraryArchive {
     }
 };
 
+// A Binary II header ("0A 47 4C", version byte 2 at 18) right before the master header.
+bool isBinaryIIMember(std::span<const std::uint8_t> file, std::uint64_t masterOffset)
+{
+    constexpr std::uint64_t kBinaryIIHeader = 128;
+    if (masterOffset < kBinaryIIHeader)
+        return false;
+    const std::uint8_t *header = file.data() + (masterOffset - kBinaryIIHeader);
+    return header[0] == 0x0A && header[1] == 0x47 && header[2] == 0x4C && header[18] == 0x02;
+}
+
 std::string printableName(const std::string &raw)
 {
     std::string name = core::macRomanToUtf8(raw);
@@ -302,11 +312,19 @@ std::unique_ptr<ArchiveSalvage> ArchiveSalvage::open(const fs::path &path, Error
         salvage->archiveProblems_.push_back("no master header was found");
     else if (!scan.masterHeaders.front().crcHolds)
         salvage->archiveProblems_.push_back("the master header is damaged");
-    // NufxLib reads only the first of archives joined into one file.
-    if (scan.masterHeaders.size() > 1)
-        salvage->archiveProblems_.push_back(groupedNumber(scan.masterHeaders.size())
+    // NufxLib reads only the first of archives joined into one file. Members of a Binary II
+    // file, each behind its own 128-byte header, are not joined but wrapped.
+    const auto joined = std::count_if(scan.masterHeaders.begin() + (scan.masterHeaders.empty() ? 0 : 1),
+        scan.masterHeaders.end(), [&](const reader::ScannedMasterHeader &master) {
+            return !isBinaryIIMember(file.bytes(), master.offset);
+        });
+    if (joined > 0) {
+        const auto second = std::find_if(scan.masterHeaders.begin() + 1, scan.masterHeaders.end(),
+            [&](const auto &master) { return !isBinaryIIMember(file.bytes(), master.offset); });
+        salvage->archiveProblems_.push_back(groupedNumber(std::uint64_t(joined) + 1)
             + " archives are joined in this file (the second begins at byte "
-            + groupedNumber(scan.masterHeaders[1].offset) + ")");
+            + groupedNumber(second->offset) + ")");
+    }
 
     struct Found {
         SalvageRecord record;
