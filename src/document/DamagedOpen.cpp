@@ -75,7 +75,8 @@ bool PackrillDocument::readDamagedArchive(const fs::path &url, Error *error)
     auto salvage = ArchiveSalvage::open(url, &salvageError);
     // Not an archive at all, or one that is not damaged after all (the first failure was of
     // another kind): the first error stands.
-    if (!salvage || !salvage->isDamaged())
+    // A file in which no record at all was found has nothing to show either.
+    if (!salvage || !salvage->isDamaged() || salvage->records().empty())
         return false;
     clearMirror();
     writtenRecords_.clear();

@@ -2,6 +2,7 @@
 
 #include "reader/DateText.h"
 #include "reader/HtmlText.h"
+#include "reader/RecordScanner.h"
 
 #include <algorithm>
 #include <fstream>
@@ -180,10 +181,31 @@ bool PackrillArchive::build()
     std::uint64_t position = headerOffset_;
     for (std::uint32_t n = 0; n < total_records_; ++n) {
         auto item = packrillItemHeaderAtOffset(position);
-        if (!items_ || !item)
+        if (!items_)
             return false;
+        if (!item)
+            return buildDamaged();
         items_->push_back(std::move(*item));
     }
+    return true;
+}
+
+bool PackrillArchive::buildDamaged()
+{
+    if (!items_)
+        return false;
+    items_->clear();
+    const RecordScan scan = scanRecords(view());
+    for (const ScannedRecord &record : scan.records) {
+        if (record.cutOff())
+            continue;
+        std::uint64_t position = record.offset;
+        if (auto item = packrillItemHeaderAtOffset(position))
+            items_->push_back(std::move(*item));
+    }
+    if (items_->empty())
+        return false;
+    damage_ = Damage { items_->size(), std::max<std::uint64_t>(scan.expectedRecords(), items_->size()) };
     return true;
 }
 

@@ -45,10 +45,21 @@ public:
     bool isNxaOrNxaInBNY(std::uint64_t &position);
     bool isSeaOrSeaInBNY(std::uint64_t &position);
 
+    // What a damaged archive's items are out of: set when the records could not be walked
+    // one after another and were found again by their intact headers instead.
+    struct Damage {
+        std::size_t readableRecords = 0;
+        std::uint64_t expectedRecords = 0;
+    };
+    const std::optional<Damage> &damage() const { return damage_; }
+
     // The items sorted by name, or nothing when the records cannot be read (then the archive
     // drops its items and its data for good).
     std::optional<std::vector<PackrillArchiveItem>> archiveItems();
     bool build();
+    // The records whose headers are intact, wherever they are: after a damaged one, the walk
+    // goes on at the next record whose header CRC holds.
+    bool buildDamaged();
     std::optional<PackrillArchiveItem> packrillItemHeaderAtOffset(std::uint64_t &position);
     // The bytes decoded to UTF-8 text, or nothing when they run past the end of the data.
     std::optional<std::string> stringAtOffset(std::uint64_t position, std::uint64_t length) const;
@@ -98,6 +109,7 @@ private:
     std::uint64_t endOfDataMark_ = 0;
     std::optional<std::vector<std::uint8_t>> dataContents_;
     std::optional<std::vector<PackrillArchiveItem>> items_;
+    std::optional<Damage> damage_;
     ByteView view_;
 };
 

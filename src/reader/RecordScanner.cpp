@@ -346,8 +346,10 @@ RecordScan scanRecords(const ByteView &data)
     };
     for (auto it = firstAtOrAfter(cursor); it != events.end(); it = firstAtOrAfter(cursor)) {
         // Before the first header only record IDs count: the rest is a wrapper or a master
-        // header that lost its ID.
-        const bool leading = scan.records.empty() && scan.masterHeaders.empty();
+        // header that lost its ID. The same before a later master header: what lies between
+        // joined archives (a Binary II member's header) is no record, and the records the
+        // master headers count but that are not found are missed anyway.
+        const bool leading = (scan.records.empty() && scan.masterHeaders.empty()) || it->master;
         addStretches(data, scan, cursor, it->offset, recordIDs, leading);
         if (it->master) {
             scan.masterHeaders.push_back(masters[it->index]);

@@ -404,13 +404,33 @@ TEST_F(DocumentTest, OpenRefusesMissingFilesFoldersAndDamagedArchives)
     ASSERT_EQ(bytes[bytes.size() / 2], 'x');
     writeFile(path("flipped.shk"), flipped);
     writeFile(path("garbage.shk"), std::vector<unsigned char>(300, 0x55));
-    for (const char *name : { "truncated.shk", "flipped.shk", "garbage.shk" }) {
+    // Nothing of a record left, or no archive at all: refused, nothing half-filled.
+    for (const char *name : { "truncated.shk", "garbage.shk" }) {
         PackrillDocument damaged;
         Error why;
         EXPECT_FALSE(damaged.readFromURL(path(name), &why)) << name;
         EXPECT_FALSE(why.message().empty()) << name;
-        EXPECT_TRUE(fs::is_empty(damaged.archiveInSituPath())) << name; // nothing half-filled
+        EXPECT_TRUE(fs::is_empty(damaged.archiveInSituPath())) << name;
     }
+    // A record whose data fails its CRC: the archive opens read-only with the intact record in
+    // the mirror and the damaged one as a row of its own, never as a file without its data.
+    PackrillDocument damaged;
+    Error why;
+    ASSERT_TRUE(damaged.readFromURL(path("flipped.shk"), &why)) << why.message();
+    ASSERT_TRUE(damaged.damage());
+    EXPECT_TRUE(damaged.isReadOnly());
+    EXPECT_EQ(damaged.damage()->intactRecords, 1u);
+    EXPECT_EQ(damaged.damage()->expectedRecords, 2u);
+    ASSERT_EQ(damaged.damage()->damaged.size(), 1u);
+    EXPECT_EQ(damaged.damage()->damaged[0].name, "A");
+    EXPECT_EQ(damaged.damage()->damaged[0].reason, "data CRC mismatch in its data fork");
+    EXPECT_FALSE(fs::exists(fs::path(damaged.archiveInSituPath()) / "A"));
+    EXPECT_TRUE(fs::exists(fs::path(damaged.archiveInSituPath()) / "B"));
+    ASSERT_EQ(damaged.arrayOfRootObjects().size(), 2u);
+    EXPECT_TRUE(damaged.arrayOfRootObjects()[0]->isDamaged());
+    EXPECT_FALSE(damaged.arrayOfRootObjects()[1]->isDamaged());
+    EXPECT_FALSE(damaged.saveDocument(0, &why));
+    EXPECT_EQ(readFile(path("flipped.shk")), flipped) << "the damaged file is never written";
 }
 
 TEST_F(DocumentTest, ReadOnlyArchiveIsNotOpened)

@@ -174,3 +174,33 @@ inline Record namedFile(const std::string &name, std::uint32_t length = 10)
 }
 
 } // namespace quillane::test::nufx
+
+namespace quillane::test::nufx {
+
+// The record with its header CRC put right (CRC-16/XMODEM of the bytes from the attribute
+// count to the end of the thread records), as a damaged-archive scanner demands.
+inline Bytes recordWithCrc(const Record &r)
+{
+    Bytes out = record(r);
+    std::size_t headerEnd = r.attribCount + r.attributeName.size() + 16 * r.threads.size();
+    std::uint16_t crc = 0;
+    for (std::size_t i = 6; i < headerEnd && i < out.size(); ++i) {
+        crc ^= static_cast<std::uint16_t>(out[i] << 8);
+        for (int bit = 0; bit < 8; ++bit)
+            crc = (crc & 0x8000) ? static_cast<std::uint16_t>((crc << 1) ^ 0x1021)
+                                 : static_cast<std::uint16_t>(crc << 1);
+    }
+    out[4] = static_cast<std::uint8_t>(crc);
+    out[5] = static_cast<std::uint8_t>(crc >> 8);
+    return out;
+}
+
+inline Bytes archiveWithCrcs(const std::vector<Record> &records)
+{
+    Bytes out = masterHeader(static_cast<std::uint32_t>(records.size()));
+    for (const Record &r : records)
+        append(out, recordWithCrc(r));
+    return out;
+}
+
+} // namespace quillane::test::nufx

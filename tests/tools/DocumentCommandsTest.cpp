@@ -210,7 +210,13 @@ TEST_F(DocumentCommands, DamagedArchivesGiveAClearError)
             const auto opened = tool({ "open", file.string() });
             ASSERT_TRUE(opened.exitCode == 0 || opened.exitCode == 1)
                 << "crashed: " << opened.exitCode << opened.err;
-            if (opened.exitCode == 1) {
+            if (opened.exitCode == 1 && opened.err.find(": damaged: ") != std::string::npos) {
+                // A damaged archive: the mirror of its intact records, the damage on stderr.
+                EXPECT_EQ(opened.err.rfind("quillane-tool: " + file.string() + ": damaged: ", 0), 0u)
+                    << opened.err;
+                fs::remove_all(opened.out.substr(0, opened.out.find('\n')));
+                ++damaged;
+            } else if (opened.exitCode == 1) {
                 expectOneLineError(opened);
                 EXPECT_NE(opened.err.find(file.string()), std::string::npos) << opened.err;
                 ++damaged;

@@ -1,5 +1,8 @@
 #include "app/window/EntryCommands.h"
 
+#include "app/window/DamagedArchive.h"
+#include "document/PackrillDocument.h"
+
 #include "app/AppDelegate.h"
 #include "app/info/MoreFileInfoWindowController.h"
 #include "app/preview/PreviewWindowController.h"
@@ -116,6 +119,13 @@ bool EntryCommands::previewDocument(NUWindowController &window, const QString &p
 
 void EntryCommands::moreFileInfo(NUWindowController &window, const QString &pathName)
 {
+    // A damaged record's row has no mirror file: its More Info says what is wrong with it.
+    if (const auto &damage = window.document()->damage()) {
+        if (const auto *entry = damage->entryForPath(pathName.toStdString())) {
+            DamagedArchive::showInfo(window, *entry);
+            return;
+        }
+    }
     const AppDelegate *delegate = AppDelegate::instance();
     MoreFileInfoWindowController info(
         window.mirrorPath(pathName), delegate ? delegate->appleFTypes() : nullptr, &window);

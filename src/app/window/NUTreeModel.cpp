@@ -174,6 +174,10 @@ QVariant NUTreeModel::data(const QModelIndex &index, int role) const
     if (!node)
         return {};
     const auto column = static_cast<EntryColumn>(index.column());
+    // A damaged row says so where the type would be, when its header gave none.
+    if (role == Qt::DisplayRole && column == EntryColumn::Type && node->isDamaged()
+        && node->fileTypeText().empty())
+        return QStringLiteral("Damaged");
     if (role == Qt::DisplayRole || role == kSortRole) {
         switch (column) {
         case EntryColumn::Name:
@@ -205,11 +209,14 @@ QVariant NUTreeModel::data(const QModelIndex &index, int role) const
     if (role == kPathNameRole)
         return QString::fromStdString(node->pathName());
     if (role == Qt::ToolTipRole && column == EntryColumn::Name)
-        return QString::fromStdString(node->pathName());
+        return node->isDamaged()
+            ? QStringLiteral("Damaged: %1").arg(QString::fromStdString(node->damage()))
+            : QString::fromStdString(node->pathName());
     if (role == Qt::DecorationRole && column == EntryColumn::Name)
-        return QApplication::style()->standardIcon(node->isDiskImage() ? QStyle::SP_DriveFDIcon
-                : node->isLeaf()                                           ? QStyle::SP_FileIcon
-                                                                           : QStyle::SP_DirIcon);
+        return QApplication::style()->standardIcon(node->isDamaged() ? QStyle::SP_MessageBoxWarning
+                : node->isDiskImage()                               ? QStyle::SP_DriveFDIcon
+                : node->isLeaf()                                    ? QStyle::SP_FileIcon
+                                                                    : QStyle::SP_DirIcon);
     if (role == Qt::TextAlignmentRole && column == EntryColumn::Size)
         return QVariant(Qt::AlignRight | Qt::AlignVCenter);
     return {};

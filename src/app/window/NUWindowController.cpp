@@ -164,10 +164,16 @@ void NUWindowController::updateTitle()
     const auto path = document_->originalURL();
     const QString name = path.empty() ? QStringLiteral("Untitled")
                                       : QString::fromStdString(path.filename().string());
-    setWindowTitle(name + QStringLiteral("[*]"));
+    setWindowTitle(name + (document_->isReadOnly() ? QStringLiteral(" (read-only)") : QString())
+        + QStringLiteral("[*]"));
     if (!path.empty())
         setWindowFilePath(QString::fromStdString(path.string()));
     setWindowModified(document_->isDirty());
+}
+
+bool NUWindowController::isBusy() const
+{
+    return saving_ || document_->isReadOnly();
 }
 
 void NUWindowController::setDirty()

@@ -93,8 +93,9 @@ public:
     // outcome on this thread. A save already running is not started twice.
     void saveDocument(std::function<void(bool)> done = {});
     bool isSaving() const { return saving_; }
-    // True while the window must not change its document (a save is running).
-    bool isBusy() const { return saving_; }
+    // True while the window must not change its document: a save is running, or the
+    // document is read-only (a damaged archive).
+    bool isBusy() const;
 
     // Previews this window has open; one per file name.
     QList<PreviewWindowController *> previewWindows() const;

@@ -17,6 +17,7 @@ std::optional<PreviewPage> generatePreview(const std::filesystem::path &archiveP
     }
     if (!archive->archiveItems())
         return std::nullopt;
+    const auto damage = archive->damage();
     PreviewArchive preview(std::move(archive));
 
     PreviewPage page;
@@ -46,7 +47,14 @@ std::optional<PreviewPage> generatePreview(const std::filesystem::path &archiveP
     }
 
     html += "</head>\n";
-    html += "<body>\n<table id=\"table\">\n";
+    html += "<body>\n";
+    if (damage) {
+        html += "<p class=\"damaged\" style=\"background:#fff1c4;color:#3d2e00;padding:4px 8px\">"
+                "This archive is damaged: "
+            + std::to_string(damage->readableRecords) + " of "
+            + std::to_string(damage->expectedRecords) + " records could be read.</p>\n";
+    }
+    html += "<table id=\"table\">\n";
     html += "<tr><th>FileName</th>\n<th>File Type</th>\n<th>Date "
             "Modified</th><th>Size</th><th>Comments</th></tr>\n";
     html += preview.preRenderedTable();

@@ -2,6 +2,7 @@
 #include "support/TestSupport.h"
 
 #include "plugins/preview/PreviewPage.h"
+#include "plugins/importer/ImporterEntryPoints.h"
 
 #include <clocale>
 #include <gtest/gtest.h>
@@ -250,6 +251,38 @@ TEST(PreviewCorpus, DiskImagesAsNuLib2ListsThem)
         EXPECT_NE(page->html.find("<td>" + std::string(c.text) + "</td>"), std::string::npos)
             << rowsOf(page->html);
     }
+}
+
+} // namespace
+
+namespace {
+
+// A damaged archive (the second record's header flipped, the third cut off): the page shows
+// the record that can be read and says that the archive is damaged; the importer names it.
+TEST(DamagedArchivePage, ShowsTheReadableRecordsAndMarksTheArchive)
+{
+    const std::vector<Record> records = { namedFile("ALPHA", 300), namedFile("BETA", 500),
+        namedFile("GAMMA", 200) };
+    Bytes bytes = archiveWithCrcs(records);
+    const std::size_t beta = 48 + recordWithCrc(records[0]).size();
+    const std::size_t gamma = beta + recordWithCrc(records[1]).size();
+    bytes[beta + 24] ^= 0x01;
+    bytes.resize(gamma + 60);
+    const auto page = pageFor(bytes);
+    ASSERT_TRUE(page);
+    EXPECT_NE(page->html.find("This archive is damaged: 1 of 3 records could be read."), std::string::npos);
+    EXPECT_NE(page->html.find("<td>ALPHA</td>"), std::string::npos);
+    EXPECT_EQ(page->html.find("BETA"), std::string::npos);
+
+    test::TempDir dir;
+    test::writeFile(dir / "damaged.shk", bytes);
+    const auto metadata = plugin::importer::readItemMetadata(dir / "damaged.shk");
+    ASSERT_TRUE(metadata);
+    EXPECT_EQ(metadata->names, std::vector<std::string> { "ALPHA" });
+
+    const auto intact = pageFor(archiveWithCrcs(records));
+    ASSERT_TRUE(intact);
+    EXPECT_EQ(intact->html.find("damaged"), std::string::npos);
 }
 
 } // namespace

@@ -1,0 +1,181 @@
+// SPDX-License-Identifier: Apache-2.0
+#include "app/window/DamagedArchive.h"
+
+#include "app/window/NUWindowController.h"
+#include "app/window/WindowExtension.h"
+#include "document/Log.h"
+#include "document/PackrillDocument.h"
+
+#include <QApplication>
+#include <QBoxLayout>
+#include <QDir>
+#include <QFileDialog>
+#include <QFrame>
+#include <QLabel>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QStyle>
+
+namespace quillane::app {
+
+namespace {
+
+DamagedArchive::LocationFn &saveLocation()
+{
+    static DamagedArchive::LocationFn fn = [](QWidget *parent, const QString &suggested) {
+        QFileDialog panel(parent, QStringLiteral("Save Intact Records As"), suggested);
+        panel.setAcceptMode(QFileDialog::AcceptSave);
+        panel.setFileMode(QFileDialog::AnyFile);
+        panel.selectFile(suggested);
+        if (panel.exec() != QDialog::Accepted || panel.selectedFiles().isEmpty())
+            return QString();
+        return panel.selectedFiles().first();
+    };
+    return fn;
+}
+
+DamagedArchive::LocationFn &folderLocation()
+{
+    static DamagedArchive::LocationFn fn = [](QWidget *parent, const QString &suggested) {
+        return QFileDialog::getExistingDirectory(
+            parent, QStringLiteral("Extract Damaged Data Into"), suggested);
+    };
+    return fn;
+}
+
+QString grouped(std::uint64_t value)
+{
+    QString digits = QString::number(value);
+    for (int at = int(digits.size()) - 3; at > 0; at -= 3)
+        digits.insert(at, QLatin1Char(','));
+    return digits;
+}
+
+// The bar goes between the search row and the tabs, where it is seen before the tree.
+void installBar(NUWindowController &window)
+{
+    const auto &damage = window.document()->damage();
+    if (!damage)
+        return;
+    auto *layout = qobject_cast<QBoxLayout *>(window.centralWidget()->layout());
+    if (!layout)
+        return;
+    auto *bar = new QFrame(window.centralWidget());
+    bar->setObjectName(QStringLiteral("damagedArchiveBar"));
+    bar->setFrameShape(QFrame::StyledPanel);
+    bar->setAutoFillBackground(true);
+    QPalette palette = bar->palette();
+    palette.setColor(QPalette::Window, QColor(0xFF, 0xF1, 0xC4)); // the desktop's warning yellow
+    palette.setColor(QPalette::WindowText, QColor(0x3D, 0x2E, 0x00));
+    bar->setPalette(palette);
+    auto *row = new QHBoxLayout(bar);
+    row->setContentsMargins(8, 4, 8, 4);
+    auto *icon = new QLabel(bar);
+    icon->setPixmap(QApplication::style()->standardIcon(QStyle::SP_MessageBoxWarning).pixmap(20, 20));
+    row->addWidget(icon);
+    auto *text = new QLabel(QString::fromStdString(damage->summary()), bar);
+    text->setObjectName(QStringLiteral("damagedArchiveText"));
+    text->setWordWrap(true);
+    QString details;
+    for (const std::string &line : damage->details())
+        details += QString::fromStdString(line) + QLatin1Char('\n');
+    text->setToolTip(details.trimmed());
+    row->addWidget(text, 1);
+    auto *save = new QPushButton(QStringLiteral("Save Intact Records As\u2026"), bar);
+    save->setObjectName(QStringLiteral("saveIntactRecordsButton"));
+    save->setEnabled(damage->intactRecords > 0);
+    QObject::connect(save, &QPushButton::clicked, &window,
+        [&window] { DamagedArchive::saveIntactRecordsAs(window); });
+    row->addWidget(save);
+    layout->insertWidget(1, bar);
+}
+
+const WindowExtension damagedBar { installBar };
+
+} // namespace
+
+QWidget *DamagedArchive::bar(const NUWindowController &window)
+{
+    return window.findChild<QWidget *>(QStringLiteral("damagedArchiveBar"));
+}
+
+bool DamagedArchive::saveIntactRecords(NUWindowController &window, const QString &target)
+{
+    Error error;
+    if (!window.document()->saveIntactRecordsAs(target.toStdString(), &error)) {
+        window.showError(error);
+        return false;
+    }
+    document::Log::line("Saved the intact records of " + window.archivePath().string() + " as "
+        + target.toStdString());
+    return true;
+}
+
+void DamagedArchive::saveIntactRecordsAs(NUWindowController &window)
+{
+    const auto original = window.archivePath();
+    const QString suggested = QString::fromStdString(
+        (original.parent_path() / (original.stem().string() + " (intact)" + original.extension().string()))
+            .string());
+    const QString target = saveLocation()(&window, suggested);
+    if (!target.isEmpty())
+        saveIntactRecords(window, target);
+}
+
+QString DamagedArchive::infoText(const document::DamagedEntry &entry)
+{
+    QString text = QStringLiteral("Damaged: %1.\nThe record starts at byte %2 of the archive.")
+                       .arg(QString::fromStdString(entry.reason), grouped(entry.offset));
+    if (entry.damagedDataReadable)
+        text += QStringLiteral("\n\nIts data still expands, but does not match its check: it can "
+                               "be extracted as \u201C%1%2\u201D to see what is left of it. It is "
+                               "never saved as if it were intact.")
+                    .arg(QString::fromStdString(std::filesystem::path(entry.pathName).filename().string()),
+                        QString::fromUtf8(document::kDamagedSuffix));
+    else
+        text += QStringLiteral("\n\nNothing of it can be read.");
+    return text;
+}
+
+void DamagedArchive::showInfo(NUWindowController &window, const document::DamagedEntry &entry)
+{
+    QMessageBox box(&window);
+    box.setIcon(QMessageBox::Warning);
+    box.setWindowTitle(QStringLiteral("%1 More Info").arg(QString::fromStdString(entry.name)));
+    box.setText(QStringLiteral("\u201C%1\u201D is damaged").arg(QString::fromStdString(entry.name)));
+    box.setInformativeText(infoText(entry));
+    QPushButton *extract = nullptr;
+    if (entry.damagedDataReadable)
+        extract = box.addButton(QStringLiteral("Extract Damaged Data\u2026"), QMessageBox::ActionRole);
+    box.addButton(QMessageBox::Ok);
+    box.exec();
+    if (extract && box.clickedButton() == extract) {
+        const QString folder = folderLocation()(&window, QDir::homePath());
+        if (!folder.isEmpty())
+            extractDamaged(window, entry, folder);
+    }
+}
+
+std::optional<std::filesystem::path> DamagedArchive::extractDamaged(
+    NUWindowController &window, const document::DamagedEntry &entry, const QString &folder)
+{
+    Error error;
+    auto written = window.document()->extractDamagedEntry(entry, folder.toStdString(), &error);
+    if (!written) {
+        window.showError(error);
+        return std::nullopt;
+    }
+    return written;
+}
+
+void DamagedArchive::setSaveLocationProvider(LocationFn fn)
+{
+    saveLocation() = std::move(fn);
+}
+
+void DamagedArchive::setFolderProvider(LocationFn fn)
+{
+    folderLocation() = std::move(fn);
+}
+
+} // namespace quillane::app
