@@ -186,6 +186,22 @@ std::optional<ScannedMasterHeader> masterHeaderAt(const ByteView &data, std::uin
     return master;
 }
 
+// The length a header that fails its CRC claims for its record, when its fields are within
+// NufxLib's limits.
+std::optional<std::uint64_t> claimedLength(const ByteView &data, std::uint64_t offset)
+{
+    const auto layout = layoutAt(data, offset);
+    if (!layout || !data.contains(offset, layout->headerLength))
+        return std::nullopt;
+    const auto threads = threadsOf(data, offset, *layout);
+    if (threads.size() != layout->totalThreads)
+        return std::nullopt;
+    std::uint64_t length = layout->headerLength;
+    for (const ScannedThread &thread : threads)
+        length += thread.compressedEof;
+    return length;
+}
+
 // What a damaged stretch that begins with a record ID is, with the name its header suggests.
 DamagedStretch describeDamagedHeader(const ByteView &data, std::uint64_t offset, std::uint64_t end)
 {
@@ -336,15 +352,34 @@ RecordScan scanRecords(const ByteView &data)
     }
 
     // Walk the chain: a record ends where its threads end. A record that does not end where the
-    // next one (or the data) does is cut off at the next intact header inside it; one that does
-    // end inside the data is taken whole, and what lies between it and the next header is a
-    // damaged stretch. Each step moves forward, so the walk ends.
+    // next one (or the data) does is cut off at the next intact record header inside it; one
+    // that does end inside the data is taken whole, and what lies between it and the next
+    // header is a damaged stretch. An archive stored in a record (uncompressed) brings headers
+    // of its own: a master header inside a record's bytes marks the rest as that record's data,
+    // never as records of this archive. Each step moves forward, so the walk ends.
     std::uint64_t cursor = scan.start;
     auto firstAtOrAfter = [&](std::uint64_t offset) {
         return std::lower_bound(events.begin(), events.end(), offset,
             [](const Event &e, std::uint64_t o) { return e.offset < o; });
     };
+    auto onBoundary = [&](std::uint64_t offset) {
+        const auto at = firstAtOrAfter(offset);
+        return offset == scan.dataLength || (at != events.end() && at->offset == offset);
+    };
     for (auto it = firstAtOrAfter(cursor); it != events.end(); it = firstAtOrAfter(cursor)) {
+        // A damaged header before the next intact one whose lengths still end exactly on a
+        // header (or the end): its bytes are its own, whatever headers they hold.
+        const auto damagedID = std::lower_bound(recordIDs.begin(), recordIDs.end(), cursor);
+        if (damagedID != recordIDs.end() && *damagedID < it->offset) {
+            if (const auto claimed = claimedLength(data, *damagedID);
+                claimed && *damagedID + *claimed > it->offset && onBoundary(*damagedID + *claimed)) {
+                addStretches(data, scan, cursor, *damagedID, recordIDs, scan.records.empty() && scan.masterHeaders.empty());
+                auto stretch = describeDamagedHeader(data, *damagedID, *damagedID + *claimed);
+                scan.stretches.push_back(std::move(stretch));
+                cursor = *damagedID + *claimed;
+                continue;
+            }
+        }
         // Before the first header only record IDs count: the rest is a wrapper or a master
         // header that lost its ID. The same before a later master header: what lies between
         // joined archives (a Binary II member's header) is no record, and the records the
@@ -358,13 +393,11 @@ RecordScan scanRecords(const ByteView &data)
         }
         ScannedRecord record = records[it->index];
         const std::uint64_t end = record.offset + record.length;
-        const auto atEnd = firstAtOrAfter(end);
-        const bool endsOnHeader = atEnd != events.end() && atEnd->offset == end;
-        const bool whole = end <= scan.dataLength && (end == scan.dataLength || endsOnHeader);
+        const bool whole = end <= scan.dataLength && onBoundary(end);
         std::uint64_t next = std::min(end, scan.dataLength);
         if (!whole) {
             const auto inside = firstAtOrAfter(record.offset + 1);
-            if (inside != events.end() && inside->offset < next)
+            if (inside != events.end() && inside->offset < next && !inside->master)
                 next = inside->offset;
         }
         record.available = next - record.offset;
