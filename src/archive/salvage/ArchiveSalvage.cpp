@@ -31,17 +31,20 @@ class MappedFile {
 public:
     bool open(const fs::path &path, Error *error)
     {
+        auto failure = [&](int code) {
+            setError(error,
+                { kCocoaErrorDomain, 256,
+                    "The file \u201C" + path.filename().string() + "\u201D couldn\u2019t be read.",
+                    std::strerror(code), {}, { "OK" } });
+            return false;
+        };
         const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
         struct stat info {};
         if (fd < 0 || ::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
             const int code = fd < 0 ? errno : EINVAL;
             if (fd >= 0)
                 ::close(fd);
-            setError(error,
-                { kCocoaErrorDomain, 256,
-                    "The file \u201C" + path.filename().string() + "\u201D couldn\u2019t be read.",
-                    std::strerror(code), {}, { "OK" } });
-            return false;
+            return failure(code);
         }
         size_ = std::size_t(info.st_size);
         if (size_ > 0) {
@@ -49,11 +52,7 @@ public:
             if (at == MAP_FAILED) {
                 const int code = errno;
                 ::close(fd);
-                setError(error,
-                    { kCocoaErrorDomain, 256,
-                        "The file \u201C" + path.filename().string() + "\u201D couldn\u2019t be read.",
-                        std::strerror(code), {}, { "OK" } });
-                return false;
+                return failure(code);
             }
             bytes_ = static_cast<const std::uint8_t *>(at);
         }
