@@ -4,6 +4,7 @@
 // intact records make a new archive that NufxLib and nulib2 read.
 #include "archive/ArchiveFixtures.h"
 #include "archive/salvage/ArchiveSalvage.h"
+#include "reader/NufxBuilder.h"
 #include "reader/RecordScanner.h"
 #include "support/TestSupport.h"
 
@@ -279,6 +280,44 @@ TEST(Salvage, FilesWithoutNufxAreRefusedAndNothingIsEverOutOfBounds)
         EXPECT_FALSE(salvage->writeIntactRecords(dir / "out"));
         EXPECT_FALSE(std::filesystem::exists(dir / "out"));
     }
+}
+
+TEST(Salvage, ARecordCutOffInItsCommentKeepsItsForks)
+{
+    // As GS/ShrinkIt lays a record out: filename, data, then the comment's room last.
+    using namespace nufx;
+    auto commented = [](const std::string &name) {
+        Record r;
+        r.version = 1; // no thread CRC: the stored bytes are the data
+        r.attribCount = 60; // fixed fields, option list size, filename length
+        r.threads = { filenameThread(name), dataThread(300), commentThread("a note", 400) };
+        return r;
+    };
+    Bytes bytes = masterHeader(2);
+    const std::uint16_t masterCrc = reader::nufxCrc16(std::span<const std::uint8_t>(bytes).subspan(8, 40));
+    bytes[6] = std::uint8_t(masterCrc);
+    bytes[7] = std::uint8_t(masterCrc >> 8);
+    append(bytes, recordWithCrc(commented("FIRST")));
+    const std::size_t last = bytes.size();
+    append(bytes, recordWithCrc(commented("LAST")));
+    const std::size_t dataEnd = last + 60 + 3 * 16 + 32 + 300;
+    TempDir dir;
+    writeFile(dir / "cut.shk", { bytes.begin(), bytes.begin() + long(dataEnd + 50) });
+    auto salvage = ArchiveSalvage::open(dir / "cut.shk");
+    ASSERT_TRUE(salvage);
+    EXPECT_EQ(intactNames(*salvage), (std::vector<std::string> { "FIRST", "LAST" }));
+    EXPECT_TRUE(salvage->isDamaged());
+    ASSERT_FALSE(salvage->archiveProblems().empty());
+    EXPECT_EQ(salvage->archiveProblems()[0], "the comment of \u201CLAST\u201D is cut off (its forks are whole)");
+    const auto items = salvage->intactItems();
+    ASSERT_EQ(items.size(), 2u);
+    EXPECT_EQ(*salvage->handle()->contentsOfDataForkForItem(items[1]), Bytes(300, 0xAA));
+
+    // Cut into the data itself: the record is damaged.
+    writeFile(dir / "cut-data.shk", { bytes.begin(), bytes.begin() + long(dataEnd - 10) });
+    auto cutData = ArchiveSalvage::open(dir / "cut-data.shk");
+    ASSERT_TRUE(cutData);
+    EXPECT_EQ(intactNames(*cutData), (std::vector<std::string> { "FIRST" }));
 }
 
 TEST(Salvage, CorpusArchivesThatNufxLibReadsAreIntact)

@@ -128,10 +128,29 @@ bool writeArchive(int fd, const reader::RecordScan &scan, std::span<const std::u
     if (!writeAll(fd, masterHeader(scan, std::uint32_t(records.size()), total)))
         return false;
     for (const auto *record : records) {
-        if (!writeAll(fd, file.subspan(std::size_t(record->offset), std::size_t(record->length))))
+        if (!writeAll(fd, file.subspan(std::size_t(record->offset), std::size_t(record->available))))
+            return false;
+        // A record cut off in a comment's or filename's room only: the rest of the room is
+        // empty text (its forks are all there, see forksAreWhole).
+        const std::vector<std::uint8_t> room(std::size_t(record->length - record->available), 0);
+        if (!room.empty() && !writeAll(fd, room))
             return false;
     }
     return true;
+}
+
+// Whether every thread that is cut off is a comment or filename thread: the forks are whole,
+// and the record can be read with the missing room left empty.
+bool forksAreWhole(const reader::ScannedRecord &record)
+{
+    const std::uint64_t end = record.offset + record.available;
+    for (const auto &thread : record.threads) {
+        const bool text = thread.threadClass == kNuThreadClassMessage
+            || thread.threadClass == kNuThreadClassFilename;
+        if (!text && thread.dataOffset + thread.compressedEof > end)
+            return false;
+    }
+    return record.available >= record.headerLength;
 }
 
 std::string threadLabel(const NuThread *thread)
@@ -330,15 +349,18 @@ std::unique_ptr<ArchiveSalvage> ArchiveSalvage::open(const fs::path &path, Error
         const reader::ScannedRecord *scanned = nullptr;
     };
     std::vector<Found> found;
+    std::vector<std::uint64_t> cutText; // records whose comment or filename room is cut off
     for (const auto &record : scan.records) {
         Found f;
         f.record.offset = record.offset;
         f.record.length = record.available;
         f.record.name = record.rawName.empty() ? atByte(record.offset) : printableName(record.rawName);
-        if (record.cutOff())
-            f.record.reason = "cut off " + groupedNumber(record.available) + " bytes into the record";
-        else
+        if (!record.cutOff() || forksAreWhole(record))
             f.scanned = &record;
+        else
+            f.record.reason = "cut off " + groupedNumber(record.available) + " bytes into the record";
+        if (record.cutOff() && f.scanned)
+            cutText.push_back(record.offset);
         found.push_back(std::move(f));
     }
     for (const auto &stretch : scan.stretches) {
@@ -450,8 +472,12 @@ std::unique_ptr<ArchiveSalvage> ArchiveSalvage::open(const fs::path &path, Error
         salvage->handle_ = std::move(handle);
     }
 
-    for (auto &f : found)
+    for (auto &f : found) {
+        if (f.record.intact && std::count(cutText.begin(), cutText.end(), f.record.offset))
+            salvage->archiveProblems_.push_back("the comment of \u201C" + f.record.name
+                + "\u201D is cut off (its forks are whole)");
         salvage->records_.push_back(std::move(f.record));
+    }
     salvage->expectedCount_ = scan.expectedRecords();
     if (salvage->expectedCount_ > salvage->records_.size()) {
         const std::uint64_t missing = salvage->expectedCount_ - salvage->records_.size();
