@@ -4,6 +4,7 @@
 #include "archive/NufxHandles.h"
 #include "core/convert/MacRoman.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -242,6 +243,13 @@ std::optional<std::vector<PackrillArchiveItem>> PackrillArchive::items(Error *er
             item.resourceForkUncompressedSize = uncompressedForkSize(record, kNuThreadIDRsrcFork);
             item.resourceForkCompressedSize = compressedForkSize(record, kNuThreadIDRsrcFork);
         }
+        for (std::uint32_t t = 0; t < NuRecordGetNumThreads(record); ++t) {
+            const NuThread *thread = NuGetThread(record, t);
+            const NuThreadID id = thread ? NuGetThreadID(thread) : 0;
+            if (id == kNuThreadIDDataFork || id == kNuThreadIDRsrcFork
+                || id == kNuThreadIDDiskImage)
+                item.forkThreadFormats |= std::uint16_t(1u << (thread->thThreadFormat & 0xF));
+        }
         archiveItems_.push_back(std::move(item));
     }
     return archiveItems_;
@@ -346,6 +354,36 @@ std::optional<RecordComment> PackrillArchive::commentForRecord(
         comment.text = commentText(*bytes);
     }
     return comment;
+}
+
+bool PackrillArchive::deleteRecordsExcept(
+    const std::vector<std::uint32_t> &keptRecordIndexes, Error *error)
+{
+    setError(error, {});
+    std::vector<std::uint32_t> kept(keptRecordIndexes);
+    std::sort(kept.begin(), kept.end());
+    NuArchive *archive = library_->archive;
+    NuError err = NuSetExtraData(archive, &kept);
+    if (err == kNuErrNone)
+        NuSetSelectionFilter(archive, [](NuArchive *archive, void *args) -> NuResult {
+            void *data = nullptr;
+            if (NuGetExtraData(archive, &data) != kNuErrNone || !data)
+                return kNuAbort;
+            const auto &keep = *static_cast<const std::vector<std::uint32_t> *>(data);
+            const auto *proposal = static_cast<const NuSelectionProposal *>(args);
+            return std::binary_search(keep.begin(), keep.end(), proposal->pRecord->recordIdx)
+                ? kNuSkip
+                : kNuOK;
+        });
+    if (err == kNuErrNone)
+        err = NuDelete(archive);
+    NuSetSelectionFilter(archive, nullptr);
+    NuSetExtraData(archive, this);
+    if (err != kNuErrNone) {
+        setError(error, NUError::errorWithCode(err));
+        return false;
+    }
+    return true;
 }
 
 } // namespace quillane::archive

@@ -76,6 +76,10 @@ public:
 
     // The rebuild on save.
     bool deleteAllRecords(Error *error = nullptr);
+    // Deletes every record but the listed ones (record indexes of this handle), which the
+    // flush copies into the new archive as they are, compressed threads and CRCs included.
+    bool deleteRecordsExcept(
+        const std::vector<std::uint32_t> &keptRecordIndexes, Error *error = nullptr);
     // format 0..7: uncompressed, SQ, LZW/1, LZW/2, LZC12, LZC16, deflate, bzip2.
     bool setCompression(int format, Error *error = nullptr);
     // Writes the pending changes; fails unless the library reports that the flush succeeded.

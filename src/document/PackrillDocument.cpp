@@ -8,6 +8,7 @@
 #include "document/MirrorAttributes.h"
 #include "document/MirrorNames.h"
 #include "document/MirrorWriter.h"
+#include "document/OpenState.h"
 #include "document/WorkArea.h"
 #include "platform/FileAttributes.h"
 #include "platform/FileOperations.h"
@@ -75,6 +76,27 @@ core::NUTreeRecord displayRecord(const core::PackrillArchiveItem &item, const Mi
         + (file.resourceFork ? file.resourceFork->size() : 0);
     record.access = core::NUTreeRecord::convertAccess(item.access);
     return record;
+}
+
+// What a save needs to copy untouched records: every mirror file's stamp as written now.
+bool writeOpenStateAfterOpen(const std::filesystem::path &mirror,
+    const archive::PackrillArchive &archive, const std::vector<core::PackrillArchiveItem> &items,
+    const std::vector<std::string> &order)
+{
+    const auto archiveStamp = targetStamp(archive.pathName());
+    if (!archiveStamp || order.size() != items.size())
+        return false;
+    OpenState state;
+    state.archive = *archiveStamp;
+    state.recordCount = items.size();
+    state.records.reserve(items.size());
+    for (std::size_t i = 0; i < items.size(); ++i) {
+        const auto stamp = mirrorStamp(mirror / order[i]);
+        if (!stamp)
+            return false;
+        state.records[order[i]] = { i, *stamp, items[i].forkThreadFormats };
+    }
+    return writeOpenState(mirror, state);
 }
 
 } // namespace
@@ -228,6 +250,9 @@ bool PackrillDocument::createArchiveInSituWithItems(archive::PackrillArchive &ar
     }
     if (problems.empty() && !writeRecordOrder(mirror, order))
         Log::line("The record order of " + archiveInSituPath_ + " could not be kept");
+    removeOpenState(mirror);
+    if (problems.empty() && !writeOpenStateAfterOpen(mirror, archive, items, order))
+        Log::line("Every record of " + archiveInSituPath_ + " will be rebuilt on saving");
     if (!problems.empty()) {
         std::string reason;
         for (const auto &text : problems)

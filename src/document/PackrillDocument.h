@@ -122,6 +122,11 @@ private:
     bool gatherSave(int compressionFormat, SavePlan &plan, Error *error) const;
     bool buildSavedArchive(SavePlan &plan, const TemporaryArchive &temporary, Error *error) const;
     bool commitSave(const SavePlan &plan, TemporaryArchive &temporary, Error *error) const;
+    // Deletes from the copy of the archive the records the save writes anew; none are kept
+    // (and every entry is written) when the copy is not the archive the plan counted in.
+    bool keepUntouchedRecords(SavePlan &plan, archive::PackrillArchive &archive) const;
+    // After a commit: the stamps the next save compares with.
+    void rememberSavedState(const SavePlan &plan) const;
 
     // After the normal open failed: the salvage of what can be read (false when the file is
     // not damaged in a way that helps, leaving *error as it was).

@@ -7,6 +7,7 @@
 #include "core/tree/KeptProdosTypes.h"
 #include "document/Log.h"
 #include "document/MirrorAttributes.h"
+#include "document/OpenState.h"
 #include "document/SavePlan.h"
 #include "document/Settings.h"
 #include "document/WorkArea.h"
@@ -125,6 +126,8 @@ struct PreparedRecord {
 PreparedRecord prepare(const SaveEntry &entry)
 {
     PreparedRecord record;
+    if (entry.keptOrdinal)
+        return record; // copied from the archive as it is
     // One listing per file, so that absent attributes cost nothing more.
     const auto names = platform::listExtendedAttributes(entry.path);
     const auto has = [&](std::string_view name) {
@@ -250,6 +253,8 @@ private:
     // What a prepared record holds in memory.
     std::uint64_t heldSize(std::size_t index) const
     {
+        if (entries_[index].keptOrdinal)
+            return 0;
         const std::uint64_t size = entries_[index].size;
         return size > kReadWholeUpTo ? 0 : size;
     }
@@ -297,6 +302,7 @@ bool PackrillDocument::saveDocument(int compressionFormat, Error *error)
         return false;
     if (!commitSave(plan, temporary, error))
         return false;
+    rememberSavedState(plan);
     isDirty_ = false;
     return true;
 }
@@ -355,7 +361,7 @@ bool PackrillDocument::gatherSave(int compressionFormat, SavePlan &plan, Error *
             position = found->second;
         const auto size = static_cast<std::uint64_t>(info.st_size);
         totalBytes += size;
-        entries.push_back({ path, *relative, position, size });
+        entries.push_back({ path, *relative, position, size, std::nullopt });
     }
     std::stable_sort(entries.begin(), entries.end(), [](const SaveEntry &a, const SaveEntry &b) {
         if (a.order.has_value() != b.order.has_value())
@@ -375,6 +381,21 @@ bool PackrillDocument::gatherSave(int compressionFormat, SavePlan &plan, Error *
     if (std::filesystem::is_directory(target, ec)) {
         setError(error, saveError(target, target.string() + " is a folder"));
         return false;
+    }
+    // Records whose file is untouched since the last open or save of this very archive, and
+    // whose threads are already in the chosen compression, are copied as they are. A thread
+    // stored without compression counts as in any: NufxLib stores one so whenever compressing
+    // it would not make it smaller.
+    if (const auto state = readOpenState(archiveInSituPath_);
+        state && archiveMatches(*state, target)) {
+        const std::uint16_t accepted = std::uint16_t((1u << compressionFormat) | 1u);
+        for (SaveEntry &entry : entries) {
+            const auto stamp = mirrorStamp(entry.path);
+            const OpenStateRecord *record = stamp ? state->unchanged(entry.relative, *stamp) : nullptr;
+            if (record && (record->forkThreadFormats & ~accepted) == 0)
+                entry.keptOrdinal = record->ordinal;
+        }
+        plan.sourceRecordCount = state->recordCount;
     }
     plan.target = std::move(target);
     plan.folder = folder;
@@ -398,15 +419,18 @@ bool PackrillDocument::buildSavedArchive(
     if (std::filesystem::is_regular_file(target, ec)
         && std::filesystem::copy_file(target, temporary.path(), ec) && !ec) {
         archive = archive::PackrillArchive::create(temporary.path(), &archiveError);
-        if (archive && !archive->deleteAllRecords(&archiveError))
+        if (archive && !keepUntouchedRecords(plan, *archive))
             archive.reset();
         if (!archive) {
             Log::line("Rebuilding " + target.string() + " afresh: " + archiveError.message());
             temporary.discard();
         }
     }
-    if (!archive)
+    if (!archive) {
+        for (SaveEntry &entry : plan.entries)
+            entry.keptOrdinal.reset();
         archive = archive::PackrillArchive::create(temporary.path(), &archiveError);
+    }
     if (!archive || !archive->setCompression(plan.compressionFormat, &archiveError)) {
         setError(error, saveError(target, archiveError.message()));
         return false;
@@ -414,12 +438,23 @@ bool PackrillDocument::buildSavedArchive(
 
     std::vector<std::pair<std::string, std::string>> failures; // file, why
     std::size_t added = 0;
+    // The kept records stay first, in their order; the written ones follow.
+    std::vector<std::size_t> kept;
+    for (std::size_t i = 0; i < plan.entries.size(); ++i) {
+        if (plan.entries[i].keptOrdinal)
+            kept.push_back(i);
+    }
+    std::stable_sort(kept.begin(), kept.end(), [&](std::size_t a, std::size_t b) {
+        return *plan.entries[a].keptOrdinal < *plan.entries[b].keptOrdinal;
+    });
+    plan.archiveOrder = kept;
+    plan.recordsKept = kept.size();
     {
         SavePrefetcher prefetcher(plan.entries);
         for (std::size_t i = 0; i < plan.entries.size(); ++i) {
             PreparedRecord record = prefetcher.take(i);
             const SaveEntry &entry = plan.entries[i];
-            if (record.skip)
+            if (record.skip || entry.keptOrdinal)
                 continue;
             if (!record.failure.empty()) {
                 failures.emplace_back(entry.relative, record.failure);
@@ -440,6 +475,7 @@ bool PackrillDocument::buildSavedArchive(
                 continue;
             }
             ++added;
+            plan.archiveOrder.push_back(i);
             if (record.comment
                 && !archive->addComment(
                     recordIndex, record.comment->text, record.comment->allocatedSize, &fileError))
@@ -449,7 +485,7 @@ bool PackrillDocument::buildSavedArchive(
     plan.recordsAdded = added;
     // NufxLib neither writes nor reads an archive without records: saving an empty mirror would
     // destroy the archive, so it is refused and the old file stays.
-    if (failures.empty() && added == 0) {
+    if (failures.empty() && added + plan.recordsKept == 0) {
         setError(error,
             saveError(
                 target, "It holds no files, and an archive without records cannot be written"));
@@ -475,7 +511,58 @@ bool PackrillDocument::buildSavedArchive(
         setError(error, saveError(target, "The library wrote no archive"));
         return false;
     }
+    // The formats the records were written in, for the next save's choice of what to keep.
+    plan.archiveFormats.clear();
+    if (auto written = archive::PackrillArchive::openReadOnly(temporary.path());
+        written && written->readArchive()) {
+        if (auto items = written->items(); items && items->size() == plan.archiveOrder.size()) {
+            for (const auto &item : *items)
+                plan.archiveFormats.push_back(item.forkThreadFormats);
+        }
+    }
     return true;
+}
+
+bool PackrillDocument::keepUntouchedRecords(SavePlan &plan, archive::PackrillArchive &archive) const
+{
+    Error error;
+    std::vector<std::uint32_t> keep;
+    const bool any = std::any_of(plan.entries.begin(), plan.entries.end(),
+        [](const SaveEntry &entry) { return entry.keptOrdinal.has_value(); });
+    if (any && archive.readArchive(&error)
+        && archive.recordIndexes().size() == plan.sourceRecordCount) {
+        for (const SaveEntry &entry : plan.entries) {
+            if (entry.keptOrdinal)
+                keep.push_back(archive.recordIndexes()[*entry.keptOrdinal]);
+        }
+    } else {
+        for (SaveEntry &entry : plan.entries)
+            entry.keptOrdinal.reset();
+    }
+    if (keep.empty())
+        return archive.deleteAllRecords(&error);
+    return archive.deleteRecordsExcept(keep, &error);
+}
+
+void PackrillDocument::rememberSavedState(const SavePlan &plan) const
+{
+    const std::filesystem::path mirror(archiveInSituPath_);
+    removeOpenState(mirror);
+    const auto archiveStamp = targetStamp(plan.target);
+    if (!archiveStamp || plan.archiveFormats.size() != plan.archiveOrder.size())
+        return;
+    OpenState state;
+    state.archive = *archiveStamp;
+    state.recordCount = plan.archiveOrder.size();
+    state.records.reserve(plan.archiveOrder.size());
+    for (std::size_t k = 0; k < plan.archiveOrder.size(); ++k) {
+        const SaveEntry &entry = plan.entries[plan.archiveOrder[k]];
+        const auto stamp = mirrorStamp(entry.path);
+        if (!stamp)
+            return;
+        state.records[entry.relative] = { k, *stamp, plan.archiveFormats[k] };
+    }
+    writeOpenState(mirror, state);
 }
 
 bool PackrillDocument::commitSave(

@@ -15,6 +15,9 @@ struct SaveEntry {
     std::string relative; // its mirror path
     std::optional<std::uint64_t> order; // its place in the archive it was opened from
     std::uint64_t size = 0; // of its content when gathered
+    // Set when the file is as the last open or save left it and its record's threads are in
+    // the chosen compression: the record (at this place in the archive) is copied as it is.
+    std::optional<std::uint64_t> keptOrdinal;
 };
 
 // Owns the new archive's file beside the target until the save commits: destroying it
@@ -51,7 +54,13 @@ struct SavePlan {
     // its order, then those added since in walk order.
     std::vector<SaveEntry> entries;
     std::uint64_t totalBytes = 0; // of all entries' content
-    std::size_t recordsAdded = 0; // set by the build step
+    std::uint64_t sourceRecordCount = 0; // records of the archive the kept ordinals count in
+    std::size_t recordsKept = 0; // set by the build step: records copied as they were
+    std::size_t recordsAdded = 0; // set by the build step: records written from their files
+    // Set by the build step: the entries in the new archive's record order, and each record's
+    // thread formats as written.
+    std::vector<std::size_t> archiveOrder;
+    std::vector<std::uint16_t> archiveFormats;
 };
 
 } // namespace quillane::document

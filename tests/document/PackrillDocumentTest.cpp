@@ -9,7 +9,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
+#include <fstream>
 
 using namespace quillane;
 using namespace quillane::test;
@@ -509,4 +511,115 @@ TEST_F(DocumentTest, SaveKeepsTheArchivesWrapper)
         if (onPath("nulib2"))
             EXPECT_EQ(run({ "nulib2", "-i", copy.string() }).exitCode, 0);
     }
+}
+
+// A save after a change copies the untouched records as they are (they stay first, in their
+// order) and writes the changed and new ones after them; what the archive holds is the same as
+// after a full save.
+TEST_F(DocumentTest, ASaveAfterAChangeRewritesOnlyWhatChanged)
+{
+    std::vector<RecordSpec> specs;
+    for (const char *name : { "A", "B", "DIR:C", "DIR:D", "E" })
+        specs.push_back({ name, ':', bytesOf(std::string(3000, name[0]) + name) });
+    specs[4].resource = bytesOf("fork of E");
+    makeArchive(path("in.shk"), specs);
+    auto doc = open(path("in.shk"));
+    const fs::path mirror(doc->archiveInSituPath());
+    // An attribute edit on B, new content for C, D removed, F added.
+    auto attributes = platform::fileAttributes(mirror / "B");
+    ASSERT_TRUE(attributes);
+    attributes->hfsTypeCode = 0x70060800;
+    attributes->hfsCreatorCode = core::kCreatorPdos;
+    ASSERT_TRUE(platform::setFileAttributes(mirror / "B", *attributes));
+    {
+        std::ofstream out(mirror / "DIR" / "C", std::ios::app);
+        out << " and more";
+    }
+    fs::remove(mirror / "DIR" / "D");
+    addMirrorFile(*doc, "F", "new file");
+
+    // A save of the same mirror to another file rebuilds every record, in the mirror's order.
+    doc->setOriginalURL(path("full.shk"));
+    Error error;
+    ASSERT_TRUE(doc->saveDocument(3, &error)) << error.message();
+    EXPECT_EQ(recordNames(path("full.shk")),
+        (std::vector<std::string> { "A", "B", "DIR:C", "E", "F" }));
+    // Saved where it was opened from (after a fresh open state, as a new document would have),
+    // A and E are copied, the rest follow.
+    doc = open(path("in.shk"));
+    const fs::path again(doc->archiveInSituPath());
+    ASSERT_TRUE(platform::setFileAttributes(again / "B", *attributes));
+    {
+        std::ofstream out(again / "DIR" / "C", std::ios::app);
+        out << " and more";
+    }
+    fs::remove(again / "DIR" / "D");
+    addMirrorFile(*doc, "F", "new file");
+    ASSERT_TRUE(doc->saveDocument(3, &error)) << error.message();
+    EXPECT_EQ(recordNames(path("in.shk")),
+        (std::vector<std::string> { "A", "E", "B", "DIR:C", "F" }));
+
+    // Both hold the same records, forks, types and dates.
+    auto byName = [](std::vector<RecordRead> records) {
+        for (auto &r : records)
+            std::replace(r.item.fileName.begin(), r.item.fileName.end(), ':', '/');
+        std::sort(records.begin(), records.end(),
+            [](const auto &a, const auto &b) { return a.item.fileName < b.item.fileName; });
+        return records;
+    };
+    const auto full = byName(readBack(path("full.shk")));
+    const auto incremental = byName(readBack(path("in.shk")));
+    ASSERT_EQ(full.size(), incremental.size());
+    for (std::size_t i = 0; i < full.size(); ++i) {
+        SCOPED_TRACE(full[i].item.fileName);
+        EXPECT_EQ(incremental[i].item.fileName, full[i].item.fileName);
+        EXPECT_EQ(incremental[i].data, full[i].data);
+        EXPECT_EQ(incremental[i].resource, full[i].resource);
+        EXPECT_EQ(incremental[i].item.fileType, full[i].item.fileType);
+        EXPECT_EQ(incremental[i].item.auxType, full[i].item.auxType);
+        EXPECT_EQ(incremental[i].item.modificationDateTime, full[i].item.modificationDateTime);
+        EXPECT_EQ(incremental[i].item.creationDateTime, full[i].item.creationDateTime);
+    }
+    EXPECT_EQ(full.at(1).item.fileType, 0x06u); // B's edit is in both
+    if (onPath("nulib2")) {
+        const fs::path fullTree = path("x-full"), incrementalTree = path("x-incremental");
+        fs::create_directories(fullTree);
+        fs::create_directories(incrementalTree);
+        ASSERT_EQ(run({ "sh", "-c",
+                      "cd '" + fullTree.string() + "' && nulib2 -xe '" + path("full.shk").string()
+                          + "' >/dev/null && cd '" + incrementalTree.string() + "' && nulib2 -xe '"
+                          + path("in.shk").string() + "' >/dev/null && diff -r '"
+                          + fullTree.string() + "' '" + incrementalTree.string() + "'" })
+                      .exitCode,
+            0);
+    }
+
+    // Another save with nothing changed keeps everything where it is. A save in another
+    // compression writes again the records stored compressed (B and C, in LZW/2); those stored
+    // without compression (the fixture's, and F, too short to shrink) are kept.
+    ASSERT_TRUE(doc->saveDocument(3, &error)) << error.message();
+    EXPECT_EQ(recordNames(path("in.shk")),
+        (std::vector<std::string> { "A", "E", "B", "DIR:C", "F" }));
+    ASSERT_TRUE(doc->saveDocument(6, &error)) << error.message();
+    EXPECT_EQ(recordNames(path("in.shk")),
+        (std::vector<std::string> { "A", "E", "F", "B", "DIR:C" }));
+    EXPECT_EQ(readBack(path("in.shk")).at(3).data, full.at(1).data);
+}
+
+// A mirror that does not come from the archive on disk any more (replaced behind the
+// document's back) is saved whole.
+TEST_F(DocumentTest, AnArchiveReplacedSinceTheOpenIsRebuiltWhole)
+{
+    makeArchive(path("in.shk"), { { "A", ':', bytesOf("first") }, { "B", ':', bytesOf("b") } });
+    auto doc = open(path("in.shk"));
+    makeArchive(path("other.shk"), { { "B", ':', bytesOf("other b") }, { "A", ':', bytesOf("x") } });
+    fs::rename(path("other.shk"), path("in.shk"));
+    addMirrorFile(*doc, "C", "c");
+    Error error;
+    ASSERT_TRUE(doc->saveDocument(3, &error)) << error.message();
+    const auto back = readBack(path("in.shk"));
+    ASSERT_EQ(back.size(), 3u);
+    EXPECT_EQ(back[0].item.fileName, "A");
+    EXPECT_EQ(back[0].data, bytesOf("first"));
+    EXPECT_EQ(back[1].data, bytesOf("b"));
 }

@@ -153,5 +153,76 @@ TEST(CrashDuringSave, KilledSavesLeaveTheOldOrTheNewArchive)
     fs::remove_all(mirror);
 }
 
+// The same for a save that copies the untouched records as they are: the mirror comes fresh
+// from the archive each round, one file is removed, and the save (in the archive's own
+// compression, so that every other record is kept) is killed.
+TEST(CrashDuringSave, KilledIncrementalSavesLeaveTheOldOrTheNewArchive)
+{
+    const std::string tool = binaryPath("quillane-tool").string();
+    TempDir dir;
+    const fs::path archivePath = dir / "big.shk";
+    const auto freshMirror = [&]() -> fs::path {
+        makeLargeArchive(dir / "restore.shk", 120, 7);
+        fs::rename(dir / "restore.shk", archivePath);
+        setenv("TMPDIR", dir.path().c_str(), 1);
+        const CommandResult opened = run({ tool, "open", archivePath.string() });
+        unsetenv("TMPDIR");
+        EXPECT_EQ(opened.exitCode, 0) << opened.err;
+        const fs::path mirror = opened.out.substr(0, opened.out.find('\n'));
+        fs::remove(mirror / "DIR0" / "FILE0");
+        return mirror;
+    };
+    fs::path mirror = freshMirror();
+    const auto oldNames = completeArchive(archivePath);
+    ASSERT_TRUE(oldNames);
+    std::vector<std::string> newNames(oldNames->begin() + 1, oldNames->end());
+
+    const auto start = std::chrono::steady_clock::now();
+    ASSERT_EQ(
+        run({ tool, "save", mirror.string(), archivePath.string(), "--compression", "3" }).exitCode,
+        0);
+    const auto whole = std::chrono::duration_cast<std::chrono::microseconds>(
+        std::chrono::steady_clock::now() - start);
+    ASSERT_EQ(completeArchive(archivePath), newNames);
+
+    std::mt19937 random(15);
+    int sawOld = 0, sawNew = 0;
+    for (int round = 0; round < 24; ++round) {
+        fs::remove_all(mirror);
+        mirror = freshMirror();
+        const auto delay = std::chrono::microseconds(
+            random() % static_cast<std::uint64_t>(whole.count() * 1.2 + 1));
+        const pid_t pid
+            = spawn({ tool, "save", mirror.string(), archivePath.string(), "--compression", "3" });
+        ASSERT_GT(pid, 0);
+        std::this_thread::sleep_for(delay);
+        kill(pid, SIGKILL);
+        int status = 0;
+        waitpid(pid, &status, 0);
+        const auto names = completeArchive(archivePath);
+        ASSERT_TRUE(names) << "round " << round << ": the archive is damaged after a kill at "
+                           << delay.count() << " us";
+        if (*names == *oldNames) {
+            ++sawOld;
+        } else {
+            ASSERT_EQ(*names, newNames) << "round " << round;
+            ++sawNew;
+        }
+        if (onPath("nulib2"))
+            ASSERT_EQ(run({ "nulib2", "-i", archivePath.string() }).exitCode, 0)
+                << "round " << round;
+        for (const auto &entry : fs::directory_iterator(dir.path())) {
+            const std::string name = entry.path().filename().string();
+            if (name == "big.shk" || name == "Quillane")
+                continue;
+            EXPECT_EQ(name[0], '.') << name;
+            fs::remove(entry.path());
+        }
+    }
+    EXPECT_GT(sawOld, 0);
+    EXPECT_GT(sawNew, 0);
+    fs::remove_all(mirror);
+}
+
 } // namespace
 } // namespace quillane::test

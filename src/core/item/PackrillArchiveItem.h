@@ -46,6 +46,8 @@ public:
     // holding "/" under another separator); used on adding instead of joining fileName.
     std::optional<std::string> storedName;
     std::uint32_t diskCompressedSize = 0;
+    // Bit f set when a fork or disk thread of the record is stored in thread format f (0-7).
+    std::uint16_t forkThreadFormats = 0;
     std::uint32_t diskUncompressedSize = 0;
     std::uint32_t dataForkCompressedSize = 0;
     std::uint32_t dataForkUncompressedSize = 0;
