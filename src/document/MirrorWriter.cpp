@@ -60,7 +60,10 @@ bool writeFileContents(
 } // namespace
 
 MirrorWriter::MirrorWriter()
-    : queue_(WorkQueue<MirrorFile>::threadsFor(4), kMaxQueuedBytes, [this](MirrorFile &file) {
+    // Writing a mirror file waits on the file system far more than it computes (measured:
+    // eight writers open an archive of 21,000 small records in a fifth of the time one takes,
+    // twelve no faster), so there are more writers than a small machine has cores.
+    : queue_(8, kMaxQueuedBytes, [this](MirrorFile &file) {
         if (auto problem = write(file)) {
             std::lock_guard lock(mutex_);
             problems_.push_back(std::move(*problem));
@@ -109,16 +112,13 @@ std::optional<std::string> MirrorWriter::write(const MirrorFile &job)
     attributes.modificationDate = job.host.modificationDate;
     attributes.creationDate = job.host.creationDate;
     Error error;
-    bool written = platform::setFileAttributes(job.file, attributes, &error);
-    // Time 0 is NuFX's "no date"; it must come back as 0, not as the moment of writing.
-    if (written && job.host.creationDate == 0)
-        written = platform::setCreationDate(job.file, 0, &error);
-    if (written && job.host.modificationDate == 0) {
-        const struct timespec times[2] = { { 0, UTIME_OMIT }, { 0, 0 } };
-        written = ::utimensat(AT_FDCWD, job.file.c_str(), times, AT_SYMLINK_NOFOLLOW) == 0;
-    }
+    // The file was made just now and mirror names never begin with ".", so no companion holds
+    // older values: what the file system keeps natively goes straight to it. Time 0 is NuFX's
+    // "no date"; it comes back as 0, not as the moment of writing.
+    bool written = platform::setAttributesOfNewFile(job.file, attributes, &error);
     written = written
-        && platform::setExtendedAttribute(job.file, platform::kNuFXAttribute, job.block, &error);
+        && platform::setExtendedAttributeOfNewFile(
+            job.file, platform::kNuFXAttribute, job.block, &error);
     if (written && job.resourceFork)
         written = platform::setExtendedAttribute(
             job.file, platform::kResourceForkAttribute, *job.resourceFork, &error);

@@ -24,6 +24,16 @@ void storeBE32(std::vector<std::uint8_t> &bytes, std::size_t at, std::uint32_t v
         bytes[at + i] = static_cast<std::uint8_t>(value >> (24 - 8 * i));
 }
 
+// The kept creation date: 8 bytes, big-endian.
+std::vector<std::uint8_t> creationDateValue(std::int64_t date)
+{
+    std::vector<std::uint8_t> value(8);
+    const auto raw = static_cast<std::uint64_t>(date);
+    for (int i = 0; i < 8; ++i)
+        value[i] = static_cast<std::uint8_t>(raw >> (56 - 8 * i));
+    return value;
+}
+
 std::optional<std::int64_t> keptCreationDate(const std::filesystem::path &path)
 {
     const auto value = getExtendedAttribute(path, kCreationDateAttribute);
@@ -120,6 +130,36 @@ bool setFileAttributes(
     return true;
 }
 
+bool setAttributesOfNewFile(
+    const std::filesystem::path &path, const FileAttributes &attributes, Error *error)
+{
+    if (attributes.hfsTypeCode != 0 || attributes.hfsCreatorCode != 0) {
+        std::vector<std::uint8_t> info(kFinderInfoSize, 0);
+        storeBE32(info, 0, attributes.hfsTypeCode);
+        storeBE32(info, 4, attributes.hfsCreatorCode);
+        if (!setExtendedAttributeOfNewFile(path, kFinderInfoAttribute, info, error))
+            return false;
+    }
+    if (!setExtendedAttributeOfNewFile(
+            path, kCreationDateAttribute, creationDateValue(attributes.creationDate), error))
+        return false;
+    const std::array<struct timespec, 2> times { { { 0, UTIME_OMIT },
+        { static_cast<time_t>(attributes.modificationDate), 0 } } };
+    if (::utimensat(AT_FDCWD, path.c_str(), times.data(), AT_SYMLINK_NOFOLLOW) != 0) {
+        setError(error,
+            detail::posixError(errno,
+                "The modification date of " + detail::quoted(path) + " couldn\u2019t be set."));
+        return false;
+    }
+    if (attributes.permissions != 0 && ::chmod(path.c_str(), attributes.permissions & 07777) != 0) {
+        setError(error,
+            detail::posixError(
+                errno, "The permissions of " + detail::quoted(path) + " couldn\u2019t be set."));
+        return false;
+    }
+    return true;
+}
+
 std::optional<std::int64_t> creationDate(const std::filesystem::path &path, Error *error)
 {
     struct stat st;
@@ -130,11 +170,7 @@ std::optional<std::int64_t> creationDate(const std::filesystem::path &path, Erro
 
 bool setCreationDate(const std::filesystem::path &path, std::int64_t date, Error *error)
 {
-    std::vector<std::uint8_t> value(8);
-    const auto raw = static_cast<std::uint64_t>(date);
-    for (int i = 0; i < 8; ++i)
-        value[i] = static_cast<std::uint8_t>(raw >> (56 - 8 * i));
-    return setExtendedAttribute(path, kCreationDateAttribute, value, error);
+    return setExtendedAttribute(path, kCreationDateAttribute, creationDateValue(date), error);
 }
 
 } // namespace quillane::platform

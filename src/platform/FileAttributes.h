@@ -31,6 +31,12 @@ std::optional<FileAttributes> fileAttributes(
 bool setFileAttributes(
     const std::filesystem::path &path, const FileAttributes &attributes, Error *error = nullptr);
 
+// For a file just made (see setExtendedAttributeOfNewFile): its Finder info (when a code is
+// set), creation date and modification date, both dates as given, 0 too; the permissions
+// when not 0.
+bool setAttributesOfNewFile(
+    const std::filesystem::path &path, const FileAttributes &attributes, Error *error = nullptr);
+
 // The creation date alone, as fileAttributes gives it.
 std::optional<std::int64_t> creationDate(const std::filesystem::path &path, Error *error = nullptr);
 bool setCreationDate(const std::filesystem::path &path, std::int64_t date, Error *error = nullptr);

@@ -212,6 +212,22 @@ bool setExtendedAttribute(const std::filesystem::path &path, std::string_view na
     return writeCompanion(path, *existing, error);
 }
 
+bool setExtendedAttributeOfNewFile(const std::filesystem::path &path, std::string_view name,
+    std::span<const std::uint8_t> value, Error *error)
+{
+    if (!isResourceFork(name) && !gNativeDisabled
+        && (!isFinderInfo(name) || value.size() == kFinderInfoSize)) {
+        const auto result = detail::nativeSet(path, detail::nativeName(name), value);
+        if (result.status == NativeStatus::Done)
+            return true;
+        if (result.status == NativeStatus::Failed) {
+            setError(error, nativeError(result.code, path, name, "written"));
+            return false;
+        }
+    }
+    return setExtendedAttribute(path, name, value, error);
+}
+
 bool removeExtendedAttribute(const std::filesystem::path &path, std::string_view name, Error *error)
 {
     if (!detail::checkExists(path, error))

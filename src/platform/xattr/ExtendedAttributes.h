@@ -43,6 +43,12 @@ std::optional<std::size_t> extendedAttributeSize(
 bool setExtendedAttribute(const std::filesystem::path &path, std::string_view name,
     std::span<const std::uint8_t> value, Error *error = nullptr);
 
+// The same for a file the caller has just made, whose name no companion can have yet (a new
+// file of the work mirror, whose names never begin with "."): a value the file system keeps
+// natively is written without looking for a companion copy to drop; others go the usual way.
+bool setExtendedAttributeOfNewFile(const std::filesystem::path &path, std::string_view name,
+    std::span<const std::uint8_t> value, Error *error = nullptr);
+
 // false (ENODATA) when the file has no such attribute. Removes the companion when nothing is
 // left in it.
 bool removeExtendedAttribute(
