@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: Apache-2.0
 // Apple Preferred Format pictures from arbitrary bytes: parse, draw, and check that the image
-// is as large as its pixels say. Also run as a packed super hi-res screen and packed FOTs, which
-// share the PackBytes decoder.
+// is as large as its pixels say. Also run as a packed super hi-res screen, a Paintworks page and
+// packed FOTs, which share the PackBytes decoder.
 #include "core/graphics/ApplePreferredFormat.h"
 #include "core/graphics/Picture.h"
 
@@ -24,6 +24,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     }
     if (const auto picture = Picture::decode(bytes, 0xC0, 0x0001)) {
         if (picture->colour.width != 320 && picture->colour.width != 640)
+            std::abort();
+    }
+    if (const auto picture = Picture::decode(bytes, 0xC0, 0x0000)) { // Paintworks
+        if (picture->colour.width != 320 || picture->colour.height > 396)
             std::abort();
     }
     (void)Picture::decode(bytes, 0x08, 0x4000);
