@@ -7,8 +7,10 @@
 #include "app/editing/StagingArea.h"
 #include "app/preview/PreviewWindowController.h"
 #include "app/window/EntryCommands.h"
+#include "app/window/NUTableView.h"
 #include "support/DiskImageBuilder.h"
 
+#include <QLineEdit>
 #include <QMenu>
 #include <QStatusBar>
 
@@ -107,6 +109,15 @@ private Q_SLOTS:
         const QList<QUrl> urls = data->urls();
         QCOMPARE(urls.size(), 1);
         QCOMPARE(contents(urls[0].toLocalFile().toStdString()), std::string("HELLO FROM THE DISK\r"));
+        // From the All Files list too (there the copy queue does mirror files only).
+        std::unique_ptr<EntryDragMimeData> listed(
+            space.editing().listDragData({ QStringLiteral("DISK.PO/VOL/FORKED") }));
+        const QList<QUrl> listUrls = listed->urls();
+        QCOMPARE(listUrls.size(), 1);
+        const fs::path forked = listUrls[0].toLocalFile().toStdString();
+        QCOMPARE(test::readFile(forked), pattern(900, 1));
+        QCOMPARE(platform::getExtendedAttribute(forked, platform::kResourceForkAttribute),
+            std::optional(pattern(200, 2)));
         app::StagingArea::removeAll();
     }
 
@@ -115,6 +126,37 @@ private Q_SLOTS:
         Workspace space;
         addImage(space);
         QVERIFY(app::EntryCommands::previewDocument(*space.window, QStringLiteral("DISK.PO/VOL/SUB/README")));
+        QCOMPARE(space.window->previewWindows().size(), 1);
+    }
+
+    void doubleClickExportsATextFileFromTheImage()
+    {
+        Workspace space;
+        addImage(space);
+        const fs::path target = space.temp.path() / "exported.txt";
+        QString opened;
+        app::EntryCommands::setSaveLocationProvider(
+            [&](QWidget *, const QString &) { return QString::fromStdString(target.string()); });
+        app::EntryCommands::setFileOpener([&](const QString &path) { opened = path; });
+        app::EntryCommands::exportTextFile(*space.window, QStringLiteral("DISK.PO/VOL/SUB/README"));
+        QCOMPARE(opened, QString::fromStdString(target.string()));
+        QCOMPARE(contents(target), std::string("HELLO FROM THE DISK\r"));
+    }
+
+    void searchFindsFilesInsideImages()
+    {
+        Workspace space;
+        addImage(space);
+        space.window->searchField()->setText(QStringLiteral("READ"));
+        QAbstractItemModel *list = space.window->nuTableView()->model();
+        QStringList paths;
+        for (int row = 0; row < list->rowCount(); ++row)
+            paths << list->index(row, 0).data(app::kPathNameRole).toString();
+        QCOMPARE(paths, QStringList { QStringLiteral("DISK.PO/VOL/SUB/README") });
+        // Preview from the list works on it as from the tree.
+        space.window->nuTableView()->selectRow(0);
+        QCOMPARE(space.window->selectedPathName(), QStringLiteral("DISK.PO/VOL/SUB/README"));
+        space.window->previewSelection();
         QCOMPARE(space.window->previewWindows().size(), 1);
     }
 
