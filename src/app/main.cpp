@@ -4,14 +4,66 @@
 #include "app/SingleInstance.h"
 #include "app/window/NUWindowController.h"
 
+#include "QuillaneVersion.h"
+#include "base/CommandLine.h"
+
 #include <QApplication>
 #include <QCommandLineParser>
 #include <QFileInfo>
 #include <QIcon>
 
+#include <optional>
+#include <string_view>
+
+namespace {
+
+constexpr const char *kHelp
+    = "Usage: quillane [options] [--] [ARCHIVE...]\n"
+      "Archive manager for Apple II NuFX (ShrinkIt) archives\n"
+      "\n"
+      "Options:\n"
+      "  -h, --help          Displays help on commandline options.\n"
+      "  --help-all          Displays help, including generic Qt options.\n"
+      "  -v, --version       Displays version information.\n"
+      "  --screenshot <FILE> Open ARCHIVE, open its first folder, save a PNG of the window\n"
+      "                      to FILE and quit.\n"
+      "  --                  End of options: every argument after it is an archive.\n"
+      "\n"
+      "Arguments:\n"
+      "  archives            Archives to open.\n";
+
+// --help and --version are answered before the application object exists, so that they work
+// where there is no display (a terminal over ssh, a packaging script). Nothing after "--" is an
+// option; the value of --screenshot is not one either.
+std::optional<int> answerWithoutDisplay(int argc, char *argv[])
+{
+    for (int i = 1; i < argc; ++i) {
+        const std::string_view arg = argv[i];
+        if (arg == "--")
+            return std::nullopt;
+        if (arg == "--screenshot" || arg == "-screenshot") {
+            ++i;
+        } else if (arg == "-h" || arg == "--help" || arg == "-?") {
+            quillane::cli::reportBrokenPipes();
+            return quillane::cli::printAndFinish("quillane", kHelp);
+        } else if (arg == "--help-all") {
+            return std::nullopt; // Qt's own options are Qt's to list, with a display
+        } else if (arg == "-v" || arg == "--version") {
+            quillane::cli::reportBrokenPipes();
+            return quillane::cli::printAndFinish(
+                "quillane", quillane::cli::versionLine("quillane", quillane::kVersion));
+        }
+    }
+    return std::nullopt;
+}
+
+} // namespace
+
 int main(int argc, char *argv[])
 {
     using namespace quillane::app;
+    if (const auto answered = answerWithoutDisplay(argc, argv))
+        return *answered;
     QApplication::setOrganizationName(QStringLiteral("Quillane"));
     QApplication::setApplicationName(QStringLiteral("Quillane"));
     QApplication::setApplicationVersion(QStringLiteral(QUILLANE_VERSION));

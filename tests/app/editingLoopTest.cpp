@@ -110,7 +110,8 @@ private Q_SLOTS:
         const auto json = test::run({ tool.string(), "list", "--json", archive->string() });
         QCOMPARE(json.exitCode, 0);
         std::map<std::string, nlohmann::json> byName;
-        for (const auto &record : nlohmann::json::parse(json.out)) {
+        const auto listing = nlohmann::json::parse(json.out);
+        for (const auto &record : listing.at("records")) {
             std::string name = record.at("fileName");
             const std::string separator
                 = record.at("separator").is_string() ? std::string(record.at("separator")) : "";

@@ -74,7 +74,7 @@ TEST_F(DocumentCommands, OpenPrintsAMirrorThatSaveTurnsBackIntoTheArchive)
     ASSERT_EQ(save.exitCode, 0) << save.err;
     EXPECT_EQ(run({ "nulib2", "-i", saved.string() }).exitCode, 0);
     const auto listed = tool({ "list", "--json", saved.string() });
-    const auto records = nlohmann::json::parse(listed.out);
+    const auto records = nlohmann::json::parse(listed.out).at("records");
     ASSERT_EQ(records.size(), 3u);
     EXPECT_EQ(records[0]["fileName"], "DOCS:ONE"); // nulib2 joins with ":", and so does the save
     EXPECT_EQ(records[2]["fileName"], "TOP");
@@ -88,7 +88,7 @@ TEST_F(DocumentCommands, TreeShowsWhatTheWindowShows)
     const fs::path archive = sampleArchive();
     const auto tree = tool({ "tree", "--json", archive.string() });
     ASSERT_EQ(tree.exitCode, 0) << tree.err;
-    const auto roots = nlohmann::json::parse(tree.out);
+    const auto roots = nlohmann::json::parse(tree.out).at("children");
     ASSERT_EQ(roots.size(), 2u);
     EXPECT_EQ(roots[0]["pathName"], "DOCS/");
     EXPECT_EQ(roots[0]["fileTypeText"], "DIR");

@@ -30,7 +30,7 @@ TEST(ListCommand, EveryCorpusArchiveAgreesWithNulib2)
         // "Files:" instead of "Recs:") are listed from their own headers, as nulib2 does.
         const CommandResult listed = run({ tool, "list", "--json", path.string() });
         ASSERT_EQ(listed.exitCode, 0) << listed.err;
-        const auto records = nlohmann::json::parse(listed.out);
+        const auto records = nlohmann::json::parse(listed.out).at("records");
         const Nulib2Listing theirs = nulib2Listing(path.string());
         ASSERT_EQ(theirs.listExit, 0);
         ASSERT_EQ(records.size(), theirs.names.size());
@@ -74,7 +74,7 @@ TEST(ListCommand, JsonCarriesEveryFieldOfTheItem)
     const CommandResult listed
         = run({ binaryPath("quillane-tool").string(), "list", "--json", path.string() });
     ASSERT_EQ(listed.exitCode, 0) << listed.err;
-    const auto records = nlohmann::json::parse(listed.out);
+    const auto records = nlohmann::json::parse(listed.out).at("records");
     ASSERT_EQ(records.size(), 2u);
     const auto &cda = records[0];
     for (const char *key :
@@ -107,7 +107,8 @@ TEST(ListCommand, NonEmptyCommentsAreListed)
         = run({ binaryPath("quillane-tool").string(), "list", "--json", path.string() });
     ASSERT_EQ(listed.exitCode, 0) << listed.err;
     std::size_t withText = 0;
-    for (const auto &r : nlohmann::json::parse(listed.out)) {
+    const auto listing = nlohmann::json::parse(listed.out);
+    for (const auto &r : listing.at("records")) {
         if (r["comment"].is_string() && !r["comment"].get<std::string>().empty()) {
             ++withText;
             EXPECT_EQ(r["comment"].get<std::string>().find('\r'), std::string::npos)

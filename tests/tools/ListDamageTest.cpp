@@ -87,8 +87,8 @@ TEST(ListCommand, UnreadableInputIsOneLine)
     const Case cases[] = {
         { (dir / "missing.shk").string(), "No such file or directory" },
         { dir.path().string(), "Is a directory" },
-        { (dir / "text.shk").string(), "Nufx Error:" },
-        { (dir / "empty.shk").string(), "Nufx Error:" },
+        { (dir / "text.shk").string(), "(NufxLib: " },
+        { (dir / "empty.shk").string(), "(NufxLib: " },
     };
     for (const Case &c : cases) {
         const CommandResult listed = run({ tool, "list", c.path });

@@ -16,7 +16,7 @@ TEST(ListCommand, SampleArchiveHoldsTheSampleFiles)
         GTEST_SKIP() << "the sample archive has not been built (target quillane_sample)";
     const CommandResult listed = run({ tool.string(), "list", "--json", sample.string() });
     ASSERT_EQ(listed.exitCode, 0) << listed.err;
-    const auto records = nlohmann::json::parse(listed.out);
+    const auto records = nlohmann::json::parse(listed.out).at("records");
     ASSERT_EQ(records.size(), 4u);
 
     const auto samples = testDataDir().parent_path().parent_path() / "samples" / "files";

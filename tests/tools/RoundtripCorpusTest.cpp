@@ -121,8 +121,8 @@ TEST_P(RoundtripCorpus, RecompressIsLossless)
     const CommandResult listOut = run({ tool, "list", "--json", out.string() });
     ASSERT_EQ(listIn.exitCode, 0) << listIn.err;
     ASSERT_EQ(listOut.exitCode, 0) << listOut.err;
-    const auto a = nlohmann::json::parse(listIn.out);
-    const auto b = nlohmann::json::parse(listOut.out);
+    const auto a = nlohmann::json::parse(listIn.out).at("records");
+    const auto b = nlohmann::json::parse(listOut.out).at("records");
     ASSERT_EQ(a.size(), b.size());
     const Forks forksIn = readForks(in);
     const Forks forksOut = readForks(out);

@@ -1,17 +1,26 @@
 // Asks the metadata importer about an archive, as the search indexer would.
 //
-//   quillane-mdimport ARCHIVE        prints the attributes the importer set, as a JSON object
+//   quillane-mdimport [--] ARCHIVE   prints the attributes the importer set, as a JSON object
+//                                    (exit 1, with "{}" and a message, when ARCHIVE cannot be read)
 //   quillane-mdimport --kfilemetadata
 //       KDE's external-extractor protocol: reads {"path": ..., "mimetype": ...} on stdin and
 //       answers {"status":"OK","properties":{"typeInfo":"Archive","text":"<names, one a line>"}}
 
+#include "QuillaneVersion.h"
+#include "base/CommandLine.h"
 #include "platform/plugin/HostPaths.h"
 #include "platform/plugin/PlatformIds.h"
 #include "platform/plugin/PlugInInterfaces.h"
 #include "platform/plugin/PlugInSession.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
 #include <clocale>
 #include <cstdio>
+#include <cstring>
 #include <iostream>
 #include <iterator>
 #include <locale>
@@ -34,8 +43,35 @@ void setStringArray(
     dictionary[key ? key : ""] = std::move(list);
 }
 
+constexpr const char *kProgram = "quillane-mdimport";
+
+// The importer records nothing for a file it cannot read, which looks just like an archive with
+// nothing to index; so the host finds out first.
+bool checkReadable(const std::string &path, quillane::Error *error)
+{
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    struct stat info {};
+    if (fd >= 0 && ::fstat(fd, &info) == 0 && S_ISDIR(info.st_mode)) {
+        ::close(fd);
+        errno = EISDIR;
+    } else if (fd >= 0) {
+        ::close(fd);
+        return true;
+    }
+    const int reason = errno;
+    std::string sentence = reason == ENOENT ? "There is no file at " + path + "."
+        : reason == EACCES                  ? "You may not read " + path + "."
+        : reason == EISDIR ? path + " is a folder, not an archive."
+                           : path + " cannot be read.";
+    quillane::setError(error,
+        { "NSPOSIXErrorDomain", reason, sentence + " (" + std::strerror(reason) + ")", {}, {}, {} });
+    return false;
+}
+
 bool importFile(const std::string &path, Attributes &attributes, quillane::Error *error)
 {
+    if (!checkReadable(path, error))
+        return false;
     const auto bundle = quillane::plugin::findBundle("quillane-importer",
         quillane::plugin::executableDirectory() / QUILLANE_PLUGIN_DIR_FROM_BIN);
     auto session = quillane::plugin::PlugInSession::open(bundle,
@@ -96,11 +132,27 @@ int kFileMetaData()
     return 0;
 }
 
+constexpr const char *kUsage
+    = "usage: quillane-mdimport [--] ARCHIVE\n       quillane-mdimport [ARCHIVE] --kfilemetadata\n";
+
 int usage()
 {
-    std::fprintf(stderr,
-        "usage: quillane-mdimport ARCHIVE\n       quillane-mdimport [ARCHIVE] --kfilemetadata\n");
+    std::fputs(kUsage, stderr);
     return 2;
+}
+
+int help()
+{
+    return quillane::cli::printAndFinish(kProgram,
+        std::string(kUsage)
+            + "\nPrints what the search indexer's metadata importer records for the NuFX archive\n"
+              "ARCHIVE (a path or a file:// URI), as one JSON object; exits 1 with a message (and\n"
+              "an empty object) when ARCHIVE does not exist or cannot be read.\n\n"
+              "  --kfilemetadata  answer KDE's external extractor protocol: read\n"
+              "                   {\"path\": ..., \"mimetype\": ...} on standard input\n"
+              "  -h, --help       show this help and exit\n"
+              "  --version        show the version and exit\n"
+              "  --               end of options: what follows is ARCHIVE\n");
 }
 
 } // namespace
@@ -113,33 +165,44 @@ int main(int argc, char **argv)
     } catch (const std::exception &) {
         // an unknown locale leaves the classic one
     }
+    quillane::cli::reportBrokenPipes();
     std::vector<std::string> args(argv + 1, argv + argc);
     std::string archive;
     bool kde = false;
+    bool optionsEnded = false;
     for (const std::string &arg : args) {
-        if (arg == "--kfilemetadata")
+        const bool operand = optionsEnded || arg == "-" || arg.empty() || arg[0] != '-';
+        if (operand && archive.empty())
+            archive = arg;
+        else if (operand)
+            return usage();
+        else if (arg == "--")
+            optionsEnded = true;
+        else if (arg == "--kfilemetadata")
             kde = true;
         else if (arg == "-h" || arg == "--help")
-            return usage(), 0;
-        else if (archive.empty() && (arg.empty() || arg[0] != '-'))
-            archive = arg;
+            return help();
+        else if (arg == "--version")
+            return quillane::cli::printAndFinish(
+                kProgram, quillane::cli::versionLine(kProgram, quillane::kVersion));
         else
             return usage();
     }
     if (kde)
-        return kFileMetaData();
+        return quillane::cli::finishOutput(kProgram, kFileMetaData());
     if (archive.empty())
         return usage();
 
     Attributes attributes;
     quillane::Error error;
     if (!importFile(quillane::plugin::pathFromFileArgument(archive).string(), attributes, &error)) {
-        std::fprintf(stderr, "quillane-mdimport: %s\n", error.message().c_str());
-        return 1;
+        std::cout << "{}" << std::endl;
+        std::fprintf(stderr, "%s: %s\n", kProgram, error.message().c_str());
+        return quillane::cli::finishOutput(kProgram, 1);
     }
     nlohmann::json object = nlohmann::json::object();
     for (const auto &[key, values] : attributes)
         object[key] = values;
-    std::cout << object.dump(2, ' ', false, nlohmann::json::error_handler_t::replace) << std::endl;
-    return 0;
+    std::cout << object.dump(2, ' ', false, nlohmann::json::error_handler_t::replace) << '\n';
+    return quillane::cli::finishOutput(kProgram, 0);
 }

@@ -2,10 +2,12 @@
 // writes its HTML page with the four attachments into a folder (the page's "cid:" references
 // pointing at those files), prints the page's path and, with --open, opens it in the browser.
 //
-//   quillane-quicklook ARCHIVE [-o DIR] [--open]
+//   quillane-quicklook [-o DIR] [--open] [--] ARCHIVE
 //
 // Without -o the folder is a fresh one under $XDG_CACHE_HOME/Quillane/Previews.
 
+#include "QuillaneVersion.h"
+#include "base/CommandLine.h"
 #include "platform/plugin/HostPaths.h"
 #include "platform/plugin/PlatformIds.h"
 #include "platform/plugin/PlugInInterfaces.h"
@@ -114,10 +116,27 @@ int openInBrowser(const fs::path &page)
     return WIFEXITED(status) ? WEXITSTATUS(status) : 1;
 }
 
+constexpr const char *kProgram = "quillane-quicklook";
+constexpr const char *kUsage = "usage: quillane-quicklook [-o DIR] [--open] [--] ARCHIVE\n";
+
 int usage()
 {
-    std::fprintf(stderr, "usage: quillane-quicklook ARCHIVE [-o DIR] [--open]\n");
+    std::fputs(kUsage, stderr);
     return 2;
+}
+
+int help()
+{
+    return quillane::cli::printAndFinish(kProgram,
+        std::string(kUsage)
+            + "\nWrites the quick-look page of the NuFX archive ARCHIVE (a path or a file:// URI)\n"
+              "with its pictures into a folder and prints the page's path.\n\n"
+              "  -o DIR       write into DIR (default: a new folder under\n"
+              "               $XDG_CACHE_HOME/Quillane/Previews)\n"
+              "  --open       open the page in the web browser as well\n"
+              "  -h, --help   show this help and exit\n"
+              "  --version    show the version and exit\n"
+              "  --           end of options: what follows is ARCHIVE\n");
 }
 
 } // namespace
@@ -130,19 +149,30 @@ int main(int argc, char **argv)
     } catch (const std::exception &) {
         // an unknown locale leaves the classic one
     }
+    quillane::cli::reportBrokenPipes();
     std::vector<std::string> args(argv + 1, argv + argc);
     std::string archive;
     std::string outputDir;
     bool open = false;
+    bool optionsEnded = false;
     for (std::size_t i = 0; i < args.size(); ++i) {
-        if (args[i] == "-o" && i + 1 < args.size())
+        const bool operand
+            = optionsEnded || args[i] == "-" || args[i].empty() || args[i][0] != '-';
+        if (operand && archive.empty())
+            archive = args[i];
+        else if (operand)
+            return usage();
+        else if (args[i] == "--")
+            optionsEnded = true;
+        else if (args[i] == "-o" && i + 1 < args.size())
             outputDir = args[++i];
         else if (args[i] == "--open")
             open = true;
         else if (args[i] == "-h" || args[i] == "--help")
-            return usage(), 0;
-        else if (archive.empty() && (args[i].empty() || args[i][0] != '-'))
-            archive = args[i];
+            return help();
+        else if (args[i] == "--version")
+            return quillane::cli::printAndFinish(
+                kProgram, quillane::cli::versionLine(kProgram, quillane::kVersion));
         else
             return usage();
     }
@@ -203,6 +233,7 @@ int main(int argc, char **argv)
     std::error_code ignored;
     const fs::path shown = fs::absolute(page, ignored);
     std::printf("%s\n", shown.c_str());
-    std::fflush(stdout);
+    if (const int written = quillane::cli::finishOutput(kProgram, 0); written != 0)
+        return written;
     return open ? openInBrowser(shown) : 0;
 }

@@ -1,11 +1,13 @@
 // The freedesktop thumbnailer for NuFX archives: loads the preview plug-in as the quick-look
 // service would and writes its thumbnail as PNG.
 //
-//   quillane-thumbnailer -s SIZE INPUT OUTPUT
+//   quillane-thumbnailer [-s SIZE] [--] INPUT OUTPUT
 //
 // It may run in GNOME's thumbnailer sandbox, which shows it only /usr and a private /tmp, so it
 // reads no settings and writes nothing but OUTPUT.
 
+#include "QuillaneVersion.h"
+#include "base/CommandLine.h"
 #include "platform/plugin/HostPaths.h"
 #include "platform/plugin/PlatformIds.h"
 #include "platform/plugin/PlugInInterfaces.h"
@@ -32,30 +34,54 @@ void receiveImage(QLThumbnailRequest *request, const std::uint8_t *data, std::si
     thumbnail->delivered = true;
 }
 
+constexpr const char *kProgram = "quillane-thumbnailer";
+constexpr const char *kUsage = "usage: quillane-thumbnailer [-s SIZE] [--] INPUT OUTPUT\n";
+
 int usage()
 {
-    std::fprintf(stderr, "usage: quillane-thumbnailer -s SIZE INPUT OUTPUT\n");
+    std::fputs(kUsage, stderr);
     return 2;
+}
+
+int help()
+{
+    return quillane::cli::printAndFinish(kProgram,
+        std::string(kUsage)
+            + "\nWrites the thumbnail of the NuFX archive INPUT (a path or a file:// URI) as a PNG\n"
+              "image of at most SIZE by SIZE pixels (default 128) to OUTPUT, as the desktop's\n"
+              "thumbnailer entry asks.\n\n"
+              "  -s SIZE      the largest width and height, in pixels\n"
+              "  -h, --help   show this help and exit\n"
+              "  --version    show the version and exit\n"
+              "  --           end of options: what follows is INPUT and OUTPUT\n");
 }
 
 } // namespace
 
 int main(int argc, char **argv)
 {
+    quillane::cli::reportBrokenPipes();
     std::vector<std::string> args(argv + 1, argv + argc);
     double size = 128;
     std::vector<std::string> files;
+    bool optionsEnded = false;
     for (std::size_t i = 0; i < args.size(); ++i) {
-        if (args[i] == "-s" && i + 1 < args.size()) {
+        if (optionsEnded || args[i] == "-" || args[i].empty() || args[i][0] != '-') {
+            files.push_back(args[i]);
+        } else if (args[i] == "--") {
+            optionsEnded = true;
+        } else if (args[i] == "-s" && i + 1 < args.size()) {
             char *end = nullptr;
             size = std::strtod(args[++i].c_str(), &end);
             if (end == args[i].c_str() || *end != '\0' || size <= 0)
                 return usage();
         } else if (args[i] == "-h" || args[i] == "--help") {
-            usage();
-            return 0;
+            return help();
+        } else if (args[i] == "--version") {
+            return quillane::cli::printAndFinish(
+                kProgram, quillane::cli::versionLine(kProgram, quillane::kVersion));
         } else {
-            files.push_back(args[i]);
+            return usage();
         }
     }
     if (files.size() != 2)

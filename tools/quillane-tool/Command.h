@@ -1,5 +1,7 @@
 #pragma once
 
+#include "base/Error.h"
+
 #include <cstdint>
 #include <functional>
 #include <optional>
@@ -12,11 +14,14 @@ namespace quillane::tool {
 using Arguments = std::vector<std::string>;
 
 // One sub-command of quillane-tool. A command returns the process exit status and writes
-// its errors as one line on stderr.
+// its errors as one line on stderr. Every command is one *Command.cpp file that registers
+// itself; main.cpp dispatches by name, answers "help COMMAND" and "COMMAND --help" from
+// usage and summary, and checks standard output once the command returns.
 struct Command {
     std::string_view name;
-    std::string_view usage; // shown by "quillane-tool help"
+    std::string_view usage; // "list [--json] ARCHIVE", shown by "quillane-tool help"
     std::function<int(const Arguments &)> run;
+    std::string_view summary = {}; // what the command does, for "quillane-tool help COMMAND"
 };
 
 // Commands register themselves from their own files:
@@ -32,5 +37,9 @@ std::optional<std::uint32_t> parseHexArgument(std::string_view text);
 
 // Writes "quillane-tool: MESSAGE" on stderr and returns 1, for the common error exit.
 int fail(std::string_view message);
+
+// "quillane-tool: usage: quillane-tool USAGE" on stderr; returns 2, the exit status of a
+// command line that cannot be run as given.
+int usageError(std::string_view usage, std::string_view problem = {});
 
 } // namespace quillane::tool

@@ -1,6 +1,7 @@
 // quillane-tool describe TT AAAA
 // Prints the description of a ProDOS file type and auxiliary type that the more-info window
 // shows, from the program's file type database.
+#include "Arguments.h"
 #include "Command.h"
 
 #include "core/filetypes/AppleFileType.h"
@@ -12,14 +13,17 @@ namespace quillane::tool {
 
 namespace {
 
+constexpr const char *kUsage = "describe [--] TT AAAA";
+
 int runDescribe(const Arguments &args)
 {
-    if (args.size() != 2)
-        return fail("usage: quillane-tool describe TT AAAA");
-    const auto fileType = parseHexArgument(args[0]);
-    const auto auxType = parseHexArgument(args[1]);
+    const ParsedArguments parsed = parseArguments(args, {});
+    if (!parsed.problem.empty() || parsed.operands.size() != 2)
+        return usageError(kUsage, parsed.problem);
+    const auto fileType = parseHexArgument(parsed.operands[0]);
+    const auto auxType = parseHexArgument(parsed.operands[1]);
     if (!fileType || *fileType > 0xFFFF || !auxType)
-        return fail("usage: quillane-tool describe TT AAAA (hexadecimal)");
+        return usageError(kUsage, "TT and AAAA are hexadecimal numbers");
     const core::AppleFileType database = core::AppleFileType::fromResource();
     const auto description
         = database.descriptionForFileType(static_cast<std::uint16_t>(*fileType), *auxType);
@@ -27,7 +31,9 @@ int runDescribe(const Arguments &args)
     return 0;
 }
 
-const Registration reg { { "describe", "describe TT AAAA", runDescribe } };
+const Registration reg { { "describe", kUsage, runDescribe,
+    "Prints the description of ProDOS file type TT with aux type AAAA (hexadecimal) that the\n"
+    "more-info window shows." } };
 
 } // namespace
 

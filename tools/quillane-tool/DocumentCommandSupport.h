@@ -1,11 +1,12 @@
 #pragma once
 
-// What the document commands (open, save, recompress, tree) share: argument parsing and
-// keeping the library's own log lines out of the one-line error a command prints.
+// What the document commands (open, save, recompress, tree, the editing commands) share: a
+// document whose mirror goes away with the command, and keeping the library's own log lines
+// out of the one-line error a command prints.
+#include "Arguments.h"
 #include "Command.h"
 
 #include "document/PackrillDocument.h"
-#include "document/Settings.h"
 
 #include <fcntl.h>
 #include <unistd.h>
@@ -71,6 +72,8 @@ inline bool openQuietly(
     return false;
 }
 
+// The operands and the --compression and --json options of a command, "--" ending the
+// options (the shared parser of Arguments.h, in the form the salvage commands take it).
 struct DocumentArguments {
     std::vector<std::string> positional;
     std::optional<int> compression;
@@ -81,42 +84,50 @@ struct DocumentArguments {
 inline DocumentArguments parseDocumentArguments(
     const Arguments &args, bool allowCompression, bool allowJson)
 {
-    DocumentArguments parsed;
-    for (std::size_t i = 0; i < args.size(); ++i) {
-        const std::string &arg = args[i];
-        if (allowJson && arg == "--json") {
-            parsed.json = true;
-        } else if (allowCompression
-            && (arg == "--compression" || arg.rfind("--compression=", 0) == 0)) {
-            std::string value;
-            if (arg == "--compression") {
-                if (i + 1 >= args.size()) {
-                    parsed.problem = "--compression needs a value from 0 to 7";
-                    return parsed;
-                }
-                value = args[++i];
-            } else {
-                value = arg.substr(std::string("--compression=").size());
-            }
-            if (value.size() != 1 || value[0] < '0' || value[0] > '7') {
-                parsed.problem
-                    = "--compression must be a number from 0 to 7, not \"" + value + "\"";
-                return parsed;
-            }
-            parsed.compression = value[0] - '0';
-        } else if (arg.size() > 1 && arg[0] == '-') {
-            parsed.problem = "unknown option " + arg;
-            return parsed;
-        } else {
-            parsed.positional.push_back(arg);
-        }
+    std::vector<OptionSpec> options;
+    if (allowCompression)
+        options.push_back({ "--compression", true });
+    if (allowJson)
+        options.push_back({ "--json" });
+    const ParsedArguments parsed = parseArguments(args, options);
+    DocumentArguments result;
+    result.problem = parsed.problem;
+    result.positional = parsed.operands;
+    result.json = parsed.has("--json");
+    if (result.problem.empty() && parsed.has("--compression")) {
+        if (const auto value = compressionArgument(parsed, result.problem))
+            result.compression = *value;
     }
-    return parsed;
+    return result;
 }
 
-inline int compressionOrSetting(const DocumentArguments &parsed)
-{
-    return parsed.compression ? *parsed.compression : document::Settings().compressionFormat();
-}
+// A document opened for one command's own work: its mirror is removed when the command is
+// done, unless keepMirror() was called (quillane-tool open hands its mirror to the user).
+class WorkDocument {
+public:
+    WorkDocument() = default;
+    explicit WorkDocument(const std::filesystem::path &mirror)
+        : document_(mirror)
+        , ownsMirror_(false)
+    {
+    }
+    ~WorkDocument()
+    {
+        if (ownsMirror_ && document_.hasMirror()) {
+            std::error_code ec;
+            std::filesystem::remove_all(document_.archiveInSituPath(), ec);
+        }
+    }
+    WorkDocument(const WorkDocument &) = delete;
+    WorkDocument &operator=(const WorkDocument &) = delete;
+
+    document::PackrillDocument &operator*() { return document_; }
+    document::PackrillDocument *operator->() { return &document_; }
+    void keepMirror() { ownsMirror_ = false; }
+
+private:
+    document::PackrillDocument document_;
+    bool ownsMirror_ = true;
+};
 
 } // namespace quillane::tool

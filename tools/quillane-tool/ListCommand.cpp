@@ -1,7 +1,10 @@
 // quillane-tool list [--json] ARCHIVE: every record as the archive handle's items() builds it.
+#include "Arguments.h"
 #include "Command.h"
 #include "DamageReporting.h"
 #include "DocumentCommandSupport.h"
+#include "JsonOutput.h"
+#include "Messages.h"
 
 #include "archive/BinaryIIDirectory.h"
 #include "archive/NUError.h"
@@ -62,8 +65,11 @@ nlohmann::ordered_json itemJson(
     j["fileSysInfo"] = item.fileSysInfo;
     j["storageType"] = item.storageType;
     j["creationDateTime"] = item.creationDateTime;
+    j["creationDate"] = isoLocalDateTime(item.creationDateTime);
     j["modificationDateTime"] = item.modificationDateTime;
+    j["modificationDate"] = isoLocalDateTime(item.modificationDateTime);
     j["archivedDateTime"] = item.archivedDateTime;
+    j["archivedDate"] = isoLocalDateTime(item.archivedDateTime);
     j["isDisk"] = item.isDisk;
     j["totalThreads"] = item.totalThreads;
     j["dataForkUncompressedSize"] = item.dataForkUncompressedSize;
@@ -117,7 +123,7 @@ int printItems(const std::vector<PackrillArchiveItem> &items, PackrillArchive *h
             Error error;
             comment = handle->commentForItem(item, &error);
             if (!comment && error.code != 0)
-                return fail(handle->pathName() + ": " + item.fileName + ": " + error.message());
+                return fail(handle->pathName() + ": " + item.fileName + ": " + describeError(error));
         }
         if (json)
             list.push_back(itemJson(item, comment));
@@ -125,7 +131,7 @@ int printItems(const std::vector<PackrillArchiveItem> &items, PackrillArchive *h
             printText(item, comment);
     }
     if (json)
-        std::cout << list.dump(2, ' ', false, nlohmann::json::error_handler_t::replace) << '\n';
+        printJsonDocument("records", std::move(list));
     return 0;
 }
 
@@ -167,7 +173,7 @@ int printDamaged(const std::string &path, const archive::salvage::ArchiveSalvage
             std::cout << "  DAMAGED: " << record.reason << '\n';
     }
     if (json)
-        std::cout << list.dump(2, ' ', false, nlohmann::json::error_handler_t::replace) << '\n';
+        printJsonDocument("records", std::move(list));
     std::cout.flush();
     return reportDamage(path, report);
 }
@@ -182,30 +188,21 @@ int listOrFail(const std::string &path, const Error &error, bool json)
         salvage = archive::salvage::ArchiveSalvage::open(path);
     }
     if (!salvage || !salvage->isDamaged())
-        return fail(path + ": " + error.message());
+        return fail(path + ": " + describeError(error));
     return printDamaged(path, *salvage, json);
 }
 
+constexpr const char *kUsage = "list [--json] [--] ARCHIVE";
+
 int runList(const Arguments &args)
 {
-    bool json = false;
-    std::string path;
-    for (const std::string &arg : args) {
-        if (arg == "--json")
-            json = true;
-        else if (path.empty() && !(arg.size() > 1 && arg[0] == '-'))
-            path = arg;
-        else
-            return fail("usage: quillane-tool list [--json] ARCHIVE");
-    }
-    if (path.empty())
-        return fail("usage: quillane-tool list [--json] ARCHIVE");
-
-    std::error_code ec;
-    if (!std::filesystem::exists(path, ec))
-        return fail(path + ": No such file or directory");
-    if (std::filesystem::is_directory(path, ec))
-        return fail(path + ": Is a directory");
+    const ParsedArguments parsed = parseArguments(args, { { "--json" } });
+    if (!parsed.problem.empty() || parsed.operands.size() != 1)
+        return usageError(kUsage, parsed.problem);
+    const bool json = parsed.has("--json");
+    const std::string &path = parsed.operands[0];
+    if (const std::string problem = unreadableFileProblem(path); !problem.empty())
+        return fail(path + ": " + problem);
 
     Error error;
     auto handle = PackrillArchive::openReadOnly(path, &error);
@@ -213,7 +210,7 @@ int runList(const Arguments &args)
         // A Binary II archive, not a NuFX one inside a Binary II wrapper: list its own entries.
         auto entries = archive::listBinaryII(path, &error);
         if (!entries)
-            return fail(path + ": " + error.message());
+            return fail(path + ": " + describeError(error));
         return printItems(*entries, nullptr, json);
     }
     if (!handle)
@@ -227,7 +224,12 @@ int runList(const Arguments &args)
     return printItems(*items, handle.get(), json);
 }
 
-const Registration reg { { "list", "list [--json] ARCHIVE", runList } };
+const Registration reg { { "list", kUsage, runList,
+    "Lists every record of ARCHIVE with its attributes as the archive holds them. With --json,\n"
+    "one object: {\"format\": 1, \"records\": [...]}, dates both as seconds since 1970\n"
+    "(\"creationDateTime\") and as local ISO 8601 date-times (\"creationDate\", null when\n"
+    "the record has none). A damaged archive lists what can be read, each damaged record\n"
+    "marked (\"damage\"), the damage on standard error, and exits 1." } };
 
 } // namespace
 

@@ -1,9 +1,9 @@
 // quillane-tool open ARCHIVE: extracts the archive into a new work mirror and prints its path.
+#include "Arguments.h"
 #include "Command.h"
 #include "DamageReporting.h"
 #include "DocumentCommandSupport.h"
-
-#include "document/PackrillDocument.h"
+#include "Messages.h"
 
 #include <filesystem>
 #include <iostream>
@@ -12,20 +12,21 @@ namespace quillane::tool {
 
 namespace {
 
+constexpr const char *kUsage = "open [--] ARCHIVE";
+
 int runOpen(const Arguments &args)
 {
-    const auto parsed = parseDocumentArguments(args, false, false);
-    if (!parsed.problem.empty())
-        return fail(parsed.problem);
-    if (parsed.positional.size() != 1)
-        return fail("usage: quillane-tool open ARCHIVE");
-    const std::filesystem::path archive = parsed.positional[0];
+    const ParsedArguments parsed = parseArguments(args, {});
+    if (!parsed.problem.empty() || parsed.operands.size() != 1)
+        return usageError(kUsage, parsed.problem);
+    const std::filesystem::path archive = parsed.operands[0];
 
-    document::PackrillDocument document;
+    WorkDocument document;
     Error error;
-    if (!openQuietly(document, archive, error))
-        return fail(archive.string() + ": " + error.message());
-    std::string mirror = document.archiveInSituPath();
+    if (!openQuietly(*document, archive, error))
+        return fail(archive.string() + ": " + describeError(error));
+    document.keepMirror();
+    std::string mirror = document->archiveInSituPath();
     if (mirror.size() > 1 && mirror.back() == '/')
         mirror.pop_back();
     std::cout << mirror << '\n';
@@ -37,7 +38,9 @@ int runOpen(const Arguments &args)
     return 0;
 }
 
-const Registration reg { { "open", "open ARCHIVE", runOpen } };
+const Registration reg { { "open", kUsage, runOpen,
+    "Extracts ARCHIVE into a new work mirror, the folder the window edits, and prints its path.\n"
+    "The mirror stays; \"quillane-tool save MIRROR ARCHIVE\" turns it back into an archive." } };
 
 } // namespace
 

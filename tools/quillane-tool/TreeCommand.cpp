@@ -1,10 +1,14 @@
 // quillane-tool tree [--json] ARCHIVE: the display tree as the archive window shows it, the
 // contents of disk images below each image.
+#include "Arguments.h"
 #include "Command.h"
 #include "DamageReporting.h"
 #include "DocumentCommandSupport.h"
+#include "JsonOutput.h"
+#include "Messages.h"
 
 #include "document/PackrillDocument.h"
+#include "platform/FileAttributes.h"
 
 #include <nlohmann/json.hpp>
 
@@ -15,7 +19,26 @@ namespace quillane::tool {
 
 namespace {
 
-nlohmann::ordered_json nodeJson(const core::NUTreeObject &node)
+// The node's dates from its mirror file, as the save will write them; null for folders and
+// for files inside disk images, which have no mirror file of their own.
+void addDates(nlohmann::ordered_json &j, const core::NUTreeObject &node, const std::string &mirror)
+{
+    std::optional<platform::FileAttributes> attributes;
+    if (node.isMirrorFile() && !node.isInsideDiskImage())
+        attributes = platform::fileAttributes(std::filesystem::path(mirror) / node.pathName());
+    const auto number = [&](std::int64_t platform::FileAttributes::*field) {
+        return attributes ? nlohmann::ordered_json((*attributes).*field) : nlohmann::ordered_json(nullptr);
+    };
+    const auto iso = [&](std::int64_t platform::FileAttributes::*field) {
+        return attributes ? isoLocalDateTime((*attributes).*field) : nlohmann::ordered_json(nullptr);
+    };
+    j["creationDateTime"] = number(&platform::FileAttributes::creationDate);
+    j["creationDateISO"] = iso(&platform::FileAttributes::creationDate);
+    j["modificationDateTime"] = number(&platform::FileAttributes::modificationDate);
+    j["modificationDateISO"] = iso(&platform::FileAttributes::modificationDate);
+}
+
+nlohmann::ordered_json nodeJson(const core::NUTreeObject &node, const std::string &mirror)
 {
     nlohmann::ordered_json j;
     j["pathName"] = node.pathName();
@@ -25,6 +48,7 @@ nlohmann::ordered_json nodeJson(const core::NUTreeObject &node)
     j["auxTypeText"] = node.auxTypeText();
     j["creationDate"] = node.creationDate();
     j["modificationDate"] = node.modificationDate();
+    addDates(j, node, mirror);
     j["fileSystemTxt"] = node.fileSystemTxt();
     j["size"] = node.size();
     j["access"] = node.access();
@@ -38,7 +62,7 @@ nlohmann::ordered_json nodeJson(const core::NUTreeObject &node)
     if (!node.isLeaf()) {
         j["children"] = nlohmann::ordered_json::array();
         for (std::size_t i = 0; i < node.countOfChildren(); ++i)
-            j["children"].push_back(nodeJson(*node.childAt(i)));
+            j["children"].push_back(nodeJson(*node.childAt(i), mirror));
     }
     return j;
 }
@@ -59,40 +83,42 @@ void printNode(const core::NUTreeObject &node, int depth)
         printNode(*node.childAt(i), depth + 1);
 }
 
+constexpr const char *kUsage = "tree [--json] [--] ARCHIVE";
+
 int runTree(const Arguments &args)
 {
-    const auto parsed = parseDocumentArguments(args, false, true);
-    if (!parsed.problem.empty())
-        return fail(parsed.problem);
-    if (parsed.positional.size() != 1)
-        return fail("usage: quillane-tool tree [--json] ARCHIVE");
-    const std::filesystem::path archive = parsed.positional[0];
+    const ParsedArguments parsed = parseArguments(args, { { "--json" } });
+    if (!parsed.problem.empty() || parsed.operands.size() != 1)
+        return usageError(kUsage, parsed.problem);
+    const std::filesystem::path archive = parsed.operands[0];
 
-    document::PackrillDocument document;
+    WorkDocument document; // the tree is all this command wants of the mirror
     Error error;
-    if (!openQuietly(document, archive, error))
-        return fail(archive.string() + ": " + error.message());
-    if (parsed.json) {
+    if (!openQuietly(*document, archive, error))
+        return fail(archive.string() + ": " + describeError(error));
+    if (parsed.has("--json")) {
         nlohmann::ordered_json roots = nlohmann::ordered_json::array();
-        for (const auto &root : document.arrayOfRootObjects())
-            roots.push_back(nodeJson(*root));
-        std::cout << roots.dump(2, ' ', false, nlohmann::json::error_handler_t::replace) << '\n';
+        for (const auto &root : document->arrayOfRootObjects())
+            roots.push_back(nodeJson(*root, document->archiveInSituPath()));
+        printJsonDocument("children", std::move(roots));
     } else {
         std::cout << "path\ttype\taux\tcreated\tmodified\tfile system\tsize\taccess\tdisk image\n";
-        for (const auto &root : document.arrayOfRootObjects())
+        for (const auto &root : document->arrayOfRootObjects())
             printNode(*root, 0);
     }
-    // The tree is all this command wants of the mirror.
-    std::error_code ec;
-    std::filesystem::remove_all(document.archiveInSituPath(), ec);
-    if (document.damage()) {
+    if (document->damage()) {
         std::cout.flush();
-        return reportDamage(archive.string(), *document.damage());
+        return reportDamage(archive.string(), *document->damage());
     }
     return 0;
 }
 
-const Registration reg { { "tree", "tree [--json] ARCHIVE", runTree } };
+const Registration reg { { "tree", kUsage, runTree,
+    "Prints the tree the archive window shows: one row per entry, every folder open, the files\n"
+    "of disk images below each image. With --json, one object: {\"format\": 1, \"children\":\n"
+    "[...]}, each entry's dates as the window shows them (\"creationDate\"), as seconds since\n"
+    "1970 (\"creationDateTime\") and as local ISO 8601 date-times (\"creationDateISO\"; null\n"
+    "for folders)." } };
 
 } // namespace
 

@@ -2,6 +2,7 @@
 // Writes exactly what the preview window's text tab (or, with --hex, its hex tab) shows for a
 // file of that ProDOS type; exit 2 when there is no such preview. With --image, the picture of
 // its Image tab as a PNG instead (ViewImage.cpp).
+#include "Arguments.h"
 #include "Command.h"
 #include "ViewImage.h"
 
@@ -17,42 +18,31 @@ namespace quillane::tool {
 namespace {
 
 constexpr const char *kUsage
-    = "view --type TT [--aux AAAA] [--hex | --image OUT.png [--colour | --monochrome]] FILE";
+    = "view --type TT [--aux AAAA] [--hex | --image OUT.png [--colour | --monochrome]] [--] FILE";
 
 int runView(const Arguments &args)
 {
+    const ParsedArguments parsed = parseArguments(args,
+        { { "--type", true }, { "--aux", true }, { "--hex" }, { "--image", true }, { "--colour" },
+            { "--color" }, { "--monochrome" } });
+    std::string problem = parsed.problem;
     std::optional<std::uint32_t> fileType;
     std::uint32_t auxType = 0;
-    bool hex = false;
-    std::string file;
-    std::optional<std::string> image;
+    if (problem.empty())
+        fileType = hexOption(parsed, "--type", 0xFF, problem);
+    if (problem.empty())
+        auxType = hexOption(parsed, "--aux", 0xFFFF, problem).value_or(0);
+    const bool hex = parsed.has("--hex");
+    const std::optional<std::string> image = parsed.value("--image");
     std::optional<core::PictureRendering> rendering;
-    for (std::size_t i = 0; i < args.size(); ++i) {
-        const std::string &arg = args[i];
-        if ((arg == "--type" || arg == "--aux") && i + 1 < args.size()) {
-            const auto value = parseHexArgument(args[++i]);
-            if (!value)
-                return fail("not a hexadecimal number: \"" + args[i] + "\"");
-            if (arg == "--type")
-                fileType = *value;
-            else
-                auxType = *value;
-        } else if (arg == "--hex") {
-            hex = true;
-        } else if (arg == "--image" && i + 1 < args.size()) {
-            image = args[++i];
-        } else if (arg == "--colour" || arg == "--color") {
-            rendering = core::PictureRendering::Colour;
-        } else if (arg == "--monochrome") {
-            rendering = core::PictureRendering::Monochrome;
-        } else if (file.empty() && !arg.starts_with("--")) {
-            file = arg;
-        } else {
-            return fail(std::string("usage: quillane-tool ") + kUsage);
-        }
-    }
-    if (!fileType || file.empty() || (image && hex) || (rendering && !image))
-        return fail(std::string("usage: quillane-tool ") + kUsage);
+    if (parsed.has("--colour") || parsed.has("--color"))
+        rendering = core::PictureRendering::Colour;
+    if (parsed.has("--monochrome"))
+        rendering = core::PictureRendering::Monochrome;
+    if (!problem.empty() || !fileType || parsed.operands.size() != 1 || (image && hex)
+        || (rendering && !image))
+        return usageError(kUsage, problem);
+    const std::string &file = parsed.operands[0];
     if (image)
         return writePictureImage(file, *fileType, auxType, *image, rendering);
 
@@ -76,11 +66,13 @@ int runView(const Arguments &args)
     }
     const std::string &text = hex ? *listing->hexListing : listing->txtListing;
     std::cout.write(text.data(), static_cast<std::streamsize>(text.size()));
-    std::cout.flush();
-    return std::cout ? 0 : 1;
+    return 0;
 }
 
-const Registration reg { { "view", kUsage, runView } };
+const Registration reg { { "view", kUsage, runView,
+    "Writes what the preview window's text tab (with --hex, its hex tab) shows for FILE taken as\n"
+    "ProDOS file type TT and aux type AAAA (hexadecimal); exit status 2 when there is none. With\n"
+    "--image OUT.png, the picture of its Image tab as a PNG (--colour or --monochrome)." } };
 
 } // namespace
 

@@ -1,5 +1,8 @@
 #include "Command.h"
 
+#include "QuillaneVersion.h"
+#include "base/CommandLine.h"
+
 #include <algorithm>
 #include <charconv>
 #include <iostream>
@@ -7,21 +10,66 @@
 namespace quillane::tool {
 
 namespace {
+
+constexpr const char *kProgram = "quillane-tool";
+
 std::vector<Command> &registry()
 {
     static std::vector<Command> all;
     return all;
 }
 
-int printUsage(std::ostream &out)
+std::vector<Command> sortedCommands()
 {
     std::vector<Command> sorted = registry();
     std::ranges::sort(sorted, {}, &Command::name);
-    out << "usage: quillane-tool COMMAND [ARGS]\n\ncommands:\n";
-    for (const Command &c : sorted)
-        out << "  " << c.usage << '\n';
-    return 0;
+    return sorted;
 }
+
+std::string usageText()
+{
+    std::string text = "usage: quillane-tool [--help | --version] COMMAND [ARGS]\n\n"
+                       "Reads and edits Apple II NuFX (ShrinkIt) archives the way the Quillane\n"
+                       "window does. \"--\" ends a command's options. \"quillane-tool help COMMAND\"\n"
+                       "or \"quillane-tool COMMAND --help\" tells more about one command.\n\n"
+                       "commands:\n";
+    for (const Command &c : sortedCommands())
+        text += "  " + std::string(c.usage) + '\n';
+    return text;
+}
+
+const Command *findCommand(std::string_view name)
+{
+    const auto &all = registry();
+    const auto found = std::ranges::find(all, name, &Command::name);
+    return found == all.end() ? nullptr : &*found;
+}
+
+int commandHelp(const Command &command)
+{
+    std::string text = "usage: quillane-tool " + std::string(command.usage) + '\n';
+    if (!command.summary.empty())
+        text += '\n' + std::string(command.summary) + '\n';
+    return cli::printAndFinish(kProgram, text);
+}
+
+int unknownCommand(std::string_view name)
+{
+    return fail("unknown command \"" + std::string(name) + "\" (try \"quillane-tool help\")");
+}
+
+// "--help" among a command's options (not after "--") asks for its help.
+bool asksForHelp(const Arguments &args)
+{
+    for (const std::string &arg : args) {
+        if (arg == "--")
+            return false;
+        if (arg == "--help")
+            return true;
+    }
+    return false;
+}
+
 } // namespace
 
 Registration::Registration(Command command)
@@ -49,31 +97,52 @@ std::optional<std::uint32_t> parseHexArgument(std::string_view text)
 
 int fail(std::string_view message)
 {
-    std::cerr << "quillane-tool: " << message << '\n';
+    std::cerr << kProgram << ": " << message << '\n';
     return 1;
+}
+
+int usageError(std::string_view usage, std::string_view problem)
+{
+    std::string line;
+    if (!problem.empty())
+        line = std::string(problem) + "; ";
+    return fail(line + "usage: quillane-tool " + std::string(usage));
 }
 
 } // namespace quillane::tool
 
 int main(int argc, char **argv)
 {
+    using namespace quillane;
     using namespace quillane::tool;
-    if (argc < 2) {
-        printUsage(std::cerr);
+    cli::reportBrokenPipes();
+    Arguments args(argv + 1, argv + argc);
+    if (!args.empty() && args.front() == "--")
+        args.erase(args.begin());
+    if (args.empty()) {
+        std::cerr << usageText();
         return 1;
     }
-    const std::string_view name = argv[1];
-    if (name == "help" || name == "--help" || name == "-h")
-        return printUsage(std::cout);
-    for (const Command &c : commands()) {
-        if (c.name == name) {
-            try {
-                return c.run(Arguments(argv + 2, argv + argc));
-            } catch (const std::exception &e) {
-                return fail(e.what());
-            }
-        }
+    const std::string name = args.front();
+    args.erase(args.begin());
+    if (name == "--version" || name == "version")
+        return cli::printAndFinish(kProgram, cli::versionLine(kProgram, kVersion));
+    if (name == "help" || name == "--help" || name == "-h") {
+        if (args.empty())
+            return cli::printAndFinish(kProgram, usageText());
+        const Command *command = findCommand(args.front());
+        return command ? commandHelp(*command) : unknownCommand(args.front());
     }
-    fail("unknown command \"" + std::string(name) + "\" (try \"quillane-tool help\")");
-    return 1;
+    const Command *command = findCommand(name);
+    if (!command)
+        return unknownCommand(name);
+    if (asksForHelp(args))
+        return commandHelp(*command);
+    int status = 1;
+    try {
+        status = command->run(args);
+    } catch (const std::exception &e) {
+        status = fail(e.what());
+    }
+    return cli::finishOutput(kProgram, status);
 }
