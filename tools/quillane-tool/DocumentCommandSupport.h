@@ -123,6 +123,8 @@ public:
 
     document::PackrillDocument &operator*() { return document_; }
     document::PackrillDocument *operator->() { return &document_; }
+    const document::PackrillDocument &operator*() const { return document_; }
+    const document::PackrillDocument *operator->() const { return &document_; }
     void keepMirror() { ownsMirror_ = false; }
 
 private:

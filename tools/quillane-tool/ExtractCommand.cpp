@@ -1,0 +1,210 @@
+// SPDX-License-Identifier: Apache-2.0
+// quillane-tool extract ARCHIVE [PATH...] [-d DIR] [--forks appledouble|naps|none] [--overwrite]
+// Writes the chosen records into DIR, keeping their folders: with their forks, Finder info and
+// dates as the window's Extract... writes them (appledouble), under NuLib2's names (naps), or
+// their data forks alone (none). Nothing already in DIR is replaced without --overwrite, and
+// nothing is written outside DIR whatever the records are called.
+#include "Arguments.h"
+#include "Command.h"
+#include "EditSession.h"
+#include "NapsNames.h"
+#include "OutputFolder.h"
+
+#include "core/tree/NUTreeObject.h"
+#include "document/MirrorNames.h"
+#include "platform/FileOperations.h"
+#include "platform/xattr/AppleDouble.h"
+
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <set>
+
+namespace quillane::tool {
+
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr const char *kUsage
+    = "extract [-d DIR] [--forks appledouble|naps|none] [--overwrite] [--] ARCHIVE [PATH...]";
+
+enum class Forks { AppleDouble, Naps, None };
+
+// One file to write: the entry's data fork (or disk image), or its resource fork.
+struct Output {
+    core::NUTreeObject *node = nullptr;
+    fs::path target;
+    bool resourceFork = false;
+    std::int64_t modificationDate = 0;
+    std::optional<std::vector<std::uint8_t>> bytes; // the resource fork; else the mirror file
+};
+
+bool existsHere(const fs::path &path)
+{
+    struct stat info {};
+    return ::lstat(path.c_str(), &info) == 0;
+}
+
+// The mirror's own path of the entry, for names the archive holds twice.
+std::vector<std::string> mirrorComponents(const core::NUTreeObject &node)
+{
+    return document::splitRecordName(entryName(node), '/');
+}
+
+std::string joinNames(const std::vector<std::string> &names)
+{
+    std::string text;
+    for (std::size_t i = 0; i < names.size() && i < 10; ++i)
+        text += (i ? ", " : "") + names[i];
+    if (names.size() > 10)
+        text += " and " + std::to_string(names.size() - 10) + " more";
+    return text;
+}
+
+int runExtract(const Arguments &args)
+{
+    const ParsedArguments parsed = parseArguments(args,
+        { { "--directory", true, "-d" }, { "--forks", true }, { "--overwrite" } });
+    if (!parsed.problem.empty() || parsed.operands.empty())
+        return usageError(kUsage, parsed.problem);
+    const std::string forksName = parsed.value("--forks").value_or("appledouble");
+    Forks forks = Forks::AppleDouble;
+    if (forksName == "naps")
+        forks = Forks::Naps;
+    else if (forksName == "none")
+        forks = Forks::None;
+    else if (forksName != "appledouble")
+        return usageError(kUsage, "--forks is appledouble, naps or none, not \"" + forksName + "\"");
+    const bool overwrite = parsed.has("--overwrite");
+    const fs::path archive = parsed.operands[0];
+    const fs::path directory = parsed.value("--directory").value_or(".");
+
+    std::error_code ec;
+    if (fs::exists(directory, ec) && !fs::is_directory(directory, ec))
+        return fail(directory.string() + ": not a folder to extract into");
+    if (!fs::exists(directory, ec) && !fs::create_directories(directory, ec))
+        return fail(directory.string() + ": the folder cannot be made (" + ec.message() + ")");
+
+    EditSession session;
+    std::string message;
+    if (!session.open(archive, message))
+        return fail(message);
+
+    // The chosen entries: every file, or the files at and under each PATH.
+    std::vector<core::NUTreeObject *> files;
+    if (parsed.operands.size() == 1) {
+        files = session.allFiles();
+    } else {
+        std::vector<std::string> missing;
+        std::set<core::NUTreeObject *> seen;
+        for (std::size_t i = 1; i < parsed.operands.size(); ++i) {
+            core::NUTreeObject *node = session.find(parsed.operands[i]);
+            if (!node) {
+                missing.push_back(parsed.operands[i]);
+                continue;
+            }
+            for (auto *file : EditSession::filesUnder(*node)) {
+                if (seen.insert(file).second)
+                    files.push_back(file);
+            }
+        }
+        if (!missing.empty())
+            return fail(archive.string() + ": no such entry: " + joinNames(missing));
+    }
+
+    const OutputFolder folder(directory);
+    std::vector<Output> outputs;
+    std::set<fs::path> planned;
+    for (core::NUTreeObject *node : files) {
+        const fs::path mirrorFile = session.mirrorPath(*node);
+        if (forks != Forks::Naps) {
+            outputs.push_back({ node, folder.join(mirrorComponents(*node)), false, 0, {} });
+            continue;
+        }
+        const auto record = readMirrorRecord(mirrorFile, entryName(*node));
+        if (!record)
+            return fail(archive.string() + ": " + entryName(*node) + ": its work copy cannot be read");
+        auto components = napsComponents(record->components);
+        const auto suffixed = [&](std::vector<std::string> names, NapsFork fork) {
+            if (!names.empty())
+                names.back() += napsSuffix(record->fileType, record->auxType, fork);
+            return folder.join(names);
+        };
+        const NapsFork dataFork = record->isDisk ? NapsFork::DiskImage : NapsFork::Data;
+        // A name the archive holds twice: the later record goes under its mirror name.
+        if (components.empty() || planned.count(suffixed(components, dataFork)))
+            components = napsComponents(mirrorComponents(*node));
+        outputs.push_back({ node, suffixed(components, dataFork), false, record->modificationDate, {} });
+        if (record->hasResourceFork)
+            outputs.push_back({ node, suffixed(components, NapsFork::Resource), true,
+                record->modificationDate,
+                record->resourceFork.value_or(std::vector<std::uint8_t> {}) });
+        planned.insert(outputs.back().target);
+        planned.insert(suffixed(components, dataFork));
+    }
+
+    // Everything is checked before anything is written.
+    std::vector<std::string> existing;
+    for (const Output &output : outputs) {
+        if (output.target.empty())
+            return fail(archive.string() + ": " + entryName(*output.node)
+                + ": its name cannot be written as a file name");
+        std::vector<fs::path> written { output.target };
+        if (forks == Forks::AppleDouble)
+            written.push_back(platform::companionPath(output.target));
+        for (const fs::path &path : written) {
+            if (existsHere(path))
+                existing.push_back(path.lexically_relative(directory).string());
+        }
+    }
+    if (!existing.empty() && !overwrite)
+        return fail("would replace " + joinNames(existing) + " in " + directory.string()
+            + " (use --overwrite to replace them)");
+
+    std::vector<std::string> failures;
+    for (const Output &output : outputs) {
+        std::string problem;
+        if (!folder.makeParents(output.target, problem)) {
+            failures.push_back(problem);
+            continue;
+        }
+        if (existsHere(output.target) && !platform::removeItem(output.target)) {
+            failures.push_back(output.target.string() + ": cannot be replaced");
+            continue;
+        }
+        bool done = false;
+        if (forks == Forks::AppleDouble) {
+            Error error;
+            done = session.editor().copyItemAtNode(*output.node, output.target.parent_path(), &error);
+            if (!done)
+                problem = output.target.string() + ": " + error.message();
+        } else if (output.bytes) {
+            done = OutputFolder::writeBytes(output.target, *output.bytes, output.modificationDate, problem);
+        } else {
+            done = OutputFolder::copyContents(
+                session.mirrorPath(*output.node), output.target, output.modificationDate, problem);
+        }
+        if (!done)
+            failures.push_back(problem);
+    }
+    if (!failures.empty())
+        return fail(failures.front()
+            + (failures.size() > 1 ? " (and " + std::to_string(failures.size() - 1) + " more)" : ""));
+    return 0;
+}
+
+const Registration reg { { "extract", kUsage, runExtract,
+    "Writes the chosen records of ARCHIVE (every record when no PATH is given; a folder\n"
+    "chooses everything in it) into DIR (default: the current folder), keeping their folders.\n"
+    "  --forks appledouble  forks, Finder info and dates as the window's Extract... writes\n"
+    "                       them (the resource fork in the \"._NAME\" companion); the default\n"
+    "  --forks naps         NuLib2's names: NAME#ttaaaa for the data fork, NAME#ttaaaar for\n"
+    "                       the resource fork, NAME#ttaaaai for a disk image, as nulib2 -xe\n"
+    "  --forks none         data forks only\n"
+    "  --overwrite          replace files already in DIR (otherwise exit 1, naming them)\n"
+    "Nothing is written outside DIR, whatever the records are called." } };
+
+} // namespace
+
+} // namespace quillane::tool
