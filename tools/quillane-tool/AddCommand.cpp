@@ -8,6 +8,7 @@
 #include "Arguments.h"
 #include "Command.h"
 #include "EditSession.h"
+#include "Messages.h"
 #include "NapsNames.h"
 
 #include "core/convert/TypesConvert.h"
@@ -249,16 +250,6 @@ private:
     std::set<fs::path> emptyResourceForks_;
 };
 
-std::string joinNames(const std::vector<std::string> &names)
-{
-    std::string text;
-    for (std::size_t i = 0; i < names.size() && i < 10; ++i)
-        text += (i ? ", " : "") + names[i];
-    if (names.size() > 10)
-        text += " and " + std::to_string(names.size() - 10) + " more";
-    return text;
-}
-
 int runAdd(const Arguments &args)
 {
     const ParsedArguments parsed = parseArguments(args,
@@ -328,7 +319,7 @@ int runAdd(const Arguments &args)
                 if (session.find(prefix + entry.filename().string()))
                     names.push_back(prefix + entry.filename().string());
             }
-            return fail(archive.string() + ": already in the archive: " + joinNames(names)
+            return fail(archive.string() + ": already in the archive: " + nameList(names)
                 + " (use --overwrite to replace; nothing was added)");
         }
         return fail(archive.string() + ": the files could not be added (nothing was saved)");
@@ -355,7 +346,7 @@ int runAdd(const Arguments &args)
         }
     }
     if (!missing.empty())
-        return fail(archive.string() + ": could not add " + joinNames(missing) + " (nothing was saved)");
+        return fail(archive.string() + ": could not add " + nameList(missing) + " (nothing was saved)");
     for (const StagedName &named : plan.recordNames()) {
         const std::string relative = prefix + named.relative.string();
         const fs::path file = fs::path(session.document().archiveInSituPath()) / relative;

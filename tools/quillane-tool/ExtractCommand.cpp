@@ -7,6 +7,7 @@
 #include "Arguments.h"
 #include "Command.h"
 #include "EditSession.h"
+#include "Messages.h"
 #include "NapsNames.h"
 #include "OutputFolder.h"
 
@@ -50,16 +51,6 @@ bool existsHere(const fs::path &path)
 std::vector<std::string> mirrorComponents(const core::NUTreeObject &node)
 {
     return document::splitRecordName(entryName(node), '/');
-}
-
-std::string joinNames(const std::vector<std::string> &names)
-{
-    std::string text;
-    for (std::size_t i = 0; i < names.size() && i < 10; ++i)
-        text += (i ? ", " : "") + names[i];
-    if (names.size() > 10)
-        text += " and " + std::to_string(names.size() - 10) + " more";
-    return text;
 }
 
 int runExtract(const Arguments &args)
@@ -110,7 +101,7 @@ int runExtract(const Arguments &args)
             }
         }
         if (!missing.empty())
-            return fail(archive.string() + ": no such entry: " + joinNames(missing));
+            return fail(archive.string() + ": no such entry: " + nameList(missing));
     }
 
     const OutputFolder folder(directory);
@@ -159,7 +150,7 @@ int runExtract(const Arguments &args)
         }
     }
     if (!existing.empty() && !overwrite)
-        return fail("would replace " + joinNames(existing) + " in " + directory.string()
+        return fail("would replace " + nameList(existing) + " in " + directory.string()
             + " (use --overwrite to replace them)");
 
     std::vector<std::string> failures;

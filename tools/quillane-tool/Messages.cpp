@@ -108,4 +108,14 @@ std::string unreadableFileProblem(const std::filesystem::path &file)
     }
 }
 
+std::string nameList(const std::vector<std::string> &names)
+{
+    std::string text;
+    for (std::size_t i = 0; i < names.size() && i < 10; ++i)
+        text += (i ? ", " : "") + names[i];
+    if (names.size() > 10)
+        text += " and " + std::to_string(names.size() - 10) + " more";
+    return text;
+}
+
 } // namespace quillane::tool

@@ -7,6 +7,7 @@
 
 #include <filesystem>
 #include <string>
+#include <vector>
 
 namespace quillane::tool {
 
@@ -18,5 +19,8 @@ std::string describeError(const Error &error);
 // (No such file or directory)", "This is a folder, not an archive (Is a directory)"); empty
 // when it is a readable file.
 std::string unreadableFileProblem(const std::filesystem::path &file);
+
+// "A, B, C" for a message, at most ten names and then "and N more".
+std::string nameList(const std::vector<std::string> &names);
 
 } // namespace quillane::tool
