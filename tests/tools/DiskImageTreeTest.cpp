@@ -46,7 +46,7 @@ TEST(DiskImageTree, ImageFilesListTheirVolume)
 
     const auto tree = tool({ "tree", "--json", archive.string() });
     ASSERT_EQ(tree.exitCode, 0) << tree.err;
-    const auto roots = nlohmann::json::parse(tree.out);
+    const auto roots = nlohmann::json::parse(tree.out).at("children");
     ASSERT_EQ(roots.size(), 1u);
     EXPECT_EQ(roots[0]["pathName"], "DISK.PO");
     EXPECT_EQ(roots[0]["isDiskImage"], true);
@@ -86,7 +86,7 @@ TEST(DiskImageTree, CorpusDiskArchive)
         GTEST_SKIP() << "shrinkit.sdk is not in the corpus";
     const auto tree = tool({ "tree", "--json", archive.string() });
     ASSERT_EQ(tree.exitCode, 0) << tree.err;
-    const auto roots = nlohmann::json::parse(tree.out);
+    const auto roots = nlohmann::json::parse(tree.out).at("children");
     ASSERT_EQ(roots.size(), 1u);
     const std::string image = roots[0]["pathName"];
     const auto *volume = child(roots[0], image + "/SHRINKIT/");

@@ -293,7 +293,7 @@ int runAdd(const Arguments &args)
             session.document().rebuildTree();
             target = session.find(relative);
         }
-        if (!target || !target->hasChildrenList())
+        if (!target || !isFolder(*target))
             return fail(archive.string() + ": " + *into + " is not a folder of the archive");
         prefix = entryName(*target) + "/";
     }

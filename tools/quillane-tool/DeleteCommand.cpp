@@ -34,6 +34,8 @@ int runDelete(const Arguments &args)
         core::NUTreeObject *node = session.find(parsed.operands[i]);
         if (!node)
             return fail(archive + ": no such entry: " + parsed.operands[i] + " (nothing was deleted)");
+        if (isInsideImage(*node))
+            return fail(archive + ": " + insideImageProblem(*node) + " (nothing was deleted)");
         nodes.push_back(node);
         for (auto *file : EditSession::filesUnder(*node))
             deletedFiles.insert(file);

@@ -24,7 +24,9 @@ std::string withoutTrailingSlashes(std::string path)
 
 void collectFiles(core::NUTreeObject &node, std::vector<core::NUTreeObject *> &files)
 {
-    if (!node.hasChildrenList()) {
+    if (isInsideImage(node))
+        return;
+    if (!isFolder(node)) {
         files.push_back(&node);
         return;
     }
@@ -162,6 +164,21 @@ bool EditSession::save(int compression, std::string &message)
 std::string entryName(const core::NUTreeObject &node)
 {
     return withoutTrailingSlashes(node.pathName());
+}
+
+bool isFolder(const core::NUTreeObject &node)
+{
+    return node.hasChildrenList() && !node.isDiskImage() && !node.isInsideDiskImage();
+}
+
+bool isInsideImage(const core::NUTreeObject &node)
+{
+    return node.isInsideDiskImage();
+}
+
+std::string insideImageProblem(const core::NUTreeObject &node)
+{
+    return entryName(node) + " is inside a disk image, which this command takes as one file";
 }
 
 } // namespace quillane::tool

@@ -85,4 +85,11 @@ private:
 // "PATH" with its trailing "/" taken off, as messages name entries.
 std::string entryName(const core::NUTreeObject &node);
 
+// A folder of the archive (a disk image opens like one, but is one record, one file).
+bool isFolder(const core::NUTreeObject &node);
+// An entry inside a disk image: no record and no mirror file of its own; the commands here
+// take the image as one file. "...: NAME is inside a disk image ..." for messages.
+bool isInsideImage(const core::NUTreeObject &node);
+std::string insideImageProblem(const core::NUTreeObject &node);
+
 } // namespace quillane::tool

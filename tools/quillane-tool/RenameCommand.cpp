@@ -45,11 +45,13 @@ int runRename(const Arguments &args)
         return fail(archive + ": no such entry: " + parsed.operands[1]);
     if (to.empty())
         return fail(archive + ": the new name is empty");
+    if (isInsideImage(*from))
+        return fail(archive + ": " + insideImageProblem(*from));
 
     // TO is a folder of the archive: FROM goes into it under its own name (as mv does).
     core::NUTreeObject *folder = nullptr;
     std::string name;
-    if (core::NUTreeObject *existing = session.find(to); existing && existing->hasChildrenList()
+    if (core::NUTreeObject *existing = session.find(to); existing && isFolder(*existing)
         && existing != from) {
         folder = existing;
         name = from->fileName();
@@ -58,7 +60,7 @@ int runRename(const Arguments &args)
         name = slash == std::string::npos ? to : to.substr(slash + 1);
         if (slash != std::string::npos) {
             folder = session.find(to.substr(0, slash));
-            if (!folder || !folder->hasChildrenList())
+            if (!folder || !isFolder(*folder))
                 return fail(archive + ": no such folder: " + to.substr(0, slash));
         }
     }

@@ -80,7 +80,9 @@ int runSet(const Arguments &args)
         core::NUTreeObject *node = session.find(parsed.operands[i]);
         if (!node)
             return fail(archive + ": no such entry: " + parsed.operands[i] + " (nothing was changed)");
-        if (node->hasChildrenList())
+        if (isInsideImage(*node))
+            return fail(archive + ": " + insideImageProblem(*node) + " (nothing was changed)");
+        if (isFolder(*node))
             return fail(archive + ": " + entryName(*node)
                 + " is a folder, and folders have no attributes to set (nothing was changed)");
         files.push_back(node);
