@@ -209,7 +209,7 @@ TEST_F(DamagedArchiveCommands, ListTreeAndOpenShowWhatCanBeReadAndNameTheDamage)
     const fs::path truncated = damaged(truncatedInThird(), "truncated.shk");
     const auto list = tool({ "list", "--json", truncated.string() });
     EXPECT_EQ(list.exitCode, 1);
-    const auto listed = nlohmann::json::parse(list.out);
+    const auto listed = nlohmann::json::parse(list.out).at("records");
     ASSERT_EQ(listed.size(), 3u);
     EXPECT_EQ(listed[0]["fileName"], "ONE");
     EXPECT_TRUE(listed[0]["damage"].is_null());
@@ -233,7 +233,7 @@ TEST_F(DamagedArchiveCommands, ListTreeAndOpenShowWhatCanBeReadAndNameTheDamage)
     EXPECT_NE(tree.err.find("damaged: 4 of 5 records could be read"), std::string::npos) << tree.err;
 
     const auto treeJson = tool({ "tree", "--json", flipped.string() });
-    const auto roots = nlohmann::json::parse(treeJson.out);
+    const auto roots = nlohmann::json::parse(treeJson.out).at("children");
     int damagedRows = 0;
     for (const auto &node : roots)
         damagedRows += node.contains("damage");

@@ -31,9 +31,9 @@ int runOpen(const Arguments &args)
         mirror.pop_back();
     std::cout << mirror << '\n';
     // The mirror holds the intact records only: say so, and what is missing.
-    if (document.damage()) {
+    if (document->damage()) {
         std::cout.flush();
-        return reportDamage(archive.string(), *document.damage());
+        return reportDamage(archive.string(), *document->damage());
     }
     return 0;
 }
