@@ -22,16 +22,18 @@ std::string withoutTrailingSlashes(std::string path)
     return path;
 }
 
-void collectFiles(core::NUTreeObject &node, std::vector<core::NUTreeObject *> &files)
+// A disk image is one file (its mirror file); what it holds is walked only when asked for, as
+// when a PATH inside the image was named.
+void collectFiles(core::NUTreeObject &node, std::vector<core::NUTreeObject *> &files, bool inside)
 {
-    if (isInsideImage(node))
+    if (isInsideImage(node) && !inside)
         return;
-    if (!isFolder(node)) {
+    if (!isFolder(node) && !(isInsideImage(node) && node.hasChildrenList())) {
         files.push_back(&node);
         return;
     }
     for (std::size_t i = 0; i < node.countOfChildren(); ++i)
-        collectFiles(*node.childAt(i), files);
+        collectFiles(*node.childAt(i), files, inside);
 }
 
 } // namespace
@@ -106,7 +108,7 @@ core::NUTreeObject *EditSession::find(const std::string &path) const
 std::vector<core::NUTreeObject *> EditSession::filesUnder(core::NUTreeObject &node)
 {
     std::vector<core::NUTreeObject *> files;
-    collectFiles(node, files);
+    collectFiles(node, files, isInsideImage(node));
     return files;
 }
 
@@ -114,7 +116,7 @@ std::vector<core::NUTreeObject *> EditSession::allFiles() const
 {
     std::vector<core::NUTreeObject *> files;
     for (const auto &root : document_->arrayOfRootObjects())
-        collectFiles(*root, files);
+        collectFiles(*root, files, false);
     return files;
 }
 
@@ -178,7 +180,7 @@ bool isInsideImage(const core::NUTreeObject &node)
 
 std::string insideImageProblem(const core::NUTreeObject &node)
 {
-    return entryName(node) + " is inside a disk image, which this command takes as one file";
+    return entryName(node) + " is inside a disk image, and files inside disk images are read-only";
 }
 
 } // namespace quillane::tool

@@ -59,7 +59,8 @@ public:
     // trailing "/"); a record name with ":" ("DOCS:ONE") is taken too. nullptr when there is
     // none.
     core::NUTreeObject *find(const std::string &path) const;
-    // Every file entry at or under the node, in tree order.
+    // Every file entry at or under the node, in tree order; a disk image counts as one file,
+    // and a node inside an image gives the image's files at and under it.
     static std::vector<core::NUTreeObject *> filesUnder(core::NUTreeObject &node);
     // Every file entry of the archive.
     std::vector<core::NUTreeObject *> allFiles() const;
@@ -87,8 +88,8 @@ std::string entryName(const core::NUTreeObject &node);
 
 // A folder of the archive (a disk image opens like one, but is one record, one file).
 bool isFolder(const core::NUTreeObject &node);
-// An entry inside a disk image: no record and no mirror file of its own; the commands here
-// take the image as one file. "...: NAME is inside a disk image ..." for messages.
+// An entry inside a disk image: no record of its own, and its file is written from the image
+// when asked for. extract and print read such entries; the editing commands refuse them.
 bool isInsideImage(const core::NUTreeObject &node);
 std::string insideImageProblem(const core::NUTreeObject &node);
 

@@ -95,8 +95,6 @@ int runExtract(const Arguments &args)
                 missing.push_back(parsed.operands[i]);
                 continue;
             }
-            if (isInsideImage(*node))
-                return fail(archive.string() + ": " + insideImageProblem(*node));
             for (auto *file : EditSession::filesUnder(*node)) {
                 if (seen.insert(file).second)
                     files.push_back(file);

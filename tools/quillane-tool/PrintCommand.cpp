@@ -32,9 +32,7 @@ int runPrint(const Arguments &args)
     const core::NUTreeObject *node = session.find(path);
     if (!node)
         return fail(archive + ": no such entry: " + path);
-    if (isInsideImage(*node))
-        return fail(archive + ": " + insideImageProblem(*node));
-    if (isFolder(*node))
+    if (isFolder(*node) || (isInsideImage(*node) && node->hasChildrenList()))
         return fail(archive + ": " + entryName(*node) + " is a folder; print writes one file");
 
     std::ifstream in(session.mirrorPath(*node), std::ios::binary);
