@@ -59,10 +59,10 @@ bool checkReadable(const std::string &path, quillane::Error *error)
         return true;
     }
     const int reason = errno;
-    std::string sentence = reason == ENOENT ? "There is no file at " + path + "."
-        : reason == EACCES                  ? "You may not read " + path + "."
-        : reason == EISDIR ? path + " is a folder, not an archive."
-                           : path + " cannot be read.";
+    std::string sentence = reason == ENOENT ? "There is no file at " + path
+        : reason == EACCES                  ? "You may not read " + path
+        : reason == EISDIR ? path + " is a folder, not an archive"
+                           : path + " cannot be read";
     quillane::setError(error,
         { "NSPOSIXErrorDomain", reason, sentence + " (" + std::strerror(reason) + ")", {}, {}, {} });
     return false;

@@ -250,6 +250,22 @@ private:
     std::set<fs::path> emptyResourceForks_;
 };
 
+// The name a dropped file or folder gets in the archive: the drop's own naming, so that the
+// added entries are found again below the target.
+std::string archiveComponent(const std::string &name)
+{
+    return name;
+}
+
+// The path below the target folder at which the drop puts a staged file.
+std::string archivePathOf(const fs::path &relative)
+{
+    std::string path;
+    for (const fs::path &component : relative)
+        path += (path.empty() ? "" : "/") + archiveComponent(component.string());
+    return path;
+}
+
 int runAdd(const Arguments &args)
 {
     const ParsedArguments parsed = parseArguments(args,
@@ -329,7 +345,7 @@ int runAdd(const Arguments &args)
     std::vector<std::string> missing;
     std::vector<core::NUTreeObject *> added;
     for (const fs::path &staged : plan.stagedFiles()) {
-        const std::string path = prefix + staged.lexically_relative(staging.root()).string();
+        const std::string path = prefix + archivePathOf(staged.lexically_relative(staging.root()));
         core::NUTreeObject *node = session.find(path);
         if (!node) {
             missing.push_back(path);
