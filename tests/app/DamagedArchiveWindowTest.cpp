@@ -125,6 +125,8 @@ private Q_SLOTS:
         const core::NUTreeObject *four = model.nodeForIndex(model.index(0, 0));
         QCOMPARE(four->damage(), std::string("cut off 400 bytes into the record"));
         QCOMPARE(model.index(0, int(EntryColumn::Type)).data().toString(), QStringLiteral("Damaged"));
+        QCOMPARE(model.index(0, int(EntryColumn::Size)).data().toString(), QString()); // no file
+        QVERIFY(!four->isMirrorFile());
         const auto *entry = damage->entryForPath("TWO");
         QVERIFY(entry);
         QCOMPARE(entry->reason, std::string("data CRC mismatch in its data fork"));

@@ -143,6 +143,11 @@ bool writeArchive(int fd, const reader::RecordScan &scan, std::span<const std::u
 // and the record can be read with the missing room left empty.
 bool forksAreWhole(const reader::ScannedRecord &record)
 {
+    // Rooms of a few kilobytes are what comments and names get; a cut-off room larger than
+    // that is no comment to keep, and would cost as many bytes of padding.
+    constexpr std::uint64_t kLargestMissingRoom = 64 * 1024;
+    if (record.length - record.available > kLargestMissingRoom)
+        return false;
     const std::uint64_t end = record.offset + record.available;
     for (const auto &thread : record.threads) {
         const bool text = thread.threadClass == kNuThreadClassMessage
@@ -458,7 +463,11 @@ std::unique_ptr<ArchiveSalvage> ArchiveSalvage::open(const fs::path &path, Error
                 if (!record.reason.empty())
                     record.reason += "; ";
                 record.reason += reasonFor(err) + " in " + threadLabel(thread);
-                if (isCrcError(err)) {
+                // Only a fork's data is offered as "NAME (damaged)".
+                const bool fork = NuGetThreadID(thread) == kNuThreadIDDataFork
+                    || NuGetThreadID(thread) == kNuThreadIDRsrcFork
+                    || NuGetThreadID(thread) == kNuThreadIDDiskImage;
+                if (isCrcError(err) && fork) {
                     NuSetValue(test.archive, kNuValueIgnoreCRC, true);
                     crcOnly = crcOnly && testThread(test.archive, thread) == kNuErrNone;
                     NuSetValue(test.archive, kNuValueIgnoreCRC, false);

@@ -72,7 +72,8 @@ public:
     bool isDiskImage() const { return diskImageRole_ == DiskImageRole::Image; }
     bool isInsideDiskImage() const { return diskImageRole_ == DiskImageRole::Inside; }
     // A node of the mirror that is a file (an image holds its children in its bytes).
-    bool isMirrorFile() const { return isLeaf() || isDiskImage(); }
+    // A damaged record's row is a leaf without a file.
+    bool isMirrorFile() const { return (isLeaf() || isDiskImage()) && !isDamaged(); }
 
     // The key compare() orders by, computed once per pathName.
     const std::string &sortKey() const { return sortKey_; }
