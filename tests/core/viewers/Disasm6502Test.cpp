@@ -6,6 +6,8 @@
 
 #include <nlohmann/json.hpp>
 
+#include <cstdio>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -53,8 +55,12 @@ INSTANTIATE_TEST_SUITE_P(EdgeCases, Disassembly,
             0x2000,
             "$2000:   A9 00       LDA   #$00\n$2002:   20 ED FD    JSR   $FDED\n$2005:   60        "
             "  RTS\n" },
-        DisasmCase { "undefined_opcode", { 0x02, 0xFF }, 0x0300,
-            "$0300:   02          ???\n$0301:   FF          ???\n" }));
+        DisasmCase { "undefined_opcode", { 0x03, 0xFF }, 0x0300,
+            "$0300:   03          ???\n$0301:   FF          ???\n" },
+        DisasmCase { "undefined_opcode_with_operand_bytes", { 0x02, 0xFF, 0x60 }, 0x0300,
+            "$0300:   02 FF       ???\n$0302:   60          RTS\n" },
+        DisasmCase { "undefined_three_byte_opcode_cut_short", { 0xFC, 0x34 }, 0x0300,
+            "$0300:   FC 34       ???\n" }));
 
 // Every addressing mode's operand format, one opcode of each.
 INSTANTIATE_TEST_SUITE_P(AddressingModes, Disassembly,
@@ -185,21 +191,73 @@ TEST(Disasm6502, ShippedTableDescribesAll256Opcodes)
     ASSERT_EQ(lengths.size(), 256u);
     ASSERT_EQ(modes.size(), 256u);
     ASSERT_EQ(mnemonics.size(), 256u);
-    // Each mode implies the instruction length.
+    // Each mode implies the instruction length; undefined opcodes print no operand and take
+    // the length the processor gives them (checked against the processor in
+    // UndefinedOpcodesTakeThe65C02Lengths).
     const unsigned lengthOfMode[16] = { 2, 2, 2, 3, 2, 2, 3, 3, 1, 2, 1, 3, 2, 1, 3, 2 };
     int defined = 0;
     for (unsigned op = 0; op < 256; ++op) {
         const unsigned mode = modes[op].get<unsigned>();
         ASSERT_LT(mode, 16u) << op;
-        EXPECT_EQ(lengths[op].get<unsigned>(), lengthOfMode[mode]) << op;
         const std::string mnemonic = mnemonics[op].get<std::string>();
-        if (mnemonic == "???")
+        if (mnemonic == "???") {
             EXPECT_EQ(mode, 10u) << op;
-        else
+        } else {
+            EXPECT_EQ(lengths[op].get<unsigned>(), lengthOfMode[mode]) << op;
             ++defined;
+        }
     }
     // 151 NMOS 6502 opcodes plus the 27 the 65C02 of the enhanced IIe adds.
     EXPECT_EQ(defined, 178);
+}
+
+// The enhanced IIe's 65C02 steps over undefined opcodes as no-operations of fixed length:
+// $02 $22 $42 $62 $82 $C2 $E2 $44 $54 $D4 $F4 take one operand byte, $5C $DC $FC two, every
+// other undefined opcode none. A disassembly running through data has to take the same steps
+// to stay in line with the processor.
+TEST(Disasm6502, UndefinedOpcodesTakeThe65C02Lengths)
+{
+    const auto resource = quillane::resources::find("65C02");
+    ASSERT_TRUE(resource.has_value());
+    const auto table = nlohmann::json::parse(resource->begin(), resource->end());
+    const auto &mnemonics = table.at("Mnemonics");
+    const std::set<unsigned> twoBytes { 0x02, 0x22, 0x42, 0x62, 0x82, 0xC2, 0xE2, 0x44, 0x54,
+        0xD4, 0xF4 };
+    const std::set<unsigned> threeBytes { 0x5C, 0xDC, 0xFC };
+    const auto line = [](unsigned address, const std::string &bytes, const char *mnemonic) {
+        char text[64];
+        std::snprintf(text, sizeof text, "$%04X:   %-12s%s\n", address, bytes.c_str(), mnemonic);
+        return std::string(text);
+    };
+    int undefined = 0;
+    for (unsigned op = 0; op < 256; ++op) {
+        if (mnemonics[op].get<std::string>() != "???") {
+            EXPECT_FALSE(twoBytes.contains(op) || threeBytes.contains(op)) << op;
+            continue;
+        }
+        ++undefined;
+        const unsigned length = twoBytes.contains(op) ? 2 : threeBytes.contains(op) ? 3 : 1;
+        // The opcode, two one-byte undefined opcodes that a longer one takes as its operand,
+        // then an RTS that must come out in step.
+        const Bytes code { static_cast<std::uint8_t>(op), 0x03, 0x0B, 0x60 };
+        std::string bytes;
+        for (unsigned i = 0; i < length; ++i) {
+            char hex[4];
+            std::snprintf(hex, sizeof hex, "%02X", static_cast<unsigned>(code[i]));
+            bytes += (i ? " " : "") + std::string(hex);
+        }
+        std::string expected = line(0x0300, bytes, "???");
+        if (length <= 1)
+            expected += line(0x0301, "03", "???");
+        if (length <= 2)
+            expected += line(0x0302, "0B", "???");
+        expected += line(0x0303, "60", "RTS");
+        const auto listing = Disasm6502::generateListing(code, 0x0300);
+        ASSERT_TRUE(listing.has_value());
+        EXPECT_EQ(*listing, expected) << "opcode " << op;
+    }
+    // 256 less the 178 defined ones.
+    EXPECT_EQ(undefined, 78);
 }
 
 } // namespace
