@@ -169,6 +169,45 @@ TEST(NUTree, SiblingsSortCaseInsensitivelyAndFoldersAreMadeOnDemand)
             "  Docs/x|x|leaf", "DOCS/|DOCS|folder", "  DOCS/y|y|leaf" }));
 }
 
+// Names sort by code point after folding ASCII case, with no number or punctuation rules: both
+// the single build and node-by-node placing give this order, at the top and inside folders.
+TEST(NUTree, SortOrderFoldsCaseAndOtherwiseFollowsCodePoints)
+{
+    const std::vector<std::string> scrambled = { "b", "_x", "Zz", "A", "10", "a-b", "9" };
+    const std::vector<std::string> sorted = { "10", "9", "_x", "A", "a-b", "b", "Zz" };
+    std::vector<NUTreeRecord> records;
+    for (const auto &name : scrambled) {
+        records.push_back(fileRecord(name));
+        records.push_back(fileRecord("DIR/" + name));
+    }
+    std::vector<std::string> expected;
+    for (const auto &name : sorted) {
+        expected.push_back(name + "|" + name + "|leaf");
+        if (name == "b") { // "dir/" comes between "b" and "zz"
+            expected.push_back("DIR/|DIR|folder");
+            for (const auto &inner : sorted)
+                expected.push_back("  DIR/" + inner + "|" + inner + "|leaf");
+        }
+    }
+
+    auto built = NUTree::buildFromRecords(records);
+    ASSERT_TRUE(built);
+    EXPECT_EQ(flatten(*built), expected);
+    EXPECT_EQ(flatten(buildOneByOne(records)), expected);
+}
+
+TEST(NUTreeObject, CompareIgnoresCaseAndGivesTheSign)
+{
+    const auto node = [](const char *path) { return NUTreeObject(fileRecord(path)); };
+    EXPECT_EQ(node("Hello").compare(node("hELLO")), 0);
+    EXPECT_EQ(node("a").compare(node("B")), -1);
+    EXPECT_EQ(node("B").compare(node("a")), 1);
+    EXPECT_EQ(node("ab").compare(node("abc")), -1); // a prefix comes first
+    EXPECT_EQ(node("_").compare(node("a")), -1); // '_' sorts before the letters, either case
+    EXPECT_EQ(node("_").compare(node("A")), -1);
+    EXPECT_EQ(node("DIR/b").compare(node("DIR-b")), 1); // '/' is 0x2F, '-' 0x2D
+}
+
 // The single build and node-by-node placing are two code paths; they must agree on every
 // shape: duplicates, names differing in case, files and folders sharing a name, folders whose
 // own entry comes after their contents, deep paths.

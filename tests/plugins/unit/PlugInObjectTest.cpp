@@ -86,10 +86,34 @@ TEST(PreviewPlugInObject, EveryObjectHasItsOwnTable)
     EXPECT_EQ(instanceCountForFactory(kPreviewFactory), 0u);
 }
 
+// A generation already started runs to its end: cancelling neither releases the object nor
+// touches its table, and works without a request (or an object) too.
 TEST(PreviewPlugInObject, CancelDoesNothing)
 {
+    void *object = QuickLookGeneratorPluginFactory(nullptr, kQLGeneratorTypeID.toBytes());
+    ASSERT_NE(object, nullptr);
+    QLGeneratorInterfaceStruct *table = generatorTable(object);
+    void *answer = nullptr;
+    ASSERT_EQ(table->QueryInterface(object, kQLGeneratorCallbacksInterfaceID.toBytes(), &answer),
+        kPlugInOK);
+    const QLGeneratorInterfaceStruct before = *table;
+
+    table->CancelPreviewGeneration(object, nullptr);
+    table->CancelThumbnailGeneration(object, nullptr);
     CancelPreviewGeneration(nullptr, nullptr);
     CancelThumbnailGeneration(nullptr, nullptr);
+
+    EXPECT_EQ(generatorTable(object), table);
+    EXPECT_EQ(table->GeneratePreviewForURL, before.GeneratePreviewForURL);
+    EXPECT_EQ(table->GenerateThumbnailForURL, before.GenerateThumbnailForURL);
+    EXPECT_EQ(table->CancelPreviewGeneration, before.CancelPreviewGeneration);
+    EXPECT_EQ(table->CancelThumbnailGeneration, before.CancelThumbnailGeneration);
+    EXPECT_EQ(instanceCountForFactory(kPreviewFactory), 1u);
+    EXPECT_EQ(table->AddRef(object), 3u); // factory + query + this: no reference was dropped
+    EXPECT_EQ(table->Release(object), 2u);
+    EXPECT_EQ(table->Release(object), 1u);
+    EXPECT_EQ(table->Release(object), 0u);
+    EXPECT_EQ(instanceCountForFactory(kPreviewFactory), 0u);
 }
 
 TEST(ImporterPlugInObject, FactoryAcceptsOnlyTheImporterType)
