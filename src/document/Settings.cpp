@@ -26,22 +26,17 @@ const nlohmann::json &defaults()
 } // namespace
 
 Settings::Settings()
-    : store_(new QSettings(QStringLiteral("Quillane"), QStringLiteral("Quillane")))
-    , ownsStore_(true)
+    : ownStore_(std::make_unique<QSettings>(QStringLiteral("Quillane"), QStringLiteral("Quillane")))
+    , store_(ownStore_.get())
 {
 }
 
 Settings::Settings(QSettings &store)
     : store_(&store)
-    , ownsStore_(false)
 {
 }
 
-Settings::~Settings()
-{
-    if (ownsStore_)
-        delete store_;
-}
+Settings::~Settings() = default;
 
 std::optional<QVariant> Settings::defaultValue(const char *key)
 {

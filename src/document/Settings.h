@@ -3,6 +3,7 @@
 #include <QString>
 #include <QVariant>
 
+#include <memory>
 #include <optional>
 
 class QSettings;
@@ -37,8 +38,8 @@ public:
 private:
     QVariant value(const char *key) const;
 
+    std::unique_ptr<QSettings> ownStore_; // empty when the caller gave the store
     QSettings *store_;
-    bool ownsStore_;
 };
 
 } // namespace quillane::document
