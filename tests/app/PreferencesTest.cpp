@@ -11,6 +11,7 @@
 #include <QAction>
 #include <QButtonGroup>
 #include <QCheckBox>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
@@ -121,6 +122,26 @@ private Q_SLOTS:
             QCOMPARE(settings.compressionFormat(), stored ? chosen : before);
             QVERIFY(settings.savedArchiveName() != QStringLiteral("Ignored"));
         }
+    }
+
+    // Deflate and bzip2 archives do not open in ShrinkIt on an Apple II, and a save rewrites
+    // every record in the chosen format: the pane says so inside the compression box.
+    void compressionBoxWarnsAboutFormatsShrinkItCannotRead()
+    {
+        PreferencesWindowController window;
+        window.openWindow();
+        window.selectPreferencesForItem(window.toolbarSelectableItems().at(1), false);
+        AdvancedPreferencesViewController *pane = window.advancedPreferences();
+        const QLabel *note = pane->ui()->compressionNote;
+        QVERIFY(note->isVisible());
+        QVERIFY(note->wordWrap());
+        QCOMPARE(note->parentWidget(), pane->ui()->compressionBox);
+        for (const char *word : { "ShrinkIt", "Apple II", "Deflate", "bzip2", "every record" })
+            QVERIFY2(note->text().contains(QLatin1String(word)), word);
+        // Below the grid, not a cell of it: the buttons keep their values.
+        QCOMPARE(pane->ui()->compressionMatrix->indexOf(note), -1);
+        QCOMPARE(pane->compressionMatrix()->buttons().size(), 8);
+        window.close();
     }
 
     void cellRowOneColumnOneIsLzw2()
