@@ -7,6 +7,7 @@
 #include "app/prefs/PreferencesWindowController.h"
 #include "app/window/NUWindowController.h"
 #include "core/convert/TypesConvert.h"
+#include "core/tree/KeptProdosTypes.h"
 #include "core/filetypes/AppleFileType.h"
 #include "core/item/NuFXAttributeBlock.h"
 #include "core/resources/Resources.h"
@@ -115,16 +116,13 @@ bool AppDelegate::checkFileAtPath(
 {
     fileType = 0;
     auxType = 0;
-    Error error;
-    const auto attributes = platform::fileAttributes(path, &error);
-    if (!attributes) {
-        document::Log::line(error.message());
+    const auto types = core::exactProdosTypes(path);
+    if (!types) {
+        document::Log::line("The file type of " + path.string() + " cannot be read");
         return false;
     }
-    const auto types = core::TypesConvert::osxFileAttributes(
-        { attributes->hfsTypeCode, attributes->hfsCreatorCode }, 1);
-    fileType = types.fileType;
-    auxType = types.auxType;
+    fileType = types->fileType;
+    auxType = types->auxType;
     return true;
 }
 

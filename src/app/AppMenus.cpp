@@ -92,8 +92,19 @@ void AppMenus::install(QMainWindow *window, NUWindowController *controller)
     if (controller)
         QObject::connect(saveItem, &QAction::triggered, controller,
             [controller] { controller->saveDocument(); });
-    else
-        saveItem->setEnabled(false);
+    // A read-only archive is never written.
+    saveItem->setEnabled(controller && !controller->isReadOnly());
+    QAction *revertItem = file->addAction(QStringLiteral("Re&vert to Saved"));
+    revertItem->setObjectName(QStringLiteral("revertItem"));
+    if (controller) {
+        QObject::connect(revertItem, &QAction::triggered, controller,
+            [controller] { controller->askRevertToSaved(); });
+        QObject::connect(file, &QMenu::aboutToShow, revertItem, [controller, revertItem] {
+            revertItem->setEnabled(controller->canRevertToSaved());
+        });
+    } else {
+        revertItem->setEnabled(false);
+    }
     extend(MenuPlace::FileDocument, file, controller);
     file->addSeparator();
 
@@ -117,6 +128,11 @@ void AppMenus::install(QMainWindow *window, NUWindowController *controller)
     quitItem->setMenuRole(QAction::QuitRole);
 
     if (controller) {
+        // The one place the Edit menu is made; its items come through MenuPlace::Edit.
+        QMenu *edit = bar->addMenu(QStringLiteral("&Edit"));
+        edit->setObjectName(QStringLiteral("editMenu"));
+        extend(MenuPlace::Edit, edit, controller);
+
         QMenu *archive = bar->addMenu(QStringLiteral("&Archive"));
         archive->setObjectName(QStringLiteral("archiveMenu"));
         QAction *preview = archive->addAction(QStringLiteral("&Preview"), controller,

@@ -103,7 +103,8 @@ bool addRecord(NuArchive *archive, const PackrillArchiveItem &item, std::uint64_
 {
     setError(error, {});
     const bool diskImage = item.storageType == 512 || item.storageType == 524;
-    const bool hasResourceFork = resourceFork && !resourceFork->empty();
+    // An empty resource fork is still a fork: the record stays an extended one.
+    const bool hasResourceFork = resourceFork.has_value() && !diskImage;
 
     const auto [name, fileSysInfo] = storageName(item);
     const auto nameMOR = core::utf8ToMacRoman(name);
@@ -125,7 +126,7 @@ bool addRecord(NuArchive *archive, const PackrillArchiveItem &item, std::uint64_
                     + std::to_string(item.storageType) + "-byte blocks."));
         return false;
     }
-    if (diskImage && hasResourceFork) {
+    if (diskImage && resourceFork && !resourceFork->empty()) {
         setError(error,
             archiveError(kNuErrBadData,
                 "The disk image \"" + item.fileName + "\" cannot have a resource fork."));

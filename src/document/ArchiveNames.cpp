@@ -2,6 +2,8 @@
 
 #include "document/Settings.h"
 
+#include <sys/stat.h>
+#include <sys/statvfs.h>
 #include <unistd.h>
 
 namespace quillane::document {
@@ -31,6 +33,22 @@ std::filesystem::path makeArchivePathName(
     const std::filesystem::path &folder, const Settings &settings)
 {
     return makeArchivePathName(folder, settings.savedArchiveName().toStdString());
+}
+
+bool archiveFileIsReadOnly(const std::filesystem::path &path)
+{
+    struct stat info { };
+    if (::stat(path.c_str(), &info) != 0)
+        return false; // not there: opening says so
+    if ((info.st_mode & 0222) == 0 || ::access(path.c_str(), W_OK) != 0)
+        return true;
+    struct statvfs volume { };
+    if (::statvfs(path.c_str(), &volume) == 0 && (volume.f_flag & ST_RDONLY))
+        return true;
+    std::filesystem::path folder = path.parent_path();
+    if (folder.empty())
+        folder = ".";
+    return ::access(folder.c_str(), W_OK) != 0;
 }
 
 Error readOnlyVolumeError()

@@ -26,6 +26,11 @@ std::filesystem::path makeArchivePathName(
 std::optional<std::filesystem::path> newDocumentTarget(
     const std::filesystem::path &chosenPath, bool autoOverWrite, Error *error = nullptr);
 
+// Whether an archive file can only be read: it has no write permission (also for root, who
+// could write it anyway), it lies on a read-only volume, or its folder cannot take the new
+// file a save writes beside it. Such an archive opens read-only.
+bool archiveFileIsReadOnly(const std::filesystem::path &path);
+
 // The alert errors of New and of opening, with the texts users know.
 Error readOnlyVolumeError();
 Error fileExistsError();

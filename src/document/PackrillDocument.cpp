@@ -1,9 +1,10 @@
 #include "document/PackrillDocument.h"
 
 #include "archive/PackrillArchive.h"
-#include "document/DiskImageEntries.h"
+#include "core/names/StoredName.h"
 #include "core/tree/KeptProdosTypes.h"
 #include "document/ArchiveNames.h"
+#include "document/DiskImageEntries.h"
 #include "document/Log.h"
 #include "document/MirrorAttributes.h"
 #include "document/MirrorNames.h"
@@ -24,6 +25,9 @@
 namespace quillane::document {
 
 namespace {
+
+// A file with both forks (its resource fork may be empty).
+constexpr std::uint16_t kExtendedStorageType = 5;
 
 std::string withTrailingSlash(std::string path)
 {
@@ -99,6 +103,19 @@ bool writeOpenStateAfterOpen(const std::filesystem::path &mirror,
     return writeOpenState(mirror, state);
 }
 
+// The record's name, or the name it is shown and saved under when NufxLib would refuse to
+// write it back (empty, or starting with its separator); such a change is logged.
+std::string writableRecordName(const core::PackrillArchiveItem &item)
+{
+    const char separator = separatorChar(item).value_or(':');
+    if (!item.fileName.empty() && item.fileName.front() != separator)
+        return item.fileName;
+    std::string stored = core::storedNameForRecordName(item.fileName, separator).name;
+    Log::line("The record \u201C" + item.fileName + "\u201D is shown and saved as \u201C"
+        + stored + "\u201D: a NuFX record name may not be empty or start with its separator");
+    return stored;
+}
+
 } // namespace
 
 PackrillDocument::PackrillDocument()
@@ -135,11 +152,8 @@ bool PackrillDocument::readFromURL(const std::filesystem::path &url, Error *erro
                 url.string() + " is a folder, not an archive", {}, { "OK" } });
         return false;
     }
-    // Only an archive that can later be rewritten is opened.
-    if (::access(url.c_str(), W_OK) != 0) {
-        setError(error, readOnlyArchiveError());
-        return false;
-    }
+    // An archive that cannot be rewritten is opened all the same, read-only.
+    const bool readOnly = archiveFileIsReadOnly(url);
     if (!hasMirror()) {
         setError(error,
             { kCocoaErrorDomain, kFileWriteUnknownError, "The archive could not be opened.",
@@ -153,6 +167,7 @@ bool PackrillDocument::readFromURL(const std::filesystem::path &url, Error *erro
         return readDamagedArchive(url, error);
     originalURL_ = url;
     isDirty_ = false;
+    readOnly_ = readOnly;
     if (!archive->readArchive(error))
         return readDamagedArchive(url, error);
     auto items = archive->items(error);
@@ -192,13 +207,14 @@ bool PackrillDocument::createArchiveInSituWithItems(archive::PackrillArchive &ar
     order.reserve(items.size());
     MirrorWriter writer;
     for (const core::PackrillArchiveItem &item : items) {
-        const auto placement = planner.place(splitRecordName(item.fileName, separatorChar(item)));
+        const std::string recordName = writableRecordName(item);
+        const auto placement = planner.place(splitRecordName(recordName, separatorChar(item)));
         auto problem = [&](const std::string &what) {
             problems.push_back("\u201C" + item.fileName + "\u201D: " + what);
         };
         MirrorFile file;
         file.file = mirror / placement.relativePath;
-        file.recordName = item.fileName;
+        file.recordName = recordName;
         file.relativePath = placement.relativePath;
         file.renamed = placement.renamed;
         // An empty fork reads as none anyway; asking would cost a record look-up each.
@@ -206,6 +222,8 @@ bool PackrillDocument::createArchiveInSituWithItems(archive::PackrillArchive &ar
             file.dataFork = archive.contentsOfDataForkForItem(item);
         if (item.resourceForkUncompressedSize > 0)
             file.resourceFork = archive.contentsOfResourceForkForItem(item);
+        else if (!item.isDisk && item.storageType == kExtendedStorageType)
+            file.resourceFork.emplace(); // an extended file whose resource fork is empty
         const std::uint32_t expectedData
             = item.isDisk ? item.diskUncompressedSize : item.dataForkUncompressedSize;
         if (!file.dataFork && expectedData > 0) {

@@ -47,7 +47,9 @@ public:
     // A damaged archive (one NufxLib cannot read to the end) opens read-only with its intact
     // records in the mirror and a row per damaged record; damage() says what was found.
     const std::optional<DamageReport> &damage() const { return damage_; }
-    // Read-only documents are never saved: a damaged archive, or a file that cannot be written.
+    // Read-only documents are never saved: a damaged archive, or a file that cannot be written
+    // (readFromURL sets it for a file without write permission, on a read-only volume or in a
+    // folder that cannot be written). The window then offers no edits.
     bool isReadOnly() const { return readOnly_; }
     void setReadOnly(bool readOnly) { readOnly_ = readOnly; }
     // The damaged archive's intact records, byte for byte, as a new archive at out (all or

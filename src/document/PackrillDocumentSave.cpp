@@ -5,6 +5,7 @@
 
 #include "archive/PackrillArchive.h"
 #include "core/tree/KeptProdosTypes.h"
+#include "document/ArchiveNames.h"
 #include "document/Log.h"
 #include "document/MirrorAttributes.h"
 #include "document/OpenState.h"
@@ -416,8 +417,15 @@ bool PackrillDocument::buildSavedArchive(
     // the archive is written afresh.
     Error archiveError;
     std::unique_ptr<archive::PackrillArchive> archive;
-    if (std::filesystem::is_regular_file(target, ec)
-        && std::filesystem::copy_file(target, temporary.path(), ec) && !ec) {
+    if (std::filesystem::is_regular_file(target, ec)) {
+        // A copy that cannot be made (the disk is full) fails the save with its one reason;
+        // opening a partial copy would report every record as damaged instead.
+        if (!std::filesystem::copy_file(target, temporary.path(), ec) || ec) {
+            const std::string why = ec ? ec.message() : "the copy failed";
+            temporary.discard();
+            setError(error, saveError(target, "The working copy could not be made: " + why));
+            return false;
+        }
         archive = archive::PackrillArchive::create(temporary.path(), &archiveError);
         if (archive && !keepUntouchedRecords(plan, *archive))
             archive.reset();

@@ -73,6 +73,59 @@ private Q_SLOTS:
         QVERIFY(fs::exists(space.mirror / "t"));
     }
 
+    // A file manager copies exactly the files the uri-list names: each top-level file's
+    // companion is listed beside it (when it has one), so its fork, Finder info and dates
+    // arrive. The copier here is cp, keeping times and extended attributes as file managers do.
+    void dragOutListsEachTopLevelFilesCompanion()
+    {
+        Workspace space;
+        test::MirrorFile forked = mirrorFile("with fork", 0xB3, 0x0100);
+        forked.resourceFork = test::bytes({ 9, 8, 7, 6 });
+        test::writeMirrorFile(space.mirror / "forked", forked);
+        space.reloadTree();
+        platform::FileAttributes dated = *platform::fileAttributes(space.mirror / "forked");
+        dated.modificationDate = 946684800; // 2000-01-01
+        dated.creationDate = 631152000; // 1990-01-01
+        QVERIFY(platform::setFileAttributes(space.mirror / "forked", dated));
+
+        std::unique_ptr<EntryDragMimeData> data(
+            space.editing().outlineDragData({ space.node("forked"), space.node("t"), space.node("B/") }));
+        const QList<QUrl> urls = data->urls();
+        const fs::path staged = *data->stagingFolder();
+        QStringList listed;
+        for (const QUrl &url : urls)
+            listed << QString::fromStdString(fs::path(url.toLocalFile().toStdString()).filename().string());
+        QVERIFY2(listed.contains(QStringLiteral("forked")), qPrintable(listed.join(' ')));
+        QVERIFY2(listed.contains(QStringLiteral("._forked")), qPrintable(listed.join(' ')));
+        // Every companion that exists is listed right after its file, and none that does not.
+        for (const QString &name : { QStringLiteral("forked"), QStringLiteral("t") }) {
+            const bool exists = fs::exists(staged / ("._" + name.toStdString()));
+            QCOMPARE(listed.contains(QStringLiteral("._") + name), exists);
+            if (exists)
+                QCOMPARE(listed.indexOf(QStringLiteral("._") + name), listed.indexOf(name) + 1);
+        }
+        QVERIFY(!listed.contains(QStringLiteral("._B")));
+
+        const fs::path desk = space.temp.path() / "desk";
+        fs::create_directories(desk);
+        std::vector<std::string> argv { "cp", "-R", "--preserve=mode,timestamps,xattr" };
+        for (const QUrl &url : urls)
+            argv.push_back(url.toLocalFile().toStdString());
+        argv.push_back(desk.string());
+        const auto copied = test::run(argv);
+        QVERIFY2(copied.exitCode == 0, copied.err.c_str());
+        QCOMPARE(platform::getExtendedAttribute(desk / "forked", platform::kResourceForkAttribute),
+            std::optional<std::vector<std::uint8_t>>(test::bytes({ 9, 8, 7, 6 })));
+        const auto arrived = platform::fileAttributes(desk / "forked");
+        QVERIFY(arrived);
+        QCOMPARE(arrived->hfsTypeCode, dated.hfsTypeCode);
+        QCOMPARE(arrived->hfsCreatorCode, dated.hfsCreatorCode);
+        QCOMPARE(arrived->modificationDate, dated.modificationDate);
+        QCOMPARE(arrived->creationDate, dated.creationDate);
+        expectCarried(space.mirror / "t", desk / "t");
+        expectCarried(space.mirror / "B" / "sub" / "z", desk / "B" / "sub" / "z");
+    }
+
     void theListCopiesWithJobsOneAfterTheOther()
     {
         Workspace space;

@@ -435,18 +435,27 @@ TEST_F(DocumentTest, OpenRefusesMissingFilesFoldersAndDamagedArchives)
     EXPECT_EQ(readFile(path("flipped.shk")), flipped) << "the damaged file is never written";
 }
 
-TEST_F(DocumentTest, ReadOnlyArchiveIsNotOpened)
+// A read-only archive file (no write permission, even for root) opens read-only: it can be
+// browsed, and a save is refused with its own reason instead of rewriting the file.
+TEST_F(DocumentTest, ReadOnlyArchiveOpensReadOnly)
 {
-    if (geteuid() == 0)
-        GTEST_SKIP() << "root may write every file";
     makeArchive(path("ro.shk"), { { "A", ':', bytesOf("a") } });
+    makeArchive(path("rw.shk"), { { "A", ':', bytesOf("a") } });
     fs::permissions(path("ro.shk"), fs::perms(0444));
+    const auto before = fs::last_write_time(path("ro.shk"));
     PackrillDocument doc;
     Error error;
-    EXPECT_FALSE(doc.readFromURL(path("ro.shk"), &error));
-    EXPECT_EQ(error.failureReason, "The file resides on a volume that is read only.");
-    EXPECT_EQ(error.recoverySuggestion, "Copy the file to a writable volume and try again.");
-    EXPECT_EQ(error.code, 512);
+    ASSERT_TRUE(doc.readFromURL(path("ro.shk"), &error)) << error.message();
+    EXPECT_TRUE(doc.isReadOnly());
+    ASSERT_EQ(doc.arrayOfRootObjects().size(), 1u);
+    doc.setIsDirty(true);
+    EXPECT_FALSE(doc.saveDocument(0, &error));
+    EXPECT_NE(error.failureReason.find("read-only"), std::string::npos) << error.message();
+    EXPECT_EQ(fs::last_write_time(path("ro.shk")), before);
+
+    PackrillDocument writable;
+    ASSERT_TRUE(writable.readFromURL(path("rw.shk"), &error)) << error.message();
+    EXPECT_FALSE(writable.isReadOnly());
 }
 
 TEST_F(DocumentTest, TreeRecordsComeFromTheMirrorFiles)

@@ -87,7 +87,9 @@ QMenu *EditingController::contextMenuFor(const QPoint &position)
     auto add = [&](ContextCommand tag, const QString &title, auto action) {
         QAction *item = menu->addAction(title, this, action);
         item->setData(static_cast<int>(tag));
-        item->setEnabled(state.enabled(tag));
+        const bool edits = tag == ContextCommand::EditAttributes || tag == ContextCommand::Remove
+            || tag == ContextCommand::AddDiskImage;
+        item->setEnabled(state.enabled(tag) && !(edits && window_.isBusy()));
     };
     add(ContextCommand::EditAttributes, QStringLiteral("Edit Attributes…"), [this, pathName] {
         if (NUTreeObject *target = nodeForPathName(pathName))
@@ -179,21 +181,60 @@ void EditingController::editSelectedAttributes()
 
 namespace {
 
+// Edit > Undo and Redo, named after the edit they act on and enabled only when there is one.
+const MenuExtension undoItems { [](MenuPlace place, QMenu *menu, NUWindowController *window) {
+    if (place != MenuPlace::Edit || !window)
+        return;
+    QAction *undo = menu->addAction(QStringLiteral("&Undo"), window, [window] {
+        if (EditingController *editing = EditingController::of(window))
+            editing->undo();
+    });
+    undo->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Z));
+    undo->setObjectName(QStringLiteral("undoItem"));
+    QAction *redo = menu->addAction(QStringLiteral("&Redo"), window, [window] {
+        if (EditingController *editing = EditingController::of(window))
+            editing->redo();
+    });
+    redo->setShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Z));
+    redo->setObjectName(QStringLiteral("redoItem"));
+    auto update = [window, undo, redo] {
+        EditingController *editing = EditingController::of(window);
+        undo->setEnabled(editing && editing->canUndo());
+        redo->setEnabled(editing && editing->canRedo());
+        undo->setText(editing ? editing->undoTitle() : QStringLiteral("Undo"));
+        redo->setText(editing ? editing->redoTitle() : QStringLiteral("Redo"));
+    };
+    // The menu is made before the editing controller: it is looked up when the menu opens,
+    // and the items follow the history from then on.
+    QObject::connect(menu, &QMenu::aboutToShow, undo, update);
+    QObject::connect(window, &NUWindowController::dirtyChanged, undo, update);
+    QObject::connect(window, &NUWindowController::reverted, undo, update);
+    update();
+    menu->addSeparator();
+} };
+
 const MenuExtension editingItems { [](MenuPlace place, QMenu *menu, NUWindowController *window) {
     if (place != MenuPlace::Archive || !window)
         return;
     menu->addSeparator();
-    auto add = [&](const QString &title, const QKeySequence &keys, auto command) {
+    auto add = [&](const QString &title, const QKeySequence &keys, auto command,
+                   bool edits = true) {
         QAction *item = menu->addAction(title, window, [window, command] {
             if (EditingController *editing = EditingController::of(window))
                 command(*editing);
         });
         item->setShortcut(keys);
+        // Edits are offered only while the window may change its archive (not read-only).
+        if (edits) {
+            item->setEnabled(!window->isReadOnly());
+            QObject::connect(menu, &QMenu::aboutToShow, item,
+                [window, item] { item->setEnabled(!window->isBusy()); });
+        }
     };
     add(QStringLiteral("E&xtract…"), QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_E),
-        [](EditingController &editing) { editing.extractSelection(); });
+        [](EditingController &editing) { editing.extractSelection(); }, false);
     add(QStringLiteral("Extract &All…"), QKeySequence(Qt::CTRL | Qt::ALT | Qt::Key_E),
-        [](EditingController &editing) { editing.extractAll(); });
+        [](EditingController &editing) { editing.extractAll(); }, false);
     add(QStringLiteral("Edit &Attributes…"), QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_I),
         [](EditingController &editing) { editing.editSelectedAttributes(); });
     add(QStringLiteral("Add &Disk Image…"), QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_D),

@@ -71,6 +71,56 @@ EditingController::EditingController(NUWindowController &window)
     // The Delete key on the outline removes its selection.
     window.nuOutlineView()->installEventFilter(this);
     watchDiskImageSelection();
+    // A revert reads the archive again: nothing held for Undo belongs to it any more.
+    connect(&window, &NUWindowController::reverted, this, [this] {
+        arrayOfDraggedNodes_.clear();
+        editor_->history().clear();
+        Q_EMIT historyChanged();
+    });
+}
+
+void EditingController::undo()
+{
+    if (window_.isBusy() || !editor_->history().canUndo())
+        return;
+    arrayOfDraggedNodes_.clear(); // the tree is built again
+    if (!editor_->undo())
+        window_.showError({ kCocoaErrorDomain, kFileWriteUnknownError,
+            "The edit could not be undone completely.",
+            "Some entries could not be put back; the log names them.", {}, { "OK" } });
+    Q_EMIT historyChanged();
+}
+
+void EditingController::redo()
+{
+    if (window_.isBusy() || !editor_->history().canRedo())
+        return;
+    arrayOfDraggedNodes_.clear();
+    if (!editor_->redo())
+        window_.showError({ kCocoaErrorDomain, kFileWriteUnknownError,
+            "The edit could not be redone completely.",
+            "Some entries could not be put back; the log names them.", {}, { "OK" } });
+    Q_EMIT historyChanged();
+}
+
+bool EditingController::canUndo() const
+{
+    return !window_.isBusy() && editor_->history().canUndo();
+}
+
+bool EditingController::canRedo() const
+{
+    return !window_.isBusy() && editor_->history().canRedo();
+}
+
+QString EditingController::undoTitle() const
+{
+    return QString::fromStdString(editor_->history().undoName());
+}
+
+QString EditingController::redoTitle() const
+{
+    return QString::fromStdString(editor_->history().redoName());
 }
 
 bool EditingController::eventFilter(QObject *watched, QEvent *event)
@@ -161,6 +211,7 @@ void EditingController::entryDidChange(NUTreeObject *node)
 void EditingController::setDirty(bool)
 {
     window_.setDirty();
+    Q_EMIT historyChanged(); // every edit, undo and redo ends here
 }
 
 // ----- finding entries

@@ -95,6 +95,14 @@ public:
     void extractSelection();
     void extractAll();
 
+    // ----- Edit > Undo and Redo (the editor's history)
+    void undo();
+    void redo();
+    bool canUndo() const;
+    bool canRedo() const;
+    QString undoTitle() const; // "Undo Remove 3 Items"
+    QString redoTitle() const;
+
     core::NUTreeObject *nodeForPathName(const QString &pathName) const;
     // The entries the window's commands act on: the tree's selection, or the list's.
     QList<core::NUTreeObject *> commandNodes() const;
@@ -127,6 +135,10 @@ public:
     void treeDidChange() override;
     void entryDidChange(core::NUTreeObject *node) override;
     void setDirty(bool recount) override;
+
+Q_SIGNALS:
+    // An edit was made, undone or redone, or the history was dropped.
+    void historyChanged();
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;

@@ -117,9 +117,17 @@ QVariant EntryDragMimeData::retrieveData(const QString &mimeType, QMetaType type
     if (!staged_) {
         staged_ = StagingArea::makeFolder();
         if (staged_) {
-            for (const QString &name : writePromisedFiles(*staged_))
-                stagedUrls_ << QUrl::fromLocalFile(
-                    QString::fromStdString((*staged_ / name.toStdString()).string()));
+            for (const QString &name : writePromisedFiles(*staged_)) {
+                const std::filesystem::path file = *staged_ / name.toStdString();
+                stagedUrls_ << QUrl::fromLocalFile(QString::fromStdString(file.string()));
+                // File managers copy exactly the files listed: a file's resource fork and
+                // Finder info travel only when its companion is listed beside it.
+                const std::filesystem::path companion
+                    = *staged_ / ("._" + name.toStdString());
+                std::error_code ec;
+                if (std::filesystem::is_regular_file(std::filesystem::symlink_status(companion, ec)))
+                    stagedUrls_ << QUrl::fromLocalFile(QString::fromStdString(companion.string()));
+            }
         }
     }
     // As the bytes of a uri-list: every requested form (urls(), the X11 selection) converts

@@ -1,6 +1,9 @@
 #include "app/info/MoreFileInfoWindowController.h"
 
+#include "app/window/EntryColumns.h"
+
 #include "core/convert/TypesConvert.h"
+#include "core/tree/KeptProdosTypes.h"
 #include "core/filetypes/AppleFileType.h"
 #include "core/item/NuFXAttributeBlock.h"
 #include "document/Log.h"
@@ -65,6 +68,9 @@ QString MoreFileInfoWindowController::windowTitleForPath(const std::filesystem::
 
 QString MoreFileInfoWindowController::standardDateText(std::int64_t unixTime)
 {
+    if (unixTime == 0)
+        return QString(); // a record without a date
+
     const QDateTime date = QDateTime::fromSecsSinceEpoch(unixTime);
     const int offset = date.offsetFromUtc();
     const int minutes = std::abs(offset) / 60;
@@ -83,14 +89,14 @@ void MoreFileInfoWindowController::awakeFromNib(const core::AppleFileType *fileT
         document::Log::line("File does not exists:" + error.message());
         return;
     }
-    const auto types = core::TypesConvert::osxFileAttributes(
-        { attributes->hfsTypeCode, attributes->hfsCreatorCode }, 1);
+    const auto types = core::exactProdosTypes(pathName_,
+        { attributes->hfsTypeCode, attributes->hfsCreatorCode }, core::kFileSysProDOS);
     std::optional<std::string> description;
     if (fileTypes)
         description = fileTypes->descriptionForFileType(
             static_cast<std::uint16_t>(types.fileType), types.auxType);
 
-    ui_->fileNameText->setText(QString::fromStdString(pathName_.filename().string()));
+    ui_->fileNameText->setText(displayedEntryName(pathName_.filename().string()));
     // A file without a block (put into the mirror by another program) has no archive facts.
     if (const auto bytes = platform::getExtendedAttribute(pathName_, platform::kNuFXAttribute);
         bytes && !bytes->empty()) {

@@ -27,4 +27,13 @@ QString entryColumnTitle(EntryColumn column)
     return {};
 }
 
+QString displayedEntryName(const std::string &mirrorName)
+{
+    QString name = QString::fromStdString(mirrorName);
+    if (name.startsWith(QLatin1String("%2E")))
+        name.replace(0, 3, QLatin1Char('.'));
+    name.replace(QLatin1String("%2F"), QLatin1String("/"));
+    return name;
+}
+
 } // namespace quillane::app

@@ -2,6 +2,8 @@
 
 #include <QString>
 
+#include <string>
+
 namespace quillane::app {
 
 // The columns of the tree and of the list, in the order the window shows them.
@@ -20,6 +22,11 @@ enum class EntryColumn : int {
 inline constexpr int kEntryColumnCount = static_cast<int>(EntryColumn::Count);
 
 QString entryColumnTitle(EntryColumn column);
+
+// An entry's name as the window shows it: the mirror's escapes of characters a host name
+// cannot hold ("%2F" for a "/" inside a record name component, "%2E" for a leading ".")
+// shown as the characters they stand for.
+QString displayedEntryName(const std::string &mirrorName);
 
 // Role under which both models give the value the column sorts by (size as a number).
 inline constexpr int kSortRole = 0x0100 + 1; // Qt::UserRole + 1

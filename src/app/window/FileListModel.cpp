@@ -20,7 +20,7 @@ void FileListModel::setRecords(std::vector<core::NUTreeRecord> records)
     names_.clear();
     names_.reserve(records_.size());
     for (const auto &record : records_)
-        names_.push_back(QString::fromStdString(core::lastPathComponent(record.pathName)));
+        names_.push_back(displayedEntryName(core::lastPathComponent(record.pathName)));
     endResetModel();
 }
 

@@ -181,7 +181,7 @@ QVariant NUTreeModel::data(const QModelIndex &index, int role) const
     if (role == Qt::DisplayRole || role == kSortRole) {
         switch (column) {
         case EntryColumn::Name:
-            return QString::fromStdString(node->fileName());
+            return displayedEntryName(node->fileName());
         case EntryColumn::Type:
             return QString::fromStdString(node->fileTypeText());
         case EntryColumn::AuxType:

@@ -28,6 +28,8 @@
 #include <QPushButton>
 #include <QTabWidget>
 
+#include <sys/stat.h>
+
 #include <algorithm>
 #include <vector>
 
@@ -99,6 +101,7 @@ void NUWindowController::awakeFromNib()
     totalSize_ = archiveSize();
     updateTotalSize();
     updateTitle();
+    rememberDiskState();
 }
 
 NUOutlineView *NUWindowController::nuOutlineView() const
@@ -157,6 +160,11 @@ std::uint64_t NUWindowController::archiveSize() const
 void NUWindowController::updateTotalSize()
 {
     ui_->totalSizeLabel->setText(QStringLiteral("Total size: %1 KiB").arg(totalSize_));
+}
+
+bool NUWindowController::isReadOnly() const
+{
+    return document_->isReadOnly();
 }
 
 void NUWindowController::updateTitle()
@@ -296,6 +304,26 @@ void NUWindowController::saveDocument(std::function<void(bool)> done)
 {
     if (saving_)
         return;
+    if (archiveChangedOnDisk()) {
+        const bool closing = closeAfterSave_;
+        switch (askChangedOnDisk()) {
+        case ChangedOnDiskAnswer::SaveAnyway:
+            break;
+        case ChangedOnDiskAnswer::Revert:
+            closeAfterSave_ = false;
+            revertToSaved();
+            if (done)
+                done(false);
+            if (closing)
+                close(); // the changes were given up: nothing is left to save
+            return;
+        case ChangedOnDiskAnswer::Cancel:
+            closeAfterSave_ = false;
+            if (done)
+                done(false);
+            return;
+        }
+    }
     saving_ = true;
     centralWidget()->setEnabled(false); // nothing may change the mirror while it is read
     auto error = std::make_shared<Error>();
@@ -314,6 +342,7 @@ void NUWindowController::saveDocument(std::function<void(bool)> done)
                 setWindowModified(false);
                 RecentDocuments::add(QString::fromStdString(document_->originalURL().string()));
                 updateTitle();
+                rememberDiskState();
                 Q_EMIT dirtyChanged(false);
             } else if (closeAfterSave_ && !errorSink_) {
                 discardOnClose_ = askCloseWithoutSaving(*error);
@@ -347,6 +376,139 @@ void NUWindowController::closeEvent(QCloseEvent *event)
         return;
     }
     QMainWindow::closeEvent(event);
+}
+
+namespace {
+NUWindowController::RevertQuestion &revertQuestion()
+{
+    static NUWindowController::RevertQuestion question;
+    return question;
+}
+} // namespace
+
+namespace {
+NUWindowController::ChangedOnDiskQuestion &changedOnDiskQuestion()
+{
+    static NUWindowController::ChangedOnDiskQuestion question;
+    return question;
+}
+} // namespace
+
+void NUWindowController::setChangedOnDiskQuestion(ChangedOnDiskQuestion question)
+{
+    changedOnDiskQuestion() = std::move(question);
+}
+
+void NUWindowController::rememberDiskState()
+{
+    diskState_.reset();
+    struct stat info { };
+    const auto path = document_->originalURL();
+    if (path.empty() || ::stat(path.c_str(), &info) != 0)
+        return;
+    diskState_ = DiskState { static_cast<std::uint64_t>(info.st_dev),
+        static_cast<std::uint64_t>(info.st_ino), static_cast<std::uint64_t>(info.st_size),
+        static_cast<std::int64_t>(info.st_mtim.tv_sec), static_cast<std::int64_t>(info.st_mtim.tv_nsec) };
+}
+
+bool NUWindowController::archiveChangedOnDisk() const
+{
+    if (!diskState_)
+        return false;
+    struct stat info { };
+    if (::stat(document_->originalURL().c_str(), &info) != 0)
+        return true;
+    const DiskState now { static_cast<std::uint64_t>(info.st_dev),
+        static_cast<std::uint64_t>(info.st_ino), static_cast<std::uint64_t>(info.st_size),
+        static_cast<std::int64_t>(info.st_mtim.tv_sec), static_cast<std::int64_t>(info.st_mtim.tv_nsec) };
+    return now != *diskState_;
+}
+
+NUWindowController::ChangedOnDiskAnswer NUWindowController::askChangedOnDisk()
+{
+    if (changedOnDiskQuestion())
+        return changedOnDiskQuestion()();
+    QMessageBox box(this);
+    box.setIcon(QMessageBox::Warning);
+    box.setText(QStringLiteral("\u201C%1\u201D was changed by another program since it was opened.")
+                    .arg(QString::fromStdString(document_->originalURL().filename().string())));
+    box.setInformativeText(QStringLiteral(
+        "Save Anyway replaces that version with yours; Revert drops your changes and shows it."));
+    QPushButton *save = box.addButton(QStringLiteral("Save Anyway"), QMessageBox::AcceptRole);
+    QPushButton *revert = box.addButton(QStringLiteral("Revert"), QMessageBox::DestructiveRole);
+    QPushButton *cancel = box.addButton(QStringLiteral("Cancel"), QMessageBox::RejectRole);
+    box.setDefaultButton(cancel);
+    box.setEscapeButton(cancel);
+    box.exec();
+    if (box.clickedButton() == save)
+        return ChangedOnDiskAnswer::SaveAnyway;
+    if (box.clickedButton() == revert)
+        return ChangedOnDiskAnswer::Revert;
+    return ChangedOnDiskAnswer::Cancel;
+}
+
+void NUWindowController::setRevertQuestion(RevertQuestion question)
+{
+    revertQuestion() = std::move(question);
+}
+
+bool NUWindowController::canRevertToSaved() const
+{
+    std::error_code ec;
+    return !saving_ && !document_->originalURL().empty()
+        && std::filesystem::is_regular_file(document_->originalURL(), ec);
+}
+
+void NUWindowController::askRevertToSaved()
+{
+    if (!canRevertToSaved())
+        return;
+    bool revert = false;
+    if (revertQuestion()) {
+        revert = revertQuestion()();
+    } else {
+        QMessageBox box(this);
+        box.setIcon(QMessageBox::Warning);
+        box.setText(QStringLiteral("Do you want to revert to the most recently saved version of "
+                                   "\u201C%1\u201D?")
+                        .arg(QString::fromStdString(document_->originalURL().filename().string())));
+        box.setInformativeText(
+            QStringLiteral("Your current changes will be lost, and they cannot be undone."));
+        QPushButton *cancel = box.addButton(QStringLiteral("Cancel"), QMessageBox::RejectRole);
+        QPushButton *revertButton
+            = box.addButton(QStringLiteral("Revert"), QMessageBox::DestructiveRole);
+        box.setDefaultButton(cancel);
+        box.setEscapeButton(cancel);
+        box.exec();
+        revert = box.clickedButton() == revertButton;
+    }
+    if (revert)
+        revertToSaved();
+}
+
+bool NUWindowController::revertToSaved()
+{
+    if (!canRevertToSaved())
+        return false;
+    const std::filesystem::path url = document_->originalURL();
+    treeModel_->beginTreeChange();
+    document_->clearMirror();
+    Error error;
+    const bool ok = document_->readFromURL(url, &error);
+    treeModel_->endTreeChange();
+    listIsStale_ = true;
+    document_->setIsDirty(false);
+    setWindowModified(false);
+    totalSize_ = archiveSize();
+    updateTotalSize();
+    handleSearchQuery();
+    updateTitle();
+    rememberDiskState();
+    Q_EMIT reverted();
+    Q_EMIT dirtyChanged(false);
+    if (!ok)
+        showError(error);
+    return ok;
 }
 
 bool NUWindowController::askCloseWithoutSaving(const Error &error)

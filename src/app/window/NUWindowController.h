@@ -10,6 +10,7 @@
 #include <filesystem>
 #include <functional>
 #include <memory>
+#include <optional>
 
 class QLabel;
 class QLineEdit;
@@ -96,6 +97,24 @@ public:
     // True while the window must not change its document: a save is running, or the
     // document is read-only (a damaged archive).
     bool isBusy() const;
+    bool isReadOnly() const;
+
+    // File > Revert to Saved: asks first, then reopens the archive from disk, dropping every
+    // change and the edit history.
+    void askRevertToSaved();
+    bool canRevertToSaved() const;
+    bool revertToSaved();
+    // Tests answer the revert question here instead of an alert.
+    using RevertQuestion = std::function<bool()>;
+    static void setRevertQuestion(RevertQuestion question);
+
+    // Whether the archive file is no longer the one opened or last saved (its size,
+    // modification time or inode differ, or it is gone): another program wrote it.
+    bool archiveChangedOnDisk() const;
+    // The question a save asks then; tests answer it here instead of an alert.
+    enum class ChangedOnDiskAnswer { SaveAnyway, Revert, Cancel };
+    using ChangedOnDiskQuestion = std::function<ChangedOnDiskAnswer()>;
+    static void setChangedOnDiskQuestion(ChangedOnDiskQuestion question);
 
     // Previews this window has open; one per file name.
     QList<PreviewWindowController *> previewWindows() const;
@@ -109,6 +128,8 @@ public:
 Q_SIGNALS:
     void documentSaved(bool ok);
     void dirtyChanged(bool dirty);
+    // The document was read again from its file: entries held elsewhere are gone.
+    void reverted();
 
 protected:
     void closeEvent(QCloseEvent *event) override;
@@ -117,6 +138,8 @@ private:
     void awakeFromNib();
     void updateTotalSize();
     void updateTitle();
+    void rememberDiskState();
+    ChangedOnDiskAnswer askChangedOnDisk();
     // After a save that closing started has failed: true when the user chooses to close the
     // window anyway, dropping the changes (the archive file stays as it was).
     bool askCloseWithoutSaving(const Error &error);
@@ -133,6 +156,12 @@ private:
     bool discardOnClose_ = false; // the user chose to close after a failed save
     QList<QPointer<PreviewWindowController>> previews_;
     ErrorSink errorSink_;
+    struct DiskState {
+        std::uint64_t device = 0, inode = 0, size = 0;
+        std::int64_t modifiedSeconds = 0, modifiedNanoseconds = 0;
+        bool operator==(const DiskState &) const = default;
+    };
+    std::optional<DiskState> diskState_; // nothing for an archive not yet on disk
 };
 
 } // namespace quillane::app

@@ -2,6 +2,7 @@
 
 #include "core/convert/TypesConvert.h"
 #include "core/graphics/Picture.h"
+#include "core/tree/KeptProdosTypes.h"
 #include "document/Log.h"
 #include "platform/FileAttributes.h"
 
@@ -13,14 +14,10 @@ namespace quillane::app {
 namespace {
 std::optional<core::ProdosTypes> prodosTypes(const std::filesystem::path &path)
 {
-    Error error;
-    const auto attributes = platform::fileAttributes(path, &error);
-    if (!attributes) {
-        document::Log::line(error.message());
-        return std::nullopt;
-    }
-    return core::TypesConvert::osxFileAttributes(
-        { attributes->hfsTypeCode, attributes->hfsCreatorCode }, 1);
+    auto types = core::exactProdosTypes(path);
+    if (!types)
+        document::Log::line("The file type of " + path.string() + " cannot be read");
+    return types;
 }
 } // namespace
 

@@ -1,5 +1,6 @@
 #include "core/tree/KeptProdosTypes.h"
 
+#include "platform/FileAttributes.h"
 #include "platform/xattr/ExtendedAttributes.h"
 
 #include <array>
@@ -45,6 +46,44 @@ std::optional<ProdosTypes> keptProdosTypes(const std::filesystem::path &file, Hf
     if (HfsCodes { get32(*bytes, 0), get32(*bytes, 4) } != currentCodes)
         return std::nullopt;
     return ProdosTypes { get32(*bytes, 8), get32(*bytes, 12) };
+}
+
+std::optional<ProdosTypes> exactProdosTypes(const std::filesystem::path &file, std::uint16_t fileSysID)
+{
+    const auto attributes = platform::fileAttributes(file);
+    if (!attributes)
+        return std::nullopt;
+    return exactProdosTypes(
+        file, HfsCodes { attributes->hfsTypeCode, attributes->hfsCreatorCode }, fileSysID);
+}
+
+ProdosTypes exactProdosTypes(
+    const std::filesystem::path &file, HfsCodes codes, std::uint16_t fileSysID, bool mayBeKept)
+{
+    if (mayBeKept) {
+        if (auto kept = keptProdosTypes(file, codes))
+            return *kept;
+    }
+    return TypesConvert::osxFileAttributes(codes, fileSysID);
+}
+
+bool setExactProdosTypes(const std::filesystem::path &file, ProdosTypes types, std::uint16_t fileSysID)
+{
+    auto attributes = platform::fileAttributes(file);
+    if (!attributes)
+        return false;
+    const HfsCodes codes = TypesConvert::hfsCodesForFileType(types.fileType, types.auxType, fileSysID);
+    attributes->hfsTypeCode = codes.typeCode;
+    attributes->hfsCreatorCode = codes.creatorCode;
+    if (!platform::setFileAttributes(file, *attributes))
+        return false;
+    if (TypesConvert::osxFileAttributes(codes, fileSysID) == types) {
+        // Kept types of earlier codes would count again should the codes come back.
+        if (platform::getExtendedAttribute(file, kProdosTypesAttribute))
+            return platform::removeExtendedAttribute(file, kProdosTypesAttribute);
+        return true;
+    }
+    return keepProdosTypesIfLost(file, codes, types, fileSysID);
 }
 
 } // namespace quillane::core

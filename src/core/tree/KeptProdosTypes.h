@@ -24,4 +24,23 @@ bool keepProdosTypesIfLost(
 std::optional<ProdosTypes> keptProdosTypes(
     const std::filesystem::path &file, HfsCodes currentCodes);
 
+// ProDOS, the file system every mirror file is read and typed as unless told otherwise.
+inline constexpr std::uint16_t kFileSysProDOS = 1;
+
+// The one way to read a mirror file's exact ProDOS type and aux type: the kept types while the
+// codes are those they were kept with, otherwise what the type and creator codes say (read as
+// fileSysID). nullopt when the file's attributes cannot be read.
+std::optional<ProdosTypes> exactProdosTypes(
+    const std::filesystem::path &file, std::uint16_t fileSysID = kFileSysProDOS);
+// The same from codes already read; mayBeKept false skips the look-up when the caller knows
+// the file carries no kept types.
+ProdosTypes exactProdosTypes(const std::filesystem::path &file, HfsCodes codes,
+    std::uint16_t fileSysID, bool mayBeKept = true);
+
+// The one way to write them: sets the codes for the types and keeps the exact types beside
+// them where the codes cannot hold them (removing kept types that no longer apply). The
+// file's other attributes (dates, Finder flags) stay.
+bool setExactProdosTypes(const std::filesystem::path &file, ProdosTypes types,
+    std::uint16_t fileSysID = kFileSysProDOS);
+
 } // namespace quillane::core

@@ -73,10 +73,7 @@ std::optional<NUTreeRecord> NUTreeRecord::initWithPath(
         }
     }
     const HfsCodes codes { host->hfsTypeCode, host->hfsCreatorCode };
-    std::optional<ProdosTypes> kept;
-    if (has(kProdosTypesAttribute))
-        kept = keptProdosTypes(path, codes);
-    ProdosTypes types = kept.value_or(TypesConvert::osxFileAttributes(codes, fileSysID));
+    ProdosTypes types = exactProdosTypes(path, codes, fileSysID, has(kProdosTypesAttribute));
     if (host->isDirectory) {
         record.pathName += '/';
         types.fileType = kDirectoryFileType;
@@ -137,6 +134,9 @@ std::string NUTreeRecord::auxTypeString(std::uint32_t auxType)
 
 std::string NUTreeRecord::dateString(UnixTime time)
 {
+    // Time 0 is how a record without a date comes into the mirror: it shows no date.
+    if (time == 0)
+        return {};
     const std::time_t t = static_cast<std::time_t>(time);
     std::tm local {};
     if (!localtime_r(&t, &local))

@@ -2,31 +2,25 @@
 
 #include "base/Error.h"
 #include "core/convert/TypesConvert.h"
+#include "core/tree/KeptProdosTypes.h"
 #include "platform/FileAttributes.h"
 
 #include <iostream>
 
 namespace quillane::core {
 
-namespace {
-constexpr std::uint16_t kFileSysProDOS = 1;
-}
-
 bool checkFileAtPath(
     const std::filesystem::path &path, std::uint32_t &fileType, std::uint32_t &auxType)
 {
     fileType = 0;
     auxType = 0;
-    Error error;
-    const auto attributes = platform::fileAttributes(path, &error);
-    if (!attributes) {
-        std::cerr << error.message() << std::endl;
+    const auto types = exactProdosTypes(path);
+    if (!types) {
+        std::cerr << "The file type of " << path.string() << " cannot be read" << std::endl;
         return false;
     }
-    const ProdosTypes types = TypesConvert::osxFileAttributes(
-        HfsCodes { attributes->hfsTypeCode, attributes->hfsCreatorCode }, kFileSysProDOS);
-    fileType = types.fileType;
-    auxType = types.auxType;
+    fileType = types->fileType;
+    auxType = types->auxType;
     return true;
 }
 

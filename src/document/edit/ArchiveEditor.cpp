@@ -1,6 +1,7 @@
 #include "document/edit/ArchiveEditor.h"
 
 #include "core/convert/TypesConvert.h"
+#include "core/names/StoredName.h"
 #include "core/tree/NUTree.h"
 #include "core/tree/NUTreeObject.h"
 #include "core/tree/NUTreeRecord.h"
@@ -15,6 +16,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <iterator>
 #include <set>
 #include <system_error>
 
@@ -34,6 +36,7 @@ core::NUTreeObject *asEntry(core::BaseTreeObject *node)
 ArchiveEditor::ArchiveEditor(PackrillDocument &document, EditDelegate &delegate)
     : document_(document)
     , delegate_(delegate)
+    , history_(fs::path(document.archiveInSituPath()))
 {
 }
 
@@ -203,6 +206,52 @@ void ArchiveEditor::finishEdit()
     delegate_.setDirty(true);
 }
 
+// ----- undo and redo
+
+namespace {
+
+// "Remove 1 Item", "Remove 3 Items".
+std::string itemsName(const std::string &verb, std::size_t count)
+{
+    return verb + " " + std::to_string(count) + (count == 1 ? " Item" : " Items");
+}
+
+} // namespace
+
+void ArchiveEditor::push(std::unique_ptr<MirrorStep> step)
+{
+    if (step && !step->empty())
+        history_.push(std::move(step));
+}
+
+void ArchiveEditor::afterHistoryChange()
+{
+    delegate_.treeWillChange();
+    document_.rebuildTree();
+    fixLinksAndPaths();
+    document_.setIsDirty(true);
+    delegate_.setDirty(true);
+    delegate_.treeDidChange();
+}
+
+bool ArchiveEditor::undo()
+{
+    if (!history_.canUndo())
+        return false;
+    const bool done = history_.undo();
+    afterHistoryChange();
+    return done;
+}
+
+bool ArchiveEditor::redo()
+{
+    if (!history_.canRedo())
+        return false;
+    const bool done = history_.redo();
+    afterHistoryChange();
+    return done;
+}
+
 // ----- drops
 
 namespace {
@@ -231,6 +280,30 @@ fs::path withoutTrailingSlash(const fs::path &path)
 
 // True when one path is the other or lies inside it: copying a folder into its own inside
 // would walk its own copies forever, and replacing a folder by one of its own files loses it.
+// The name a file or folder arriving from the host is stored under; a change is logged.
+std::string storedEntryName(const std::string &name)
+{
+    const core::StoredName stored = core::storedNameForComponent(name);
+    if (stored.changed)
+        logLine("\u201C" + name + "\u201D is stored as \u201C" + stored.name
+            + "\u201D: NuFX archives hold only Mac OS Roman names");
+    return stored.name;
+}
+
+// The same, component by component, for a path inside a dropped folder; only the last
+// component's change is logged, as its folders were logged when the walk met them.
+fs::path storedRelativePath(const fs::path &relative)
+{
+    fs::path out;
+    for (auto part = relative.begin(); part != relative.end(); ++part) {
+        if (std::next(part) == relative.end())
+            out /= storedEntryName(part->string());
+        else
+            out /= core::storedNameForComponent(part->string()).name;
+    }
+    return out;
+}
+
 bool overlaps(const fs::path &a, const fs::path &b)
 {
     std::error_code ec;
@@ -247,6 +320,15 @@ bool overlaps(const fs::path &a, const fs::path &b)
 
 bool ArchiveEditor::handleDropsFromFinder(
     const std::vector<fs::path> &paths, core::NUTreeObject *targetNode)
+{
+    auto step = history_.begin(itemsName("Add", paths.size()));
+    const bool done = dropFiles(paths, targetNode, step.get());
+    push(std::move(step));
+    return done;
+}
+
+bool ArchiveEditor::dropFiles(
+    const std::vector<fs::path> &paths, core::NUTreeObject *targetNode, MirrorStep *step)
 {
     if (paths.empty() || (targetNode && !targetNode->hasChildrenList()))
         return false;
@@ -266,6 +348,8 @@ bool ArchiveEditor::handleDropsFromFinder(
         std::error_code missing;
         if (!isSafeEntryName(source.name) || !fs::exists(fs::symlink_status(source.path, missing)))
             continue; // a stale name replaces nothing
+        if (!isHiddenName(source.name))
+            source.name = storedEntryName(source.name);
         if (overlaps(source.path, targetFolder / source.name)) {
             logLine("Error: " + source.path.string() + " cannot be dropped into itself");
             continue;
@@ -279,6 +363,12 @@ bool ArchiveEditor::handleDropsFromFinder(
     }
     if (!duplicates.empty() && !delegate_.replaceDuplicates())
         return false;
+    if (step) {
+        for (const auto &source : sources) {
+            if (!isHiddenName(source.name))
+                step->keep(targetFolder / source.name);
+        }
+    }
 
     // What the user replaces is set aside first: merging a dropped folder into the old one
     // would leave the old folder's other files in the mirror, saved with the archive but shown
@@ -325,7 +415,8 @@ bool ArchiveEditor::handleDropsFromFinder(
                     walk.disable_recursion_pending();
                 continue;
             }
-            const fs::path inside = destination / walk->path().lexically_relative(source.path);
+            const fs::path inside
+                = destination / storedRelativePath(walk->path().lexically_relative(source.path));
             if (walk->is_directory(ec)) {
                 fs::create_directories(inside, ec);
                 ec.clear();
@@ -403,6 +494,13 @@ bool ArchiveEditor::handleInternalDrops(
 
     const fs::path targetFolder
         = fs::path(mirrorRoot() + (targetNode ? targetNode->pathName() : ""));
+    auto step = history_.begin(moving.size() == 1 ? "Move" : itemsName("Move", moving.size()));
+    if (step) {
+        for (auto *node : moving) {
+            step->keep(mirrorPathOf(*node));
+            step->keep(targetFolder / node->fileName());
+        }
+    }
     std::error_code ec;
     std::vector<core::NUTreeObject *> moved;
     for (auto *node : moving) {
@@ -448,6 +546,7 @@ bool ArchiveEditor::handleInternalDrops(
     finishEdit();
     sortTree();
     delegate_.treeDidChange();
+    push(std::move(step));
     return true;
 }
 
@@ -468,8 +567,11 @@ bool ArchiveEditor::handleInterDocumentDrops(const PackrillDocument &source,
         if (safe)
             paths.push_back(withoutTrailingSlash(fs::path(sourceRoot) / relative));
     }
-    if (!paths.empty())
-        handleDropsFromFinder(paths, target);
+    if (!paths.empty()) {
+        auto step = history_.begin(itemsName("Copy", paths.size()));
+        dropFiles(paths, target, step.get());
+        push(std::move(step));
+    }
     return true;
 }
 
@@ -510,13 +612,19 @@ void ArchiveEditor::removeItems(const std::vector<core::NUTreeObject *> &nodes)
         if (!insideAnother && std::find(removing.begin(), removing.end(), node) == removing.end())
             removing.push_back(node);
     }
-    for (auto *node : removing)
-        platform::removeItem(mirrorPathOf(*node));
+    // Removed entries go into the history's holding folder, never deleted, so Undo can put
+    // them back exactly.
+    auto step = history_.begin(itemsName("Remove", removing.size()));
+    for (auto *node : removing) {
+        if (!step || !step->keep(mirrorPathOf(*node), true))
+            platform::removeItem(mirrorPathOf(*node));
+    }
     delegate_.treeWillChange();
     for (auto *node : removing)
         detach(node);
     finishEdit();
     delegate_.treeDidChange();
+    push(std::move(step));
 }
 
 ArchiveEditor::DiskImageResult ArchiveEditor::addDiskImage(
@@ -536,11 +644,15 @@ ArchiveEditor::DiskImageResult ArchiveEditor::addDiskImage(
 
     // The image's block size goes onto the mirror copy, not onto the chosen file first: the
     // user's file keeps exactly its own attributes whatever happens, also on a read-only disk.
-    if (!handleDropsFromFinder({ image }, target))
+    auto step = history_.begin("Add Disk Image");
+    const bool dropped = dropFiles({ image }, target, step.get());
+    push(std::move(step)); // the copy is in the mirror whether or not the rest works
+    if (!dropped)
         return result;
     const std::size_t count = childCount(target);
     core::NUTreeObject *entry = count ? childAt(target, count - 1) : nullptr;
-    if (!entry || entry->fileName() != droppedName(image) || entry->hasChildrenList())
+    if (!entry || entry->fileName() != core::storedNameForComponent(droppedName(image)).name
+        || entry->hasChildrenList())
         return result;
 
     const fs::path copy = mirrorPathOf(*entry);
@@ -583,10 +695,13 @@ std::size_t ArchiveEditor::applyAttributes(
     const std::vector<core::NUTreeObject *> &nodes, const AttributeChange &change)
 {
     std::size_t written = 0;
+    auto step = history_.begin("Edit Attributes");
     for (auto *node : nodes) {
         if (node->hasChildrenList())
             continue;
         const fs::path file = mirrorPathOf(*node);
+        if (step)
+            step->keep(file);
         const auto before = readAttributeValues(file);
         if (!before)
             continue;
@@ -598,6 +713,8 @@ std::size_t ArchiveEditor::applyAttributes(
     // Sizes do not change, so no recount.
     document_.setIsDirty(true);
     delegate_.setDirty(false);
+    if (written > 0)
+        push(std::move(step));
     return written;
 }
 
@@ -629,6 +746,15 @@ std::vector<std::string> ArchiveEditor::extractNodes(
 {
     std::vector<std::string> names;
     for (auto *node : nodes) {
+        // A file selected together with its folder is written once, inside the folder.
+        const bool insideAnother = std::any_of(nodes.begin(), nodes.end(),
+            [&](const core::NUTreeObject *other) {
+                const std::string &folder = other->pathName(); // a folder's ends in "/"
+                return other != node && other->hasChildrenList() && !folder.empty()
+                    && node->pathName().compare(0, folder.size(), folder) == 0;
+            });
+        if (insideAnother)
+            continue;
         copyItemAtNode(*node, destFolder);
         names.push_back(node->fileName());
     }

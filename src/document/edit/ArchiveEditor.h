@@ -4,6 +4,7 @@
 #include "document/edit/AttributeEditing.h"
 #include "document/edit/DiskImage.h"
 #include "document/edit/DropValidation.h"
+#include "document/edit/EditHistory.h"
 
 #include <cstddef>
 #include <filesystem>
@@ -30,7 +31,8 @@ using IndexPath = std::vector<std::size_t>;
 
 // The edits of an archive window on its document's work mirror and tree, without widgets: the
 // window's drop handlers, context commands and attribute editor call these. Every edit that
-// changes the tree ends with the path fix-up and the dirty marking.
+// changes the tree ends with the path fix-up and the dirty marking, and every edit of the mirror
+// goes onto the editor's history, so that Undo and Redo can take it back and do it again.
 class ArchiveEditor {
 public:
     ArchiveEditor(PackrillDocument &document, EditDelegate &delegate);
@@ -90,6 +92,13 @@ public:
     // Re-reads the entry's type, aux type and access texts from its mirror file.
     void refreshEntry(core::NUTreeObject &node) const;
 
+    // ----- undo and redo
+    EditHistory &history() { return history_; }
+    // Takes the last edit back (or does the last undone one again), rebuilds the tree from the
+    // mirror and marks the document dirty: what was saved may no longer be what is shown.
+    bool undo();
+    bool redo();
+
     // ----- copies out of the mirror
     // One entry (a folder whole) into destFolder; the result of the last file copied.
     bool copyItemAtNode(const core::NUTreeObject &node, const std::filesystem::path &destFolder,
@@ -107,9 +116,14 @@ private:
     std::unique_ptr<core::BaseTreeObject> detach(core::BaseTreeObject *node);
     void append(core::BaseTreeObject *parent, std::unique_ptr<core::BaseTreeObject> node);
     void finishEdit();
+    bool dropFiles(const std::vector<std::filesystem::path> &paths, core::NUTreeObject *target,
+        MirrorStep *step);
+    void push(std::unique_ptr<MirrorStep> step);
+    void afterHistoryChange();
 
     PackrillDocument &document_;
     EditDelegate &delegate_;
+    EditHistory history_;
 };
 
 } // namespace quillane::document::edit

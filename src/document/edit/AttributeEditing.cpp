@@ -1,5 +1,7 @@
 #include "document/edit/AttributeEditing.h"
 
+#include "core/tree/KeptProdosTypes.h"
+
 #include "core/convert/TypesConvert.h"
 #include "document/edit/AttributeBlock.h"
 #include "platform/FileAttributes.h"
@@ -16,14 +18,12 @@ constexpr std::uint16_t kEditorFileSystem = 1;
 
 std::optional<FileAttributeValues> readAttributeValues(const std::filesystem::path &file)
 {
-    const auto attributes = platform::fileAttributes(file);
-    if (!attributes)
+    const auto types = core::exactProdosTypes(file, kEditorFileSystem);
+    if (!types)
         return std::nullopt;
-    const auto types = core::TypesConvert::osxFileAttributes(
-        core::HfsCodes { attributes->hfsTypeCode, attributes->hfsCreatorCode }, kEditorFileSystem);
     FileAttributeValues values;
-    values.fileType = types.fileType;
-    values.auxType = types.auxType;
+    values.fileType = types->fileType;
+    values.auxType = types->auxType;
     values.access = blockAccess(attributeBlockOrDefault(file));
     return values;
 }
@@ -76,14 +76,10 @@ bool applyAttributeValues(const std::filesystem::path &file, const FileAttribute
 {
     bool ok = true;
     if (before.fileType != after.fileType || before.auxType != after.auxType) {
-        auto attributes = platform::fileAttributes(file);
-        if (!attributes)
+        if (!platform::fileAttributes(file))
             return false;
-        const auto codes = core::TypesConvert::hfsCodesForFileType(
-            after.fileType, after.auxType, kEditorFileSystem);
-        attributes->hfsTypeCode = codes.typeCode;
-        attributes->hfsCreatorCode = codes.creatorCode;
-        ok = platform::setFileAttributes(file, *attributes);
+        ok = core::setExactProdosTypes(
+            file, { after.fileType, after.auxType }, kEditorFileSystem);
     }
     auto block = attributeBlockOrDefault(file);
     setBlockAccess(block, after.access & kEditableAccessMask);

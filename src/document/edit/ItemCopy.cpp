@@ -1,6 +1,7 @@
 #include "document/edit/ItemCopy.h"
 
 #include "core/item/NuFXAttributeBlock.h"
+#include "core/tree/KeptProdosTypes.h"
 #include "document/MirrorAttributes.h"
 #include "document/edit/AttributeBlock.h"
 #include "document/edit/EditLog.h"
@@ -104,13 +105,17 @@ bool copyItemAtPath(
 
         const auto forkSize
             = platform::extendedAttributeSize(from, platform::kResourceForkAttribute);
-        if (forkSize && *forkSize > 0) {
+        // An empty resource fork travels too: its record is an extended one.
+        if (forkSize) {
             if (auto fork = platform::getExtendedAttribute(from, platform::kResourceForkAttribute))
                 platform::setExtendedAttribute(to, platform::kResourceForkAttribute, *fork);
         }
-        // The whole Finder info, so its flags come along with the type and creator codes.
+        // The whole Finder info, so its flags come along with the type and creator codes, and
+        // the exact types that the codes cannot hold (SYS $2000), which count only with them.
         if (auto finderInfo = platform::getExtendedAttribute(from, platform::kFinderInfoAttribute))
             platform::setExtendedAttribute(to, platform::kFinderInfoAttribute, *finderInfo);
+        if (auto kept = platform::getExtendedAttribute(from, core::kProdosTypesAttribute))
+            platform::setExtendedAttribute(to, core::kProdosTypesAttribute, *kept);
         // Last of the file's own metadata, so that writing the forks cannot touch the dates.
         Error applyError;
         if (!platform::setFileAttributes(to, *attributes, &applyError))

@@ -472,3 +472,22 @@ TEST_F(ArchiveEditorTest, ExtractedEntriesCarryEverythingButTheBlock)
 }
 
 } // namespace
+
+namespace {
+
+// Extract... of a folder together with files inside it writes each file once, at its place
+// in the folder, not a second time at the top.
+TEST_F(ArchiveEditorTest, ExtractOfAFolderWithItsOwnFilesWritesEachOnce)
+{
+    const fs::path desk = outside / "desk-once";
+    fs::create_directories(desk);
+    const auto names
+        = editor->extractNodes({ find("B"), find("B/sub/z"), find("A/x"), find("A") }, desk);
+    EXPECT_EQ(names, (std::vector<std::string> { "B", "A" }));
+    EXPECT_EQ(contents(desk / "B" / "sub" / "z"), "B/sub/z");
+    EXPECT_EQ(contents(desk / "A" / "x"), "A/x");
+    EXPECT_FALSE(fs::exists(desk / "z"));
+    EXPECT_FALSE(fs::exists(desk / "x"));
+}
+
+} // namespace

@@ -1,0 +1,91 @@
+// SPDX-License-Identifier: Apache-2.0
+#pragma once
+
+#include <filesystem>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace quillane::document::edit {
+
+// One edit the history can take back and do again.
+class EditStep {
+public:
+    virtual ~EditStep() = default;
+    // "Remove 3 Items", "Move", ...: the menu says "Undo " + name.
+    virtual const std::string &name() const = 0;
+    virtual bool undo() = 0;
+    virtual bool redo() = 0;
+};
+
+// An edit of the work mirror kept as the state of the mirror paths it touched. Before the edit
+// each path's entry (a file with its companion and attributes, or a whole folder) is set aside
+// in the holding folder, or noted as absent; undo and redo then swap what is at those paths
+// with what is held, so every byte and attribute comes back as it was.
+class MirrorStep : public EditStep {
+public:
+    MirrorStep(std::string name, std::filesystem::path mirror, std::filesystem::path holding);
+    ~MirrorStep() override;
+
+    // Keeps the entry at path (inside the mirror) as it is now. A copy is held and the entry
+    // stays, unless take is set: then the entry itself is moved into the holding folder (the
+    // way removal works, so nothing is ever deleted). A path inside one kept already is
+    // covered by it. false when the entry could not be kept.
+    bool keep(const std::filesystem::path &path, bool take = false);
+    bool empty() const { return paths_.empty(); }
+
+    const std::string &name() const override { return name_; }
+    bool undo() override { return swap(); }
+    bool redo() override { return swap(); }
+
+private:
+    struct Kept {
+        std::string relative; // inside the mirror, "/"-joined
+        std::optional<std::filesystem::path> held; // nothing: no entry at the path
+    };
+    bool swap();
+    std::filesystem::path holdingPath() const;
+
+    std::string name_;
+    std::filesystem::path mirror_;
+    std::filesystem::path holding_;
+    std::vector<Kept> paths_;
+};
+
+// The undo and redo stacks of one document. Held entries live in a holding folder of the
+// work area beside the mirror, made when first needed and removed with the history (when the
+// window closes). Saving does not touch the history.
+class EditHistory {
+public:
+    explicit EditHistory(std::filesystem::path mirror);
+    ~EditHistory();
+    EditHistory(const EditHistory &) = delete;
+    EditHistory &operator=(const EditHistory &) = delete;
+
+    // A step for an edit about to be made of the mirror; nothing when no holding folder can be
+    // made (the edit then goes on without undo, and the log says so).
+    std::unique_ptr<MirrorStep> begin(std::string name);
+    // A finished edit: it goes on the undo stack and the redo stack is dropped.
+    void push(std::unique_ptr<EditStep> step);
+
+    bool canUndo() const { return !undo_.empty(); }
+    bool canRedo() const { return !redo_.empty(); }
+    std::string undoName() const; // "Undo Move", or "Undo" when there is nothing
+    std::string redoName() const;
+    // false when there was nothing to do or the step could not be done completely.
+    bool undo();
+    bool redo();
+    // Drops both stacks and everything held (revert, close).
+    void clear();
+
+private:
+    std::optional<std::filesystem::path> holding();
+
+    std::filesystem::path mirror_;
+    std::optional<std::filesystem::path> holding_;
+    std::vector<std::unique_ptr<EditStep>> undo_;
+    std::vector<std::unique_ptr<EditStep>> redo_;
+};
+
+} // namespace quillane::document::edit

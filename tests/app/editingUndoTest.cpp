@@ -1,0 +1,238 @@
+// SPDX-License-Identifier: Apache-2.0
+// Edit > Undo and Redo in a window, File > Revert to Saved, a read-only archive's window, and
+// the question a save asks when another program changed the archive.
+#include "editingFixtures.h"
+
+#include "document/edit/ArchiveEditor.h"
+#include "document/edit/EditDelegate.h"
+
+#include <QMenuBar>
+
+using namespace editing_test;
+
+namespace {
+
+QAction *menuItem(QMainWindow &window, const char *menuName, const char *itemName)
+{
+    auto *menu = window.menuBar()->findChild<QMenu *>(QString::fromLatin1(menuName));
+    if (!menu)
+        return nullptr;
+    Q_EMIT menu->aboutToShow(); // as opening the menu does: the items follow the window's state
+    return menu->findChild<QAction *>(QString::fromLatin1(itemName));
+}
+
+class SilentDelegate : public document::edit::EditDelegate {
+public:
+    bool replaceDuplicates() override { return true; }
+    void setDirty(bool) override { }
+};
+
+// An archive of two text files, written by our own save.
+fs::path makeArchive(const fs::path &dir)
+{
+    writeOutsideFile(dir / "in" / "ONE", "one");
+    writeOutsideFile(dir / "in" / "TWO", "two");
+    const fs::path archive = dir / "two.shk";
+    document::PackrillDocument document;
+    document.setOriginalURL(archive);
+    SilentDelegate delegate;
+    document::edit::ArchiveEditor editor(document, delegate);
+    editor.handleDropsFromFinder({ dir / "in" / "ONE", dir / "in" / "TWO" }, nullptr);
+    Error error;
+    return document.saveDocument(0, &error) ? archive : fs::path();
+}
+
+std::unique_ptr<NUWindowController> openWindow(const fs::path &archive, std::vector<std::string> &errors)
+{
+    auto document = test::openArchive(archive);
+    if (!document)
+        return nullptr;
+    auto window = std::make_unique<NUWindowController>(std::move(document));
+    window->setErrorSink([&errors](const Error &error) { errors.push_back(error.message()); });
+    window->show();
+    return window;
+}
+
+} // namespace
+
+class EditingUndoTest : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    void cleanup()
+    {
+        NUWindowController::setRevertQuestion({});
+        NUWindowController::setChangedOnDiskQuestion({});
+    }
+
+    void undoAndRedoAreInTheEditMenuNamedAfterTheEdit()
+    {
+        Workspace space;
+        QAction *undo = menuItem(*space.window, "editMenu", "undoItem");
+        QAction *redo = menuItem(*space.window, "editMenu", "redoItem");
+        QVERIFY(undo && redo);
+        QCOMPARE(undo->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_Z));
+        QCOMPARE(redo->shortcut(), QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Z));
+        QVERIFY(!undo->isEnabled());
+        QVERIFY(!redo->isEnabled());
+
+        const std::string before = contents(space.mirror / "A" / "x");
+        space.editing().removeItems({ space.node("A/"), space.node("t") });
+        QVERIFY(!fs::exists(space.mirror / "A"));
+        QVERIFY(undo->isEnabled()); // without opening the menu: the key works at once
+        QCOMPARE(undo->text(), QStringLiteral("Undo Remove 2 Items"));
+
+        undo->trigger();
+        space.view().expandAll();
+        QVERIFY(space.node("A/x"));
+        QVERIFY(space.node("t"));
+        QCOMPARE(contents(space.mirror / "A" / "x"), before);
+        QVERIFY(blockOf(space.mirror / "A" / "x"));
+        QVERIFY(space.window->isWindowModified());
+        menuItem(*space.window, "editMenu", "undoItem");
+        QVERIFY(!undo->isEnabled());
+        QCOMPARE(redo->text(), QStringLiteral("Redo Remove 2 Items"));
+
+        redo->trigger();
+        QVERIFY(!space.node("A/"));
+        QVERIFY(!fs::exists(space.mirror / "t"));
+        QCOMPARE(undo->text(), QStringLiteral("Undo Remove 2 Items"));
+        QVERIFY(space.errors.empty());
+    }
+
+    void revertToSavedAsksThenReadsTheArchiveAgain()
+    {
+        test::TempDir dir;
+        const fs::path archive = makeArchive(dir.path());
+        QVERIFY(!archive.empty());
+        std::vector<std::string> errors;
+        auto window = openWindow(archive, errors);
+        QVERIFY(window);
+        auto &editing = *EditingController::of(window.get());
+        auto *model = window->treeModel();
+        editing.removeItems({ model->nodeForIndex(model->indexForPath(QStringLiteral("ONE"))) });
+        QVERIFY(window->isWindowModified());
+        QAction *revert = menuItem(*window, "fileMenu", "revertItem");
+        QVERIFY(revert && revert->isEnabled());
+
+        int asked = 0;
+        NUWindowController::setRevertQuestion([&] { return ++asked, false; });
+        revert->trigger();
+        QCOMPARE(asked, 1);
+        QVERIFY(!model->indexForPath(QStringLiteral("ONE")).isValid()); // Cancel: nothing changes
+
+        NUWindowController::setRevertQuestion([&] { return ++asked, true; });
+        revert->trigger();
+        QCOMPARE(asked, 2);
+        QVERIFY(model->indexForPath(QStringLiteral("ONE")).isValid());
+        QVERIFY(!window->isWindowModified());
+        QVERIFY(!window->document()->isDirty());
+        QVERIFY(!editing.canUndo()); // the history went with the changes
+        QVERIFY(errors.empty());
+    }
+
+    void aReadOnlyArchiveOpensForBrowsingOnly()
+    {
+        test::TempDir dir;
+        const fs::path archive = makeArchive(dir.path());
+        QVERIFY(!archive.empty());
+        fs::permissions(archive, fs::perms(0444));
+        std::vector<std::string> errors;
+        auto window = openWindow(archive, errors);
+        QVERIFY(window);
+        QVERIFY(window->windowTitle().contains(QStringLiteral("(read-only)")));
+        QVERIFY(!menuItem(*window, "fileMenu", "saveItem")->isEnabled());
+        auto *archiveMenu = window->menuBar()->findChild<QMenu *>(QStringLiteral("archiveMenu"));
+        QVERIFY(archiveMenu);
+        Q_EMIT archiveMenu->aboutToShow();
+        for (QAction *action : archiveMenu->actions()) {
+            if (action->text() == QStringLiteral("&Remove")
+                || action->text() == QStringLiteral("Edit &Attributes…")
+                || action->text() == QStringLiteral("Add &Disk Image…"))
+                QVERIFY2(!action->isEnabled(), qPrintable(action->text()));
+            if (action->text() == QStringLiteral("E&xtract…"))
+                QVERIFY(action->isEnabled());
+        }
+        auto &editing = *EditingController::of(window.get());
+        auto *model = window->treeModel();
+        NUTreeObject *one = model->nodeForIndex(model->indexForPath(QStringLiteral("ONE")));
+        QVERIFY(one);
+        editing.removeItems({ one });
+        QVERIFY(model->indexForPath(QStringLiteral("ONE")).isValid());
+        writeOutsideFile(dir / "desk" / "NEW", "new");
+        editing.handleDropsFromFinder(
+            { QUrl::fromLocalFile(QString::fromStdString((dir / "desk" / "NEW").string())) }, nullptr);
+        // The window's drop handler refuses before the editor is reached.
+        auto data = uriList({ dir / "desk" / "NEW" });
+        QCOMPARE(editing.validateDrop(data.get(), {}), document::edit::DropOperation::None);
+        QVERIFY(!window->isWindowModified());
+        // Extract still works.
+        const fs::path out = dir / "out";
+        fs::create_directories(out);
+        QCOMPARE(editing.extract({ one }, out), QStringList({ "ONE" }));
+        QCOMPARE(contents(out / "ONE"), std::string("one"));
+        fs::permissions(archive, fs::perms(0644));
+    }
+
+    void aSaveAsksWhenAnotherProgramChangedTheArchive()
+    {
+        test::TempDir dir;
+        const fs::path archive = makeArchive(dir.path());
+        QVERIFY(!archive.empty());
+        std::vector<std::string> errors;
+        auto window = openWindow(archive, errors);
+        QVERIFY(window);
+        auto &editing = *EditingController::of(window.get());
+        auto *model = window->treeModel();
+        editing.removeItems({ model->nodeForIndex(model->indexForPath(QStringLiteral("ONE"))) });
+        QVERIFY(!window->archiveChangedOnDisk());
+
+        // Another program rewrites the archive: a copy of it, renamed over it (a new inode).
+        const auto original = test::readFile(archive);
+        test::writeFile(dir / "other.shk", original);
+        fs::rename(dir / "other.shk", archive);
+        QVERIFY(window->archiveChangedOnDisk());
+
+        int asked = 0;
+        NUWindowController::setChangedOnDiskQuestion([&] {
+            ++asked;
+            return NUWindowController::ChangedOnDiskAnswer::Cancel;
+        });
+        QSignalSpy saved(window.get(), &NUWindowController::documentSaved);
+        window->saveDocument();
+        QCOMPARE(asked, 1);
+        QCOMPARE(saved.count(), 0);
+        QVERIFY(window->isWindowModified());
+        QCOMPARE(test::readFile(archive), original);
+
+        NUWindowController::setChangedOnDiskQuestion([&] {
+            ++asked;
+            return NUWindowController::ChangedOnDiskAnswer::SaveAnyway;
+        });
+        window->saveDocument();
+        QTRY_COMPARE(saved.count(), 1);
+        QCOMPARE(asked, 2);
+        QVERIFY(!window->isWindowModified());
+        QVERIFY(!window->archiveChangedOnDisk()); // our own save is the version now
+        QVERIFY(test::readFile(archive) != original);
+
+        // Revert reads the other program's version.
+        editing.removeItems({ model->nodeForIndex(model->indexForPath(QStringLiteral("TWO"))) });
+        test::writeFile(dir / "other.shk", original);
+        fs::rename(dir / "other.shk", archive);
+        NUWindowController::setChangedOnDiskQuestion([&] {
+            ++asked;
+            return NUWindowController::ChangedOnDiskAnswer::Revert;
+        });
+        window->saveDocument();
+        QCOMPARE(asked, 3);
+        QVERIFY(model->indexForPath(QStringLiteral("ONE")).isValid());
+        QVERIFY(model->indexForPath(QStringLiteral("TWO")).isValid());
+        QVERIFY(!window->isWindowModified());
+        QCOMPARE(test::readFile(archive), original);
+        QVERIFY(errors.empty());
+    }
+};
+
+QTEST_MAIN(EditingUndoTest)
+#include "editingUndoTest.moc"

@@ -1,0 +1,281 @@
+// SPDX-License-Identifier: Apache-2.0
+#include "EditFixtures.h"
+
+#include "document/PackrillDocument.h"
+#include "document/edit/ArchiveEditor.h"
+#include "document/edit/EditDelegate.h"
+#include "support/NulibTree.h"
+#include "support/TestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+#include <sys/xattr.h>
+
+#include <functional>
+#include <map>
+
+namespace fs = std::filesystem;
+using namespace quillane;
+using namespace quillane::test::edit;
+using namespace quillane::document::edit;
+
+namespace {
+
+class CountingDelegate : public EditDelegate {
+public:
+    bool replaceDuplicates() override { return true; }
+    void setDirty(bool) override { ++dirty; }
+    int dirty = 0;
+};
+
+// Everything the mirror holds, hidden files (companions, the record order) included: each
+// file's bytes, extended attributes, mode and modification time; each folder's mode.
+struct EntryState {
+    std::vector<unsigned char> bytes;
+    std::map<std::string, std::string> attributes;
+    unsigned mode = 0;
+    long long modified = 0;
+    bool operator==(const EntryState &) const = default;
+};
+using MirrorState = std::map<std::string, EntryState>;
+
+MirrorState stateOf(const fs::path &mirror)
+{
+    MirrorState state;
+    for (const auto &entry : fs::recursive_directory_iterator(mirror)) {
+        EntryState one;
+        struct stat info { };
+        ::lstat(entry.path().c_str(), &info);
+        one.mode = info.st_mode;
+        if (!entry.is_directory()) {
+            one.bytes = test::readFile(entry.path());
+            one.modified = info.st_mtim.tv_sec * 1000000000LL + info.st_mtim.tv_nsec;
+        }
+        char names[4096];
+        const ssize_t length = ::llistxattr(entry.path().c_str(), names, sizeof names);
+        for (ssize_t at = 0; at < length;) {
+            const std::string name(names + at);
+            at += static_cast<ssize_t>(name.size()) + 1;
+            char value[65536];
+            const ssize_t size = ::lgetxattr(entry.path().c_str(), name.c_str(), value, sizeof value);
+            one.attributes[name] = size >= 0 ? std::string(value, static_cast<std::size_t>(size)) : "?";
+        }
+        state[entry.path().lexically_relative(mirror).string()] = std::move(one);
+    }
+    return state;
+}
+
+void listTree(ArchiveEditor &editor, core::NUTreeObject *folder, std::vector<std::string> &out)
+{
+    for (std::size_t i = 0; i < editor.childCount(folder); ++i) {
+        auto *node = editor.childAt(folder, i);
+        out.push_back(node->pathName() + " " + node->fileTypeText() + " " + node->auxTypeText());
+        if (node->hasChildrenList())
+            listTree(editor, node, out);
+    }
+}
+
+std::vector<std::string> treeOf(ArchiveEditor &editor)
+{
+    std::vector<std::string> out;
+    listTree(editor, nullptr, out);
+    std::sort(out.begin(), out.end());
+    return out;
+}
+
+core::NUTreeObject *find(ArchiveEditor &editor, const std::string &path)
+{
+    core::NUTreeObject *node = nullptr;
+    std::size_t start = 0;
+    while (start <= path.size()) {
+        const auto slash = path.find('/', start);
+        const std::string name = path.substr(start, slash == std::string::npos ? slash : slash - start);
+        core::NUTreeObject *next = nullptr;
+        for (std::size_t i = 0; i < editor.childCount(node); ++i) {
+            if (editor.childAt(node, i)->fileName() == name)
+                next = editor.childAt(node, i);
+        }
+        if (!next)
+            return nullptr;
+        node = next;
+        if (slash == std::string::npos)
+            break;
+        start = slash + 1;
+    }
+    return node;
+}
+
+FileSpec typed(const std::string &data, std::uint32_t typeCode)
+{
+    FileSpec spec;
+    spec.data = data;
+    spec.typeCode = typeCode;
+    spec.creatorCode = 0x70646F73; // 'pdos'
+    return spec;
+}
+
+struct Context {
+    ArchiveEditor &editor;
+    document::PackrillDocument &document;
+    fs::path desk; // outside files to drop
+};
+
+struct EditCase {
+    const char *label;
+    const char *undoName;
+    std::function<void(Context &)> edit;
+};
+
+class UndoTest : public ::testing::TestWithParam<EditCase> { };
+
+// The archive every case starts from: a folder of files, a SYS file with a resource fork, an
+// S16 file; saved by our writer, so a fresh clone needs nothing else.
+fs::path makeBaseArchive(const fs::path &dir)
+{
+    makeFile(dir / "base" / "GAMES" / "ZORK", typed("zork data", 0x54455854));
+    makeFile(dir / "base" / "GAMES" / "SUB" / "DEEP", typed("deep", 0x54455854));
+    FileSpec system = typed(std::string(100, '\x20'), 0x70062000);
+    system.resourceFork = Bytes { 1, 2, 3, 4, 5 };
+    makeFile(dir / "base" / "PRODOS", system);
+    makeFile(dir / "base" / "TOOL", typed("tool", 0x70062000));
+    const fs::path archive = dir / "base.shk";
+    document::PackrillDocument document;
+    document.setOriginalURL(archive);
+    CountingDelegate delegate;
+    ArchiveEditor editor(document, delegate);
+    if (!editor.handleDropsFromFinder(
+            { dir / "base" / "GAMES", dir / "base" / "PRODOS", dir / "base" / "TOOL" }, nullptr))
+        return {};
+    AttributeChange sys;
+    sys.fileType = 0xFF;
+    sys.auxType = 0x2000;
+    editor.applyAttributes({ find(editor, "PRODOS") }, sys);
+    AttributeChange s16;
+    s16.fileType = 0xB3;
+    s16.auxType = 0x0100;
+    editor.applyAttributes({ find(editor, "TOOL") }, s16);
+    Error error;
+    if (!document.saveDocument(0, &error))
+        return {};
+    return archive;
+}
+
+TEST_P(UndoTest, UndoRestoresTheMirrorExactlyAndRedoDoesTheEditAgain)
+{
+    const auto &param = GetParam();
+    test::TempDir dir;
+    const fs::path archive = makeBaseArchive(dir.path());
+    ASSERT_FALSE(archive.empty());
+    makeFile(dir / "desk" / "NEW.TXT", typed("new file", 0x54455854));
+    makeFile(dir / "desk" / "ZORK", typed("replacement", 0x54455854));
+    makeFile(dir / "desk" / "FOLDER" / "INSIDE", typed("inside", 0x54455854));
+    makeFile(dir / "desk" / "disk.po", FileSpec {});
+    fs::resize_file(dir / "desk" / "disk.po", 143360);
+
+    document::PackrillDocument document;
+    Error error;
+    ASSERT_TRUE(document.readFromURL(archive, &error)) << error.message();
+    CountingDelegate delegate;
+    ArchiveEditor editor(document, delegate);
+    const fs::path mirror(document.archiveInSituPath());
+    Context context { editor, document, dir / "desk" };
+
+    // Saved before the edit: what a save after the undo must give again.
+    ASSERT_TRUE(document.saveDocument(0, &error)) << error.message();
+    std::optional<test::ExtractedTree> extractedBefore;
+    if (test::onPath("nulib2"))
+        extractedBefore = test::nulibExtractTree(archive);
+    const MirrorState before = stateOf(mirror);
+    const auto treeBefore = treeOf(editor);
+    EXPECT_FALSE(editor.history().canUndo());
+
+    param.edit(context);
+    const MirrorState after = stateOf(mirror);
+    const auto treeAfter = treeOf(editor);
+    ASSERT_NE(after, before) << "the edit changed nothing";
+    ASSERT_TRUE(editor.history().canUndo());
+    EXPECT_EQ(editor.history().undoName(), std::string("Undo ") + param.undoName);
+
+    document.setIsDirty(false); // as after a save: undoing makes it dirty again
+    ASSERT_TRUE(editor.undo());
+    EXPECT_TRUE(document.isDirty());
+    EXPECT_EQ(stateOf(mirror), before);
+    EXPECT_EQ(treeOf(editor), treeBefore);
+    EXPECT_FALSE(editor.history().canUndo());
+    EXPECT_EQ(editor.history().redoName(), std::string("Redo ") + param.undoName);
+
+    ASSERT_TRUE(editor.redo());
+    EXPECT_EQ(stateOf(mirror), after);
+    EXPECT_EQ(treeOf(editor), treeAfter);
+
+    ASSERT_TRUE(editor.undo());
+    EXPECT_EQ(stateOf(mirror), before);
+    ASSERT_TRUE(document.saveDocument(0, &error)) << error.message();
+    if (extractedBefore) {
+        const auto integrity = test::run({ "nulib2", "-i", archive.string() });
+        EXPECT_EQ(integrity.exitCode, 0) << integrity.out << integrity.err;
+        const auto extractedAfter = test::nulibExtractTree(archive);
+        ASSERT_TRUE(extractedAfter);
+        EXPECT_EQ(*extractedAfter, *extractedBefore);
+    }
+    // The history survives the save.
+    EXPECT_TRUE(editor.history().canRedo());
+}
+
+INSTANTIATE_TEST_SUITE_P(EveryEdit, UndoTest,
+    ::testing::Values(
+        EditCase { "DropFromFileManager", "Add 2 Items",
+            [](Context &c) {
+                ASSERT_TRUE(c.editor.handleDropsFromFinder(
+                    { c.desk / "NEW.TXT", c.desk / "FOLDER" }, find(c.editor, "GAMES")));
+            } },
+        EditCase { "DropReplacingAFile", "Add 1 Item",
+            [](Context &c) {
+                ASSERT_TRUE(c.editor.handleDropsFromFinder({ c.desk / "ZORK" }, find(c.editor, "GAMES")));
+            } },
+        EditCase { "MoveInsideTheWindow", "Move",
+            [](Context &c) {
+                ASSERT_TRUE(c.editor.handleInternalDrops({ find(c.editor, "GAMES/SUB/DEEP") }, nullptr));
+            } },
+        EditCase { "MoveTwoIntoAFolder", "Move 2 Items",
+            [](Context &c) {
+                ASSERT_TRUE(c.editor.handleInternalDrops(
+                    { find(c.editor, "TOOL"), find(c.editor, "GAMES/ZORK") },
+                    find(c.editor, "GAMES/SUB")));
+            } },
+        EditCase { "CopyFromAnotherWindow", "Copy 1 Item",
+            [](Context &c) {
+                document::PackrillDocument other;
+                CountingDelegate delegate;
+                ArchiveEditor otherEditor(other, delegate);
+                ASSERT_TRUE(otherEditor.handleDropsFromFinder({ c.desk / "NEW.TXT" }, nullptr));
+                ASSERT_TRUE(c.editor.handleInterDocumentDrops(other, { "NEW.TXT" }, nullptr));
+            } },
+        EditCase { "PromisedFiles", "Add 1 Item",
+            [](Context &c) {
+                const fs::path promise = c.desk / "promise";
+                makeFile(promise / "PROMISED", typed("promised", 0x54455854));
+                ASSERT_TRUE(c.editor.handlePromisedFiles(promise, { "PROMISED" }, nullptr));
+            } },
+        EditCase { "RemoveAFolderAndAFile", "Remove 2 Items",
+            [](Context &c) {
+                c.editor.removeItems({ find(c.editor, "GAMES"), find(c.editor, "PRODOS") });
+            } },
+        EditCase { "AddDiskImage", "Add Disk Image",
+            [](Context &c) {
+                ASSERT_TRUE(c.editor.addDiskImage(c.desk / "disk.po", find(c.editor, "GAMES")).added);
+            } },
+        EditCase { "EditAttributesOfTwoFiles", "Edit Attributes",
+            [](Context &c) {
+                AttributeChange change;
+                change.fileType = 0x06;
+                change.auxType = 0x0803;
+                change.access[1] = false;
+                ASSERT_EQ(c.editor.applyAttributes(
+                              { find(c.editor, "PRODOS"), find(c.editor, "TOOL") }, change),
+                    2u);
+            } }),
+    [](const auto &info) { return std::string(info.param.label); });
+
+} // namespace
