@@ -100,7 +100,13 @@ public:
     bool isDirty() const { return isDirty_; }
     void setIsDirty(bool dirty) { isDirty_ = dirty; }
     const std::filesystem::path &originalURL() const { return originalURL_; }
-    void setOriginalURL(std::filesystem::path url) { originalURL_ = std::move(url); }
+    // A new target (recompressing into another file): what made the old one read-only does
+    // not hold for it.
+    void setOriginalURL(std::filesystem::path url)
+    {
+        originalURL_ = std::move(url);
+        readOnly_ = false;
+    }
 
     // Rebuilds arrayOfRootObjects from the mirror.
     void rebuildTree();

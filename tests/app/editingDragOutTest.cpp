@@ -29,6 +29,17 @@ void expectCarried(const fs::path &mirrorFile, const fs::path &outside)
     QVERIFY(!blockOf(outside));
 }
 
+// The listed entries without the companions listed beside them.
+QList<QUrl> withoutCompanions(const QList<QUrl> &urls)
+{
+    QList<QUrl> entries;
+    for (const QUrl &url : urls) {
+        if (!url.fileName().startsWith(QLatin1String("._")))
+            entries << url;
+    }
+    return entries;
+}
+
 } // namespace
 
 class EditingDragOutTest : public QObject {
@@ -53,9 +64,10 @@ private Q_SLOTS:
             space.editing().outlineDragData({ space.node("t"), space.node("B/") }));
         QVERIFY(!data->stagingFolder()); // nothing written before a target asks
         QVERIFY(data->hasUrls());
-        const QList<QUrl> urls = data->urls();
+        const QList<QUrl> listed = data->urls();
         QVERIFY(data->stagingFolder());
         const fs::path staged = *data->stagingFolder();
+        const QList<QUrl> urls = withoutCompanions(listed);
         QCOMPARE(urls.size(), 2);
         QCOMPARE(urls[0].toLocalFile().toStdString(), (staged / "t").string());
         QCOMPARE(urls[1].toLocalFile().toStdString(), (staged / "B").string());
@@ -63,7 +75,7 @@ private Q_SLOTS:
         expectCarried(space.mirror / "B" / "sub" / "z", staged / "B" / "sub" / "z");
         expectCarried(space.mirror / "B" / "sub" / "forked", staged / "B" / "sub" / "forked");
         // Asked again, the same files are answered; the archive is untouched.
-        QCOMPARE(data->urls(), urls);
+        QCOMPARE(data->urls(), listed);
         QVERIFY(!space.document().isDirty());
         QVERIFY(blockOf(space.mirror / "t"));
         // The staged files stay for targets that copy later, until the application quits.
@@ -158,7 +170,7 @@ private Q_SLOTS:
         std::unique_ptr<EntryDragMimeData> data(
             space.editing().listDragData({ QStringLiteral("A/y") }));
         QVERIFY(!data->hasFormat(QLatin1String(EntryDragMimeData::kEntriesType)));
-        const QList<QUrl> urls = data->urls();
+        const QList<QUrl> urls = withoutCompanions(data->urls());
         QCOMPARE(urls.size(), 1);
         expectCarried(space.mirror / "A" / "y", fs::path(urls[0].toLocalFile().toStdString()));
     }

@@ -21,6 +21,8 @@ TEST(EmptyForksTest, ExtendedRecordsWithEmptyResourceForksSurviveASave)
     test::TempDir dir;
     const fs::path archive = dir / "forks.shk";
     fs::copy_file(original, archive);
+    // The corpus is read-only; a copy to be saved over must not be (it would open read-only).
+    fs::permissions(archive, fs::perms::owner_write, fs::perm_options::add);
 
     std::string why;
     const auto before = test::nulibExtractTree(original, &why);

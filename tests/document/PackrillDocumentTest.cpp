@@ -504,6 +504,8 @@ TEST_F(DocumentTest, SaveKeepsTheArchivesWrapper)
         const fs::path original = *corpusDir() / c.file;
         const fs::path copy = path(original.filename().string());
         fs::copy_file(original, copy);
+        // The corpus is read-only; a copy to be saved over must not be (it would open read-only).
+        fs::permissions(copy, fs::perms::owner_write, fs::perm_options::add);
         const std::vector<std::uint8_t> before = readFile(copy);
         auto doc = open(copy);
         Error error;

@@ -197,19 +197,14 @@ const MenuExtension undoItems { [](MenuPlace place, QMenu *menu, NUWindowControl
     });
     redo->setShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Z));
     redo->setObjectName(QStringLiteral("redoItem"));
-    auto update = [window, undo, redo] {
-        EditingController *editing = EditingController::of(window);
-        undo->setEnabled(editing && editing->canUndo());
-        redo->setEnabled(editing && editing->canRedo());
-        undo->setText(editing ? editing->undoTitle() : QStringLiteral("Undo"));
-        redo->setText(editing ? editing->redoTitle() : QStringLiteral("Redo"));
-    };
-    // The menu is made before the editing controller: it is looked up when the menu opens,
-    // and the items follow the history from then on.
-    QObject::connect(menu, &QMenu::aboutToShow, undo, update);
-    QObject::connect(window, &NUWindowController::dirtyChanged, undo, update);
-    QObject::connect(window, &NUWindowController::reverted, undo, update);
-    update();
+    // Nothing to undo yet; the window's editing controller, made after the menus, keeps both
+    // items up to date with its history from then on.
+    undo->setEnabled(false);
+    redo->setEnabled(false);
+    QObject::connect(menu, &QMenu::aboutToShow, undo, [window] {
+        if (EditingController *editing = EditingController::of(window))
+            editing->refreshUndoItems();
+    });
     menu->addSeparator();
 } };
 

@@ -14,6 +14,7 @@
 #include "document/edit/ArchiveEditor.h"
 #include "document/edit/CopyJobQueue.h"
 
+#include <QAction>
 #include <QEventLoop>
 #include <QKeyEvent>
 #include <QKeySequence>
@@ -77,6 +78,11 @@ EditingController::EditingController(NUWindowController &window)
         editor_->history().clear();
         Q_EMIT historyChanged();
     });
+    // Undo and Redo follow the history, and are off while a save runs.
+    connect(this, &EditingController::historyChanged, this, &EditingController::refreshUndoItems);
+    connect(&window, &NUWindowController::dirtyChanged, this, &EditingController::refreshUndoItems);
+    connect(&window, &NUWindowController::documentSaved, this, &EditingController::refreshUndoItems);
+    refreshUndoItems();
 }
 
 void EditingController::undo()
@@ -211,7 +217,24 @@ void EditingController::entryDidChange(NUTreeObject *node)
 void EditingController::setDirty(bool)
 {
     window_.setDirty();
-    Q_EMIT historyChanged(); // every edit, undo and redo ends here
+}
+
+void EditingController::historyDidChange()
+{
+    Q_EMIT historyChanged();
+}
+
+void EditingController::refreshUndoItems()
+{
+    for (QAction *item : window_.findChildren<QAction *>()) {
+        if (item->objectName() == QLatin1String("undoItem")) {
+            item->setEnabled(canUndo());
+            item->setText(undoTitle());
+        } else if (item->objectName() == QLatin1String("redoItem")) {
+            item->setEnabled(canRedo());
+            item->setText(redoTitle());
+        }
+    }
 }
 
 // ----- finding entries
@@ -361,6 +384,8 @@ bool EditingController::acceptDrop(const QMimeData *data, const DropTarget &targ
 
 bool EditingController::handleDropsFromFinder(const QList<QUrl> &urls, NUTreeObject *target)
 {
+    if (window_.isBusy())
+        return false; // saving, or read-only
     std::vector<fs::path> paths;
     for (const QUrl &url : urls) {
         if (url.isLocalFile())
@@ -374,6 +399,8 @@ bool EditingController::handleDropsFromFinder(const QList<QUrl> &urls, NUTreeObj
 bool EditingController::handleDropsFromApplication(
     const EntryDragMimeData &data, NUTreeObject *target)
 {
+    if (window_.isBusy())
+        return false;
     dirUrlOfPromisedFiles_ = document::WorkArea::uniqueURLInApplicationWorkDirectory();
     std::error_code ec;
     fs::create_directories(dirUrlOfPromisedFiles_, ec);

@@ -102,6 +102,8 @@ public:
     bool canRedo() const;
     QString undoTitle() const; // "Undo Remove 3 Items"
     QString redoTitle() const;
+    // Brings the window's Edit > Undo and Redo items up to date with the history.
+    void refreshUndoItems();
 
     core::NUTreeObject *nodeForPathName(const QString &pathName) const;
     // The entries the window's commands act on: the tree's selection, or the list's.
@@ -135,6 +137,7 @@ public:
     void treeDidChange() override;
     void entryDidChange(core::NUTreeObject *node) override;
     void setDirty(bool recount) override;
+    void historyDidChange() override;
 
 Q_SIGNALS:
     // An edit was made, undone or redone, or the history was dropped.

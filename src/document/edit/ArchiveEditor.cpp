@@ -220,8 +220,10 @@ std::string itemsName(const std::string &verb, std::size_t count)
 
 void ArchiveEditor::push(std::unique_ptr<MirrorStep> step)
 {
-    if (step && !step->empty())
+    if (step && !step->empty()) {
         history_.push(std::move(step));
+        delegate_.historyDidChange();
+    }
 }
 
 void ArchiveEditor::afterHistoryChange()
@@ -232,6 +234,7 @@ void ArchiveEditor::afterHistoryChange()
     document_.setIsDirty(true);
     delegate_.setDirty(true);
     delegate_.treeDidChange();
+    delegate_.historyDidChange();
 }
 
 bool ArchiveEditor::undo()

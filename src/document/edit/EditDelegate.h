@@ -24,6 +24,9 @@ public:
 
     // Marks the window edited and the document dirty; with recount also the total size.
     virtual void setDirty(bool recount) = 0;
+
+    // The edit history changed: an edit was recorded, undone or redone (Undo and Redo follow).
+    virtual void historyDidChange() { }
 };
 
 } // namespace quillane::document::edit

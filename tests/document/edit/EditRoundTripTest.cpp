@@ -45,6 +45,8 @@ TEST(EditRoundTripTest, OpenEditSaveAndCheckWithNulib2)
     test::TempDir dir;
     const fs::path archive = dir / "dirhello.shk";
     fs::copy_file(*test::corpusDir() / "ciderpress2" / "dirhello.shk", archive);
+    // The corpus is read-only; a copy to be saved over must not be (it would open read-only).
+    fs::permissions(archive, fs::perms::owner_write, fs::perm_options::add);
 
     document::PackrillDocument document;
     Error error;

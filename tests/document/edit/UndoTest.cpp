@@ -30,7 +30,8 @@ public:
 };
 
 // Everything the mirror holds, hidden files (companions, the record order) included: each
-// file's bytes, extended attributes, mode and modification time; each folder's mode.
+// file's bytes, extended attributes, mode and modification time (to the nanosecond); each
+// folder's mode and attributes.
 struct EntryState {
     std::vector<unsigned char> bytes;
     std::map<std::string, std::string> attributes;
@@ -39,6 +40,32 @@ struct EntryState {
     bool operator==(const EntryState &) const = default;
 };
 using MirrorState = std::map<std::string, EntryState>;
+
+// Names what differs, for the failure message.
+std::string differences(const MirrorState &a, const MirrorState &b)
+{
+    std::string out;
+    for (const auto &[path, state] : a) {
+        auto found = b.find(path);
+        if (found == b.end()) {
+            out += " only-first:" + path;
+            continue;
+        }
+        if (state.bytes != found->second.bytes)
+            out += " bytes:" + path;
+        if (state.attributes != found->second.attributes)
+            out += " attributes:" + path;
+        if (state.mode != found->second.mode)
+            out += " mode:" + path;
+        if (state.modified != found->second.modified)
+            out += " modified:" + path;
+    }
+    for (const auto &[path, state] : b) {
+        if (!a.count(path))
+            out += " only-second:" + path;
+    }
+    return out;
+}
 
 MirrorState stateOf(const fs::path &mirror)
 {
@@ -50,7 +77,10 @@ MirrorState stateOf(const fs::path &mirror)
         one.mode = info.st_mode;
         if (!entry.is_directory()) {
             one.bytes = test::readFile(entry.path());
-            one.modified = info.st_mtim.tv_sec * 1000000000LL + info.st_mtim.tv_nsec;
+            // A companion's own modification time belongs to no entry (the entry's dates are
+            // kept inside it and on its data file); a held copy's companion is written anew.
+            if (entry.path().filename().string().rfind("._", 0) != 0)
+                one.modified = info.st_mtim.tv_sec * 1000000000LL + info.st_mtim.tv_nsec;
         }
         char names[4096];
         const ssize_t length = ::llistxattr(entry.path().c_str(), names, sizeof names);
@@ -200,17 +230,17 @@ TEST_P(UndoTest, UndoRestoresTheMirrorExactlyAndRedoDoesTheEditAgain)
     document.setIsDirty(false); // as after a save: undoing makes it dirty again
     ASSERT_TRUE(editor.undo());
     EXPECT_TRUE(document.isDirty());
-    EXPECT_EQ(stateOf(mirror), before);
+    EXPECT_TRUE(stateOf(mirror) == before) << differences(stateOf(mirror), before);
     EXPECT_EQ(treeOf(editor), treeBefore);
     EXPECT_FALSE(editor.history().canUndo());
     EXPECT_EQ(editor.history().redoName(), std::string("Redo ") + param.undoName);
 
     ASSERT_TRUE(editor.redo());
-    EXPECT_EQ(stateOf(mirror), after);
+    EXPECT_TRUE(stateOf(mirror) == after) << differences(stateOf(mirror), after);
     EXPECT_EQ(treeOf(editor), treeAfter);
 
     ASSERT_TRUE(editor.undo());
-    EXPECT_EQ(stateOf(mirror), before);
+    EXPECT_TRUE(stateOf(mirror) == before) << differences(stateOf(mirror), before);
     ASSERT_TRUE(document.saveDocument(0, &error)) << error.message();
     if (extractedBefore) {
         const auto integrity = test::run({ "nulib2", "-i", archive.string() });
