@@ -61,7 +61,8 @@ TEST_P(OursThroughNulib2, PassesIntegrityTestAndListsTheSame)
                 name.pop_back();
             EXPECT_EQ(line.type, name);
             EXPECT_EQ(line.aux, auxText(c.item.auxType));
-            EXPECT_EQ(line.kind, rsrcSize ? '+' : ' ');
+            // An empty resource fork is a fork all the same: the record is an extended one.
+            EXPECT_EQ(line.kind, c.rsrc ? '+' : ' ');
         }
         EXPECT_EQ(line.length, std::to_string(c.data.size() + rsrcSize));
         EXPECT_EQ(line.raw.find("[No Date]") != std::string::npos, c.item.archivedDateTime == 0)

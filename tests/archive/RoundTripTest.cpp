@@ -16,7 +16,7 @@ std::uint16_t expectedStorageType(const RecordCase &c)
 {
     if (c.item.storageType == 512 || c.item.storageType == 524)
         return c.item.storageType;
-    if (c.rsrc && !c.rsrc->empty())
+    if (c.rsrc) // an empty resource fork too: the record stays an extended one
         return 5;
     if (c.data.size() <= 512)
         return 1;
@@ -116,7 +116,10 @@ TEST_P(CompressionRoundTrip, RebuildKeepsEveryRecord)
         for (PackrillArchiveItem item : items) {
             const auto data
                 = source->contentsOfDataForkForItem(item).value_or(std::vector<std::uint8_t> {});
-            const auto rsrc = source->contentsOfResourceForkForItem(item);
+            auto rsrc = source->contentsOfResourceForkForItem(item);
+            // As the mirror keeps it: an extended record's empty resource fork is a fork.
+            if (!rsrc && item.storageType == 5)
+                rsrc.emplace();
             std::optional<std::span<const std::uint8_t>> rsrcSpan;
             if (rsrc)
                 rsrcSpan = std::span<const std::uint8_t>(*rsrc);

@@ -37,7 +37,8 @@ unsigned storageTypeNufxLibWrites(const nlohmann::json &in)
         const unsigned given = in["storageType"];
         return given <= 13 ? 512 : given;
     }
-    if (in["resourceForkUncompressedSize"].get<unsigned>() > 0)
+    // An extended record stays one, also when its resource fork is empty.
+    if (in["resourceForkUncompressedSize"].get<unsigned>() > 0 || in["storageType"] == 5)
         return 5;
     const unsigned data = in["dataForkUncompressedSize"];
     if (data <= 512)
