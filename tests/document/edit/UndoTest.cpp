@@ -309,3 +309,59 @@ INSTANTIATE_TEST_SUITE_P(EveryEdit, UndoTest,
     [](const auto &info) { return std::string(info.param.label); });
 
 } // namespace
+
+namespace {
+
+// The whole editing loop: drop, move, edit the types of SYS and S16 files, remove a folder,
+// undo, redo, save; the saved archive passes nulib2's test and extracts to the expected tree.
+TEST(UndoLoopTest, DropMoveEditRemoveUndoRedoSave)
+{
+    if (!test::onPath("nulib2"))
+        GTEST_SKIP() << "nulib2 is not installed";
+    test::TempDir dir;
+    const fs::path archive = makeBaseArchive(dir.path());
+    ASSERT_FALSE(archive.empty());
+    makeFile(dir / "desk" / "NEW.TXT", typed("new file", 0x54455854));
+    makeFile(dir / "desk" / "FOLDER" / "INSIDE", typed("inside", 0x54455854));
+
+    document::PackrillDocument document;
+    Error error;
+    ASSERT_TRUE(document.readFromURL(archive, &error)) << error.message();
+    CountingDelegate delegate;
+    ArchiveEditor editor(document, delegate);
+    ASSERT_TRUE(editor.handleDropsFromFinder({ dir / "desk" / "NEW.TXT", dir / "desk" / "FOLDER" }, nullptr));
+    ASSERT_TRUE(editor.handleInternalDrops({ find(editor, "NEW.TXT") }, find(editor, "GAMES")));
+    AttributeChange sys;
+    sys.fileType = 0xFF;
+    sys.auxType = 0x2000;
+    ASSERT_EQ(editor.applyAttributes({ find(editor, "GAMES/NEW.TXT") }, sys), 1u);
+    AttributeChange s16;
+    s16.fileType = 0xB3;
+    s16.auxType = 0x0100;
+    ASSERT_EQ(editor.applyAttributes({ find(editor, "FOLDER/INSIDE") }, s16), 1u);
+    editor.removeItems({ find(editor, "GAMES/SUB") });
+    EXPECT_EQ(editor.history().undoName(), "Undo Remove 1 Item");
+    ASSERT_TRUE(editor.undo());
+    ASSERT_TRUE(find(editor, "GAMES/SUB/DEEP"));
+    ASSERT_TRUE(editor.redo());
+    ASSERT_FALSE(find(editor, "GAMES/SUB"));
+    ASSERT_TRUE(document.saveDocument(0, &error)) << error.message();
+
+    const auto integrity = test::run({ "nulib2", "-i", archive.string() });
+    EXPECT_EQ(integrity.exitCode, 0) << integrity.out << integrity.err;
+    std::string why;
+    const auto extracted = test::nulibExtractTree(archive, &why);
+    ASSERT_TRUE(extracted) << why;
+    std::vector<std::string> names;
+    for (const auto &[name, bytes] : *extracted)
+        names.push_back(name);
+    EXPECT_EQ(names,
+        (std::vector<std::string> { "FOLDER/INSIDE#b30100", "GAMES/NEW.TXT#ff2000",
+            "GAMES/ZORK#040000", "PRODOS#ff2000", "PRODOS#ff2000r", "TOOL#b30100" }));
+    const auto bytesOf = [](const std::string &text) { return std::vector<unsigned char>(text.begin(), text.end()); };
+    EXPECT_EQ(extracted->at("GAMES/NEW.TXT#ff2000"), bytesOf("new file"));
+    EXPECT_EQ(extracted->at("FOLDER/INSIDE#b30100"), bytesOf("inside"));
+    EXPECT_EQ(extracted->at("PRODOS#ff2000r"), (std::vector<unsigned char> { 1, 2, 3, 4, 5 }));
+}
+
+} // namespace
