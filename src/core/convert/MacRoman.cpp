@@ -58,8 +58,9 @@ void appendUtf8(std::string &out, char32_t c)
     }
 }
 
-// Next code point of well-formed UTF-8 (no overlongs, no surrogates), or nullopt.
-std::optional<char32_t> nextCodePoint(std::string_view text, std::size_t &pos)
+} // namespace
+
+std::optional<char32_t> nextUtf8CodePoint(std::string_view text, std::size_t &pos)
 {
     const auto lead = static_cast<std::uint8_t>(text[pos++]);
     if (lead < 0x80)
@@ -89,8 +90,6 @@ std::optional<char32_t> nextCodePoint(std::string_view text, std::size_t &pos)
     return c;
 }
 
-} // namespace
-
 std::string macRomanToUtf8(std::string_view macRoman)
 {
     std::string out;
@@ -106,7 +105,7 @@ std::optional<std::string> utf8ToMacRoman(std::string_view utf8)
     out.reserve(utf8.size());
     std::size_t pos = 0;
     while (pos < utf8.size()) {
-        const auto c = nextCodePoint(utf8, pos);
+        const auto c = nextUtf8CodePoint(utf8, pos);
         if (!c)
             return std::nullopt;
         if (*c < 0x80) {

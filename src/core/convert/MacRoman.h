@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -11,5 +12,9 @@ std::string macRomanToUtf8(std::string_view macRoman);
 
 // nullopt when the text is not valid UTF-8 or holds a character Mac OS Roman cannot write.
 std::optional<std::string> utf8ToMacRoman(std::string_view utf8);
+
+// The code point of well-formed UTF-8 (no overlongs, no surrogates) at pos, which moves past
+// it; nullopt for a malformed sequence (pos then lies somewhere inside it). pos < text.size().
+std::optional<char32_t> nextUtf8CodePoint(std::string_view text, std::size_t &pos);
 
 } // namespace quillane::core

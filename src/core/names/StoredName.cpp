@@ -44,43 +44,14 @@ bool isCombiningMark(char32_t c)
         || (c >= 0xFE20 && c <= 0xFE2F);
 }
 
-// Decodes one code point of well-formed UTF-8; nullopt (one byte consumed) otherwise.
+// Decodes one code point of well-formed UTF-8; nullopt (one byte consumed) otherwise, so that
+// every bad byte becomes one replacement.
 std::optional<char32_t> decode(std::string_view text, std::size_t &pos)
 {
-    const auto lead = static_cast<std::uint8_t>(text[pos]);
-    int extra = 0;
-    char32_t c = 0;
-    char32_t minimum = 0;
-    if (lead < 0x80) {
-        ++pos;
-        return lead;
-    } else if ((lead & 0xE0) == 0xC0) {
-        extra = 1, c = lead & 0x1F, minimum = 0x80;
-    } else if ((lead & 0xF0) == 0xE0) {
-        extra = 2, c = lead & 0x0F, minimum = 0x800;
-    } else if ((lead & 0xF8) == 0xF0) {
-        extra = 3, c = lead & 0x07, minimum = 0x10000;
-    } else {
-        ++pos;
-        return std::nullopt;
-    }
-    if (text.size() - pos - 1 < static_cast<std::size_t>(extra)) {
-        ++pos;
-        return std::nullopt;
-    }
-    for (int i = 1; i <= extra; ++i) {
-        const auto next = static_cast<std::uint8_t>(text[pos + i]);
-        if ((next & 0xC0) != 0x80) {
-            ++pos;
-            return std::nullopt;
-        }
-        c = (c << 6) | (next & 0x3F);
-    }
-    if (c < minimum || c > 0x10FFFF || (c >= 0xD800 && c <= 0xDFFF)) {
-        ++pos;
-        return std::nullopt;
-    }
-    pos += 1 + extra;
+    const std::size_t start = pos;
+    const auto c = nextUtf8CodePoint(text, pos);
+    if (!c)
+        pos = start + 1;
     return c;
 }
 

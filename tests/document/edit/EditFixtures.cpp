@@ -1,5 +1,8 @@
 #include "EditFixtures.h"
 
+#include "core/tree/NUTreeObject.h"
+#include "document/edit/ArchiveEditor.h"
+
 #include "core/convert/DateTime.h"
 #include "platform/FileAttributes.h"
 #include "platform/xattr/ExtendedAttributes.h"
@@ -74,6 +77,16 @@ std::int64_t blockArchiveTime(const document::edit::AttributeBlock &block)
     core::DateTimeRecord record;
     std::memcpy(&record, block.data() + 10, 8);
     return core::DateTimeToUNIXTime(record);
+}
+
+core::NUTreeObject *childNamed(
+    document::edit::ArchiveEditor &editor, core::NUTreeObject *folder, const std::string &name)
+{
+    for (std::size_t i = 0; i < editor.childCount(folder); ++i) {
+        if (editor.childAt(folder, i)->fileName() == name)
+            return editor.childAt(folder, i);
+    }
+    return nullptr;
 }
 
 } // namespace quillane::test::edit

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "document/edit/AttributeBlock.h"
+#include "document/edit/EditDelegate.h"
 
 #include <cstdint>
 #include <filesystem>
@@ -8,7 +9,25 @@
 #include <string>
 #include <vector>
 
+namespace quillane::core {
+class NUTreeObject;
+}
+namespace quillane::document::edit {
+class ArchiveEditor;
+}
+
 namespace quillane::test::edit {
+
+// A window stand-in that answers Replace to the duplicate question and marks nothing.
+class AlwaysReplace : public document::edit::EditDelegate {
+public:
+    bool replaceDuplicates() override { return true; }
+    void setDirty(bool) override { }
+};
+
+// The entry called name directly inside folder (nullptr: the top level), or nullptr.
+core::NUTreeObject *childNamed(
+    document::edit::ArchiveEditor &editor, core::NUTreeObject *folder, const std::string &name);
 
 using Bytes = std::vector<std::uint8_t>;
 

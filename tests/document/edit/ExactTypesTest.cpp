@@ -19,21 +19,6 @@ using namespace quillane::document::edit;
 
 namespace {
 
-class QuietDelegate : public EditDelegate {
-public:
-    bool replaceDuplicates() override { return true; }
-    void setDirty(bool) override { }
-};
-
-core::NUTreeObject *child(ArchiveEditor &editor, core::NUTreeObject *folder, const std::string &name)
-{
-    for (std::size_t i = 0; i < editor.childCount(folder); ++i) {
-        if (editor.childAt(folder, i)->fileName() == name)
-            return editor.childAt(folder, i);
-    }
-    return nullptr;
-}
-
 struct TypeCase {
     const char *label;
     std::uint32_t fileType;
@@ -69,10 +54,10 @@ TEST_P(ExactTypesTest, EveryPathKeepsTheAuxType)
     const fs::path archive = dir / "types.shk";
     document::PackrillDocument document;
     document.setOriginalURL(archive);
-    QuietDelegate delegate;
+    AlwaysReplace delegate;
     ArchiveEditor editor(document, delegate);
     ASSERT_TRUE(editor.handleDropsFromFinder({ dir / "desk" / "PROG" }, nullptr));
-    auto *entry = child(editor, nullptr, "PROG");
+    auto *entry = childNamed(editor, nullptr, "PROG");
     ASSERT_TRUE(entry);
     const fs::path file = editor.mirrorPathOf(*entry);
 
@@ -110,10 +95,10 @@ TEST_P(ExactTypesTest, EveryPathKeepsTheAuxType)
     ASSERT_TRUE(editor.copyItemAtNode(*entry, dir / "out"));
     expectExact(dir / "out" / "PROG", "extracted");
     document::PackrillDocument other;
-    QuietDelegate otherDelegate;
+    AlwaysReplace otherDelegate;
     ArchiveEditor otherEditor(other, otherDelegate);
     ASSERT_TRUE(otherEditor.handleInterDocumentDrops(document, { "PROG" }, nullptr));
-    auto *copied = child(otherEditor, nullptr, "PROG");
+    auto *copied = childNamed(otherEditor, nullptr, "PROG");
     ASSERT_TRUE(copied);
     expectExact(otherEditor.mirrorPathOf(*copied), "copied to another window");
     EXPECT_EQ(copied->auxTypeText(), param.auxText);
@@ -124,7 +109,7 @@ TEST_P(ExactTypesTest, EveryPathKeepsTheAuxType)
     document::PackrillDocument reopened;
     ASSERT_TRUE(reopened.readFromURL(archive, &error)) << error.message();
     ArchiveEditor reopenedEditor(reopened, delegate);
-    auto *saved = child(reopenedEditor, nullptr, "PROG");
+    auto *saved = childNamed(reopenedEditor, nullptr, "PROG");
     ASSERT_TRUE(saved);
     EXPECT_EQ(saved->auxTypeText(), param.auxText);
     expectExact(reopenedEditor.mirrorPathOf(*saved), "saved and reopened");

@@ -17,12 +17,6 @@ using namespace quillane::document::edit;
 
 namespace {
 
-class QuietDelegate : public EditDelegate {
-public:
-    bool replaceDuplicates() override { return true; }
-    void setDirty(bool) override { }
-};
-
 std::vector<std::string> namesIn(ArchiveEditor &editor, core::NUTreeObject *folder)
 {
     std::vector<std::string> names;
@@ -30,15 +24,6 @@ std::vector<std::string> namesIn(ArchiveEditor &editor, core::NUTreeObject *fold
         names.push_back(editor.childAt(folder, i)->fileName());
     std::sort(names.begin(), names.end());
     return names;
-}
-
-core::NUTreeObject *child(ArchiveEditor &editor, core::NUTreeObject *folder, const std::string &name)
-{
-    for (std::size_t i = 0; i < editor.childCount(folder); ++i) {
-        if (editor.childAt(folder, i)->fileName() == name)
-            return editor.childAt(folder, i);
-    }
-    return nullptr;
 }
 
 FileSpec textFile(const std::string &data)
@@ -64,7 +49,7 @@ TEST(StoredNameDropTest, DroppedNamesAreMappedAndTheArchiveSaves)
         document::PackrillDocument document;
         ASSERT_TRUE(document.hasMirror());
         document.setOriginalURL(archive);
-        QuietDelegate delegate;
+        AlwaysReplace delegate;
         ArchiveEditor editor(document, delegate);
         ASSERT_TRUE(editor.handleDropsFromFinder({ dir / "desk" / "caf\u00E9\u2013\u65E5\u672C.txt",
                                                      dir / "desk" / "Dossier \u0219",
@@ -72,10 +57,10 @@ TEST(StoredNameDropTest, DroppedNamesAreMappedAndTheArchiveSaves)
             nullptr));
         EXPECT_EQ(namesIn(editor, nullptr),
             (std::vector<std::string> { "Dossier s", "caf\u00E9\u2013__.txt", "plain" }));
-        auto *folder = child(editor, nullptr, "Dossier s");
+        auto *folder = childNamed(editor, nullptr, "Dossier s");
         ASSERT_TRUE(folder);
         EXPECT_EQ(namesIn(editor, folder), (std::vector<std::string> { "s\u00E1.txt" }));
-        EXPECT_EQ(contents(editor.mirrorPathOf(*child(editor, folder, "s\u00E1.txt"))), "two\r");
+        EXPECT_EQ(contents(editor.mirrorPathOf(*childNamed(editor, folder, "s\u00E1.txt"))), "two\r");
         Error error;
         ASSERT_TRUE(document.saveDocument(0, &error)) << error.message();
     }
@@ -87,11 +72,11 @@ TEST(StoredNameDropTest, DroppedNamesAreMappedAndTheArchiveSaves)
     document::PackrillDocument reopened;
     Error error;
     ASSERT_TRUE(reopened.readFromURL(archive, &error)) << error.message();
-    QuietDelegate delegate;
+    AlwaysReplace delegate;
     ArchiveEditor editor(reopened, delegate);
     EXPECT_EQ(namesIn(editor, nullptr),
         (std::vector<std::string> { "Dossier s", "caf\u00E9\u2013__.txt", "plain" }));
-    auto *folder = child(editor, nullptr, "Dossier s");
+    auto *folder = childNamed(editor, nullptr, "Dossier s");
     ASSERT_TRUE(folder);
     EXPECT_EQ(namesIn(editor, folder), (std::vector<std::string> { "s\u00E1.txt" }));
 }
@@ -107,7 +92,7 @@ TEST(StoredNameDropTest, RecordWithLeadingSeparatorOpensUnderAWritableName)
     {
         document::PackrillDocument document;
         document.setOriginalURL(archive);
-        QuietDelegate delegate;
+        AlwaysReplace delegate;
         ArchiveEditor editor(document, delegate);
         ASSERT_TRUE(editor.handleDropsFromFinder(
             { dir / "desk" / "XLEAD", dir / "desk" / "OTHER" }, nullptr));
@@ -126,7 +111,7 @@ TEST(StoredNameDropTest, RecordWithLeadingSeparatorOpensUnderAWritableName)
     document::PackrillDocument reopened;
     Error error;
     ASSERT_TRUE(reopened.readFromURL(archive, &error)) << error.message();
-    QuietDelegate delegate;
+    AlwaysReplace delegate;
     ArchiveEditor editor(reopened, delegate);
     EXPECT_EQ(namesIn(editor, nullptr), (std::vector<std::string> { "LEAD", "OTHER" }));
     reopened.setIsDirty(true);
