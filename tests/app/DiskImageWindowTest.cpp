@@ -107,13 +107,18 @@ private Q_SLOTS:
         std::unique_ptr<EntryDragMimeData> data(
             space.editing().outlineDragData({ space.node("DISK.PO/VOL/SUB/README") }));
         const QList<QUrl> urls = data->urls();
-        QCOMPARE(urls.size(), 1);
+        // The file, then its AppleDouble companion (type codes) when it has one.
+        QVERIFY(urls.size() == 1 || urls.size() == 2);
         QCOMPARE(contents(urls[0].toLocalFile().toStdString()), std::string("HELLO FROM THE DISK\r"));
+        if (urls.size() == 2)
+            QCOMPARE(urls[1].fileName(), QStringLiteral("._README"));
         // From the All Files list too (there the copy queue does mirror files only).
         std::unique_ptr<EntryDragMimeData> listed(
             space.editing().listDragData({ QStringLiteral("DISK.PO/VOL/FORKED") }));
         const QList<QUrl> listUrls = listed->urls();
-        QCOMPARE(listUrls.size(), 1);
+        // The file, then its companion, which carries the resource fork.
+        QCOMPARE(listUrls.size(), 2);
+        QCOMPARE(listUrls[1].fileName(), QStringLiteral("._FORKED"));
         const fs::path forked = listUrls[0].toLocalFile().toStdString();
         QCOMPARE(test::readFile(forked), pattern(900, 1));
         QCOMPARE(platform::getExtendedAttribute(forked, platform::kResourceForkAttribute),
