@@ -76,6 +76,62 @@ constexpr std::uint64_t kReadWholeUpTo = 1 << 20;
 // How many bytes of contents the readers may hold ahead of the archive.
 constexpr std::uint64_t kMaxBytesAhead = 16 << 20;
 
+// A plain copy with the system's own reason when it fails ("No space left on device"); the
+// library copy reports some of those as an input/output error.
+bool copyWhole(const std::filesystem::path &from, const std::filesystem::path &to, std::string *why)
+{
+    const int in = ::open(from.c_str(), O_RDONLY | O_CLOEXEC);
+    if (in < 0) {
+        *why = std::strerror(errno);
+        return false;
+    }
+    const int out = ::open(to.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+    if (out < 0) {
+        *why = std::strerror(errno);
+        ::close(in);
+        return false;
+    }
+    std::vector<char> buffer(1 << 16);
+    bool ok = true;
+    for (;;) {
+        const ssize_t n = ::read(in, buffer.data(), buffer.size());
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0) {
+            if (n < 0) {
+                *why = std::strerror(errno);
+                ok = false;
+            }
+            break;
+        }
+        for (ssize_t done = 0; ok && done < n;) {
+            const ssize_t written = ::write(out, buffer.data() + done, std::size_t(n - done));
+            if (written < 0 && errno == EINTR)
+                continue;
+            if (written < 0) {
+                *why = std::strerror(errno);
+                ok = false;
+                break;
+            }
+            done += written;
+        }
+        if (!ok)
+            break;
+    }
+    if (::close(out) != 0 && ok) {
+        *why = std::strerror(errno);
+        ok = false;
+    }
+    ::close(in);
+    return ok;
+}
+
+struct SaveEntry {
+    std::filesystem::path path;
+    std::string relative;
+    std::optional<std::uint64_t> order;
+};
+
 // The file's content whole; nothing when it cannot be read.
 std::optional<std::vector<std::uint8_t>> readContents(
     const std::filesystem::path &path, std::string *why)
@@ -420,8 +476,8 @@ bool PackrillDocument::buildSavedArchive(
     if (std::filesystem::is_regular_file(target, ec)) {
         // A copy that cannot be made (the disk is full) fails the save with its one reason;
         // opening a partial copy would report every record as damaged instead.
-        if (!std::filesystem::copy_file(target, temporary.path(), ec) || ec) {
-            const std::string why = ec ? ec.message() : "the copy failed";
+        std::string why;
+        if (!copyWhole(target, temporary.path(), &why)) {
             temporary.discard();
             setError(error, saveError(target, "The working copy could not be made: " + why));
             return false;
