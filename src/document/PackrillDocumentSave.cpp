@@ -126,12 +126,6 @@ bool copyWhole(const std::filesystem::path &from, const std::filesystem::path &t
     return ok;
 }
 
-struct SaveEntry {
-    std::filesystem::path path;
-    std::string relative;
-    std::optional<std::uint64_t> order;
-};
-
 // The file's content whole; nothing when it cannot be read.
 std::optional<std::vector<std::uint8_t>> readContents(
     const std::filesystem::path &path, std::string *why)
