@@ -100,12 +100,13 @@ public:
     bool isDirty() const { return isDirty_; }
     void setIsDirty(bool dirty) { isDirty_ = dirty; }
     const std::filesystem::path &originalURL() const { return originalURL_; }
-    // A new target (recompressing into another file): what made the old one read-only does
-    // not hold for it.
+    // A new target (recompressing into another file): a file that could not be written does
+    // not keep the document read-only; a damaged archive stays read-only.
     void setOriginalURL(std::filesystem::path url)
     {
         originalURL_ = std::move(url);
-        readOnly_ = false;
+        if (!damage_)
+            readOnly_ = false;
     }
 
     // Rebuilds arrayOfRootObjects from the mirror.

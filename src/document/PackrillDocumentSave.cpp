@@ -5,7 +5,6 @@
 
 #include "archive/PackrillArchive.h"
 #include "core/tree/KeptProdosTypes.h"
-#include "document/ArchiveNames.h"
 #include "document/Log.h"
 #include "document/MirrorAttributes.h"
 #include "document/OpenState.h"
