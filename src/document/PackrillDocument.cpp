@@ -19,6 +19,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <set>
 #include <cerrno>
 #include <cstring>
 
@@ -83,9 +84,10 @@ core::NUTreeRecord displayRecord(const core::PackrillArchiveItem &item, const Mi
 }
 
 // What a save needs to copy untouched records: every mirror file's stamp as written now.
+// Records in rewrite (renamed as they opened) are left out: a save writes them anew.
 bool writeOpenStateAfterOpen(const std::filesystem::path &mirror,
     const archive::PackrillArchive &archive, const std::vector<core::PackrillArchiveItem> &items,
-    const std::vector<std::string> &order)
+    const std::vector<std::string> &order, const std::set<std::string> &rewrite)
 {
     const auto archiveStamp = targetStamp(archive.pathName());
     if (!archiveStamp || order.size() != items.size())
@@ -95,6 +97,8 @@ bool writeOpenStateAfterOpen(const std::filesystem::path &mirror,
     state.recordCount = items.size();
     state.records.reserve(items.size());
     for (std::size_t i = 0; i < items.size(); ++i) {
+        if (rewrite.count(order[i]))
+            continue;
         const auto stamp = mirrorStamp(mirror / order[i]);
         if (!stamp)
             return false;
@@ -199,6 +203,7 @@ bool PackrillDocument::createArchiveInSituWithItems(archive::PackrillArchive &ar
         return false;
     }
     MirrorNamePlanner planner;
+    std::set<std::string> rewrite; // records renamed as they open: never copied as they are
     std::vector<std::string> problems;
     // (components, record): sorted like the mirror walk, a folder's members by name.
     std::vector<std::pair<std::vector<std::string>, core::NUTreeRecord>> written;
@@ -209,6 +214,8 @@ bool PackrillDocument::createArchiveInSituWithItems(archive::PackrillArchive &ar
     for (const core::PackrillArchiveItem &item : items) {
         const std::string recordName = writableRecordName(item);
         const auto placement = planner.place(splitRecordName(recordName, separatorChar(item)));
+        if (recordName != item.fileName)
+            rewrite.insert(placement.relativePath);
         auto problem = [&](const std::string &what) {
             problems.push_back("\u201C" + item.fileName + "\u201D: " + what);
         };
@@ -269,7 +276,7 @@ bool PackrillDocument::createArchiveInSituWithItems(archive::PackrillArchive &ar
     if (problems.empty() && !writeRecordOrder(mirror, order))
         Log::line("The record order of " + archiveInSituPath_ + " could not be kept");
     removeOpenState(mirror);
-    if (problems.empty() && !writeOpenStateAfterOpen(mirror, archive, items, order))
+    if (problems.empty() && !writeOpenStateAfterOpen(mirror, archive, items, order, rewrite))
         Log::line("Every record of " + archiveInSituPath_ + " will be rebuilt on saving");
     if (!problems.empty()) {
         std::string reason;
