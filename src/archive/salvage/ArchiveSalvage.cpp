@@ -487,6 +487,11 @@ std::unique_ptr<ArchiveSalvage> ArchiveSalvage::open(const fs::path &path, Error
                 + "\u201D is cut off (its forks are whole)");
         salvage->records_.push_back(std::move(f.record));
     }
+    // Offered as damaged data only what really comes out the way it is offered.
+    for (auto &record : salvage->records_) {
+        if (record.damagedDataReadable)
+            record.damagedDataReadable = salvage->damagedForks(record).has_value();
+    }
     salvage->expectedCount_ = scan.expectedRecords();
     if (salvage->expectedCount_ > salvage->records_.size()) {
         const std::uint64_t missing = salvage->expectedCount_ - salvage->records_.size();
