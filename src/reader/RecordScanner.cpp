@@ -396,7 +396,7 @@ RecordScan scanRecords(const ByteView &data)
         const bool whole = end <= scan.dataLength && onBoundary(end);
         std::uint64_t next = std::min(end, scan.dataLength);
         if (!whole) {
-            const auto inside = firstAtOrAfter(record.offset + 1);
+            const auto inside = firstAtOrAfter(record.offset + record.headerLength);
             if (inside != events.end() && inside->offset < next && !inside->master)
                 next = inside->offset;
         }
