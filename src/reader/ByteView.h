@@ -1,5 +1,7 @@
 #pragma once
 
+#include "reader/FileWindow.h"
+
 #include <cstddef>
 #include <cstdint>
 #include <optional>
@@ -10,6 +12,8 @@ namespace quillane::reader {
 
 // Little-endian reads over outside bytes. Every read checks its range and answers nothing
 // instead of touching memory past the end, so a damaged archive is a failure, not a fault.
+// The bytes are either in memory or read from a file on demand; a span from a file view is
+// valid until the next read through any view of the same file.
 class ByteView {
 public:
     ByteView() = default;
@@ -17,13 +21,17 @@ public:
         : bytes_(bytes)
     {
     }
+    explicit ByteView(const FileWindow &file)
+        : file_(&file)
+    {
+    }
 
-    std::uint64_t size() const { return bytes_.size(); }
+    std::uint64_t size() const { return file_ ? file_->size() : bytes_.size(); }
 
     // Whether [position, position + length) lies inside the data, without overflowing.
     bool contains(std::uint64_t position, std::uint64_t length) const
     {
-        return position <= bytes_.size() && length <= bytes_.size() - position;
+        return position <= size() && length <= size() - position;
     }
 
     std::optional<std::span<const std::uint8_t>> bytes(
@@ -31,6 +39,8 @@ public:
     {
         if (!contains(position, length))
             return std::nullopt;
+        if (file_)
+            return file_->read(position, length);
         return bytes_.subspan(static_cast<std::size_t>(position), static_cast<std::size_t>(length));
     }
 
@@ -72,6 +82,7 @@ private:
     }
 
     std::span<const std::uint8_t> bytes_;
+    const FileWindow *file_ = nullptr;
 };
 
 } // namespace quillane::reader

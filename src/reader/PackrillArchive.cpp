@@ -15,6 +15,7 @@ namespace {
 constexpr std::uint64_t kMinimumArchiveSize = 104;
 constexpr std::uint64_t kMasterHeaderSize = 48;
 constexpr std::uint64_t kBinaryIISearchEnd = 176;
+constexpr std::uint64_t kBinaryIIHeaderSize = 128;
 constexpr std::uint64_t kSelfExtractingPatternOffset = 911;
 constexpr std::uint64_t kRecordFixedSize = 56;
 // The fixed fields and the filename length: a shorter attribute section would make the
@@ -23,19 +24,21 @@ constexpr std::uint16_t kMinimumAttribCount = 58;
 constexpr std::uint64_t kThreadRecordSize = 16;
 constexpr std::size_t kCommentLineSize = 30;
 
-std::optional<std::vector<std::uint8_t>> readWholeFile(const std::filesystem::path &path)
+// Names and comments are read up to this length; what lies beyond it is never shown.
+constexpr std::uint64_t kLongestText = 64 * 1024;
+// How far past the self-extracting stub the master header is looked for.
+constexpr std::uint64_t kMasterHeaderSearchLength = 64 * 1024;
+
+// A copy of fixed-size fields, so that later reads through a file view cannot move them.
+template<std::size_t N> std::optional<std::array<std::uint8_t, N>> fixedBytes(
+    const ByteView &data, std::uint64_t position)
 {
-    std::ifstream in(path, std::ios::binary);
-    if (!in)
-        return std::vector<std::uint8_t> {}; // an unreadable file is a too-short one
-    std::error_code error;
-    if (std::filesystem::is_directory(path, error))
-        return std::vector<std::uint8_t> {};
-    std::vector<std::uint8_t> data(
-        (std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    if (in.bad())
+    const auto here = data.bytes(position, N);
+    if (!here)
         return std::nullopt;
-    return data;
+    std::array<std::uint8_t, N> copy {};
+    std::copy(here->begin(), here->end(), copy.begin());
+    return copy;
 }
 
 // A disk image record counts its blocks in extra_type and keeps the block size in
@@ -62,10 +65,15 @@ PackrillArchive::PackrillArchive(const ReaderConfig &config)
 std::unique_ptr<PackrillArchive> PackrillArchive::initWithPath(
     const std::filesystem::path &path, const ReaderConfig &config)
 {
-    auto data = readWholeFile(path);
-    if (!data)
+    auto file = FileWindow::open(path);
+    if (!file)
         return nullptr;
-    return initWithData(std::move(*data), config);
+    std::unique_ptr<PackrillArchive> archive(new PackrillArchive(config));
+    archive->file_ = std::move(file);
+    archive->view_ = ByteView(*archive->file_);
+    if (!archive->start())
+        return nullptr;
+    return archive;
 }
 
 std::unique_ptr<PackrillArchive> PackrillArchive::initWithData(
@@ -73,19 +81,25 @@ std::unique_ptr<PackrillArchive> PackrillArchive::initWithData(
 {
     std::unique_ptr<PackrillArchive> archive(new PackrillArchive(config));
     archive->setDataContents(std::move(data));
-    archive->items_.emplace();
-    if (archive->view_.size() < kMinimumArchiveSize)
-        return nullptr;
-    archive->endOfDataMark_ = archive->view_.size();
-    archive->headerOffset_ = 0;
-    if (!archive->masterHeaderAtHeaderOffset(archive->headerOffset_))
+    if (!archive->start())
         return nullptr;
     return archive;
+}
+
+bool PackrillArchive::start()
+{
+    items_.emplace();
+    if (view_.size() < kMinimumArchiveSize)
+        return false;
+    endOfDataMark_ = view_.size();
+    headerOffset_ = 0;
+    return masterHeaderAtHeaderOffset(headerOffset_);
 }
 
 void PackrillArchive::setDataContents(std::optional<std::vector<std::uint8_t>> data)
 {
     dataContents_ = std::move(data);
+    file_.reset();
     view_ = dataContents_ ? ByteView(*dataContents_) : ByteView();
 }
 
@@ -100,6 +114,9 @@ bool PackrillArchive::masterHeaderAtHeaderOffset(std::uint64_t &position)
     if (endOfDataMark_ < 6 || s > endOfDataMark_ - 6)
         return false;
     const ByteView data = view();
+    // The header follows its wrapper closely: a file without one near its start is not an
+    // archive, however long it is.
+    const std::uint64_t searchEnd = std::min(endOfDataMark_ - 6, s + kMasterHeaderSearchLength);
     bool found = false;
     do {
         if (const auto here = data.bytes(s, nufile_id_.size()))
@@ -109,15 +126,19 @@ bool PackrillArchive::masterHeaderAtHeaderOffset(std::uint64_t &position)
             break;
         }
         ++s;
-    } while (s < endOfDataMark_ - 6);
-    if (!found || !data.contains(s, kMasterHeaderSize))
+    } while (s < searchEnd);
+    if (!found)
         return false;
-    master_crc_ = *data.u16(s + 6);
-    total_records_ = *data.u32(s + 8);
-    archive_create_when_ = *data.u64(s + 12);
-    archive_mod_when_ = *data.u64(s + 20);
-    master_version_ = *data.u16(s + 28);
-    master_eof_ = *data.u32(s + 38);
+    const auto fixed = fixedBytes<kMasterHeaderSize>(data, s);
+    if (!fixed)
+        return false;
+    const ByteView header(*fixed);
+    master_crc_ = *header.u16(6);
+    total_records_ = *header.u32(8);
+    archive_create_when_ = *header.u64(12);
+    archive_mod_when_ = *header.u64(20);
+    master_version_ = *header.u16(28);
+    master_eof_ = *header.u32(38);
     return true;
 }
 
@@ -143,7 +164,9 @@ bool PackrillArchive::isNxaOrNxaInBNY(std::uint64_t &position)
 bool PackrillArchive::isSeaOrSeaInBNY(std::uint64_t &position)
 {
     kind_ = kSelfExtractingBinaryIIArchive;
-    const std::uint64_t end = endOfDataMark_ < 10 ? 0 : endOfDataMark_ - 10;
+    // The stub's pattern lies inside the stub (behind a Binary II header at most).
+    const std::uint64_t end = std::min(endOfDataMark_ < 10 ? 0 : endOfDataMark_ - 10,
+        kSelfExtractingArchiveStart + kBinaryIIHeaderSize);
     bool found = false;
     for (std::uint64_t i = position;;) {
         if (view().matches(i, magicNumberSEA)) {
@@ -223,26 +246,30 @@ std::optional<PackrillArchiveItem> PackrillArchive::packrillItemHeaderAtOffset(
     if (r + kRecordFixedSize > endOfDataMark_)
         return std::nullopt;
 
+    const auto fixed = fixedBytes<kRecordFixedSize>(data, r);
+    if (!fixed)
+        return std::nullopt;
+    const ByteView header(*fixed);
     PackrillArchiveItem item;
-    item.nufile_id = *data.u32(r);
-    item.header_crc = *data.u16(r + 4);
-    item.attrib_count = *data.u16(r + 6);
+    item.nufile_id = *header.u32(0);
+    item.header_crc = *header.u16(4);
+    item.attrib_count = *header.u16(6);
     if (item.attrib_count < kMinimumAttribCount || r + item.attrib_count - 2 >= endOfDataMark_)
         return std::nullopt;
-    item.version_number = *data.u16(r + 8);
-    item.total_threads = *data.u32(r + 10);
-    item.file_sys_id = *data.u16(r + 14);
-    item.file_sys_info = *data.u16(r + 16);
-    item.access = *data.u32(r + 18);
-    item.file_type = *data.u32(r + 22);
+    item.version_number = *header.u16(8);
+    item.total_threads = *header.u32(10);
+    item.file_sys_id = *header.u16(14);
+    item.file_sys_info = *header.u16(16);
+    item.access = *header.u32(18);
+    item.file_type = *header.u32(22);
     item.fileType = stringWithFileType(item.file_type);
-    item.extra_type = *data.u32(r + 26);
-    item.storage_type = *data.u16(r + 30);
+    item.extra_type = *header.u32(26);
+    item.storage_type = *header.u16(30);
 
     const auto toUnix = config_.conversions.dateTimeToUnixTime;
-    item.create_when = toUnix ? toUnix(*data.u64(r + 32)) : 0;
-    item.mod_when = toUnix ? toUnix(*data.u64(r + 40)) : 0;
-    item.archive_when = toUnix ? toUnix(*data.u64(r + 48)) : 0;
+    item.create_when = toUnix ? toUnix(*header.u64(32)) : 0;
+    item.mod_when = toUnix ? toUnix(*header.u64(40)) : 0;
+    item.archive_when = toUnix ? toUnix(*header.u64(48)) : 0;
     item.creationDateTime = dateText(item.create_when);
     item.modificationDateTime = dateText(item.mod_when);
 
@@ -250,10 +277,10 @@ std::optional<PackrillArchiveItem> PackrillArchive::packrillItemHeaderAtOffset(
     if (!nameLength)
         return std::nullopt;
     if (*nameLength > 0) {
-        const auto name = data.bytes(r + item.attrib_count, *nameLength);
+        const auto name = stringAtOffset(r + item.attrib_count, *nameLength);
         if (!name)
             return std::nullopt;
-        item.fileName = decode(*name);
+        item.fileName = *name;
     }
 
     const std::uint64_t firstThread = r + item.attrib_count + *nameLength;
@@ -264,13 +291,16 @@ std::optional<PackrillArchiveItem> PackrillArchive::packrillItemHeaderAtOffset(
     const bool preview = config_.variant == Variant::Preview;
     std::uint32_t total = 0;
     for (std::uint32_t t = 0; t < item.total_threads; ++t) {
-        const std::uint64_t record = firstThread + kThreadRecordSize * t;
-        const std::uint16_t threadClass = *data.u16(record);
-        const std::uint16_t threadFormat = *data.u16(record + 2);
-        const std::uint16_t threadKind = *data.u16(record + 4);
-        const std::uint16_t threadCrc = *data.u16(record + 6);
-        const std::uint32_t threadEof = *data.u32(record + 8);
-        const std::uint32_t compThreadEof = *data.u32(record + 12);
+        const auto record = fixedBytes<kThreadRecordSize>(data, firstThread + kThreadRecordSize * t);
+        if (!record)
+            return std::nullopt;
+        const ByteView thread(*record);
+        const std::uint16_t threadClass = *thread.u16(0);
+        const std::uint16_t threadFormat = *thread.u16(2);
+        const std::uint16_t threadKind = *thread.u16(4);
+        const std::uint16_t threadCrc = *thread.u16(6);
+        const std::uint32_t threadEof = *thread.u32(8);
+        const std::uint32_t compThreadEof = *thread.u32(12);
         const std::uint64_t e = d + compThreadEof;
         if (e > endOfDataMark_)
             return std::nullopt;
@@ -279,7 +309,7 @@ std::optional<PackrillArchiveItem> PackrillArchive::packrillItemHeaderAtOffset(
 
         if (threadClass == 0 && threadKind == 1) {
             if (preview) {
-                if (const auto text = stringAtOffset(d, threadEof))
+                if (const auto text = textAtOffset(d, threadEof))
                     item.comments = insertBreaks(escapeHtml(*text), kCommentLineSize);
             }
         } else if (threadClass == 0 && threadKind == 2) {
@@ -303,10 +333,10 @@ std::optional<PackrillArchiveItem> PackrillArchive::packrillItemHeaderAtOffset(
             item.resourceDescriptor = descriptor;
             total += threadEof;
         } else if (threadClass == 3 && threadKind == 0) {
-            const auto name = data.bytes(d, threadEof);
+            const auto name = textAtOffset(d, threadEof);
             if (!name)
                 return std::nullopt;
-            item.fileName = decode(*name);
+            item.fileName = *name;
         }
         d = e;
     }
@@ -327,10 +357,20 @@ std::optional<std::string> PackrillArchive::stringAtOffset(
 std::optional<std::vector<std::uint8_t>> PackrillArchive::copyOfBytes(
     std::uint64_t position, std::uint64_t length) const
 {
+    if (file_)
+        return file_->copy(position, length); // past the window: it may be megabytes
     const auto bytes = view().bytes(position, length);
     if (!bytes)
         return std::nullopt;
     return std::vector<std::uint8_t>(bytes->begin(), bytes->end());
+}
+
+std::optional<std::string> PackrillArchive::textAtOffset(
+    std::uint64_t position, std::uint64_t length) const
+{
+    if (!view().contains(position, length))
+        return std::nullopt;
+    return stringAtOffset(position, std::min(length, kLongestText));
 }
 
 std::string PackrillArchive::stringWithFileType(std::uint32_t fileType) const

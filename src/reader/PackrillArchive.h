@@ -30,12 +30,14 @@ enum WrapperKind : std::int32_t {
     kSelfExtractingBinaryIIArchive = 3,
 };
 
-// The plug-ins' own NuFX reader: loads a whole file, finds the master header behind any Binary
-// II or self-extracting wrapper and lists the records from their headers alone. Nothing is
+// The plug-ins' own NuFX reader: finds the master header behind any Binary II or
+// self-extracting wrapper and lists the records from their headers alone, reading a file only
+// where the headers are, so its cost does not follow the size of the data. Nothing is
 // decompressed. One object serves one request of the host.
 class PackrillArchive {
 public:
-    // Nothing when the file cannot be read or holds no archive the reader recognises.
+    // Nothing when the file cannot be read, is not a regular file, or holds no archive the
+    // reader recognises.
     static std::unique_ptr<PackrillArchive> initWithPath(
         const std::filesystem::path &path, const ReaderConfig &config);
     static std::unique_ptr<PackrillArchive> initWithData(
@@ -79,8 +81,11 @@ public:
     std::uint64_t endOfDataMark() const { return endOfDataMark_; }
     Variant variant() const { return config_.variant; }
 
-    // Nothing once a failed build has dropped them.
+    // The bytes given to initWithData; nothing once a failed build has dropped them (and
+    // always nothing for an archive read from its file).
     const std::optional<std::vector<std::uint8_t>> &dataContents() const { return dataContents_; }
+    // Whether there is still data to read items from.
+    bool hasData() const { return dataContents_ || file_; }
     void setDataContents(std::optional<std::vector<std::uint8_t>> data);
     // The records read so far, in file order.
     const std::optional<std::vector<PackrillArchiveItem>> &items() const { return items_; }
@@ -91,6 +96,10 @@ public:
 
 private:
     explicit PackrillArchive(const ReaderConfig &config);
+    bool start();
+    // Up to the first kLongestText bytes of a text the header says is `length` long; nothing
+    // when the whole text does not lie inside the data.
+    std::optional<std::string> textAtOffset(std::uint64_t position, std::uint64_t length) const;
     ByteView view() const { return view_; }
     void log(const char *message) const;
     std::string decode(std::span<const std::uint8_t> bytes) const;
@@ -108,6 +117,7 @@ private:
     std::uint64_t headerOffset_ = 0;
     std::uint64_t endOfDataMark_ = 0;
     std::optional<std::vector<std::uint8_t>> dataContents_;
+    std::unique_ptr<FileWindow> file_;
     std::optional<std::vector<PackrillArchiveItem>> items_;
     std::optional<Damage> damage_;
     ByteView view_;

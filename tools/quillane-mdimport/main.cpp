@@ -26,6 +26,7 @@
 #include <locale>
 #include <map>
 #include <nlohmann/json.hpp>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -100,13 +101,35 @@ std::string itemNamesText(const Attributes &attributes)
     return text;
 }
 
+// A request is a line of JSON; anything longer than this is not one (stdin may be a device
+// that never ends).
+constexpr std::size_t kLongestRequest = 64 * 1024;
+
+std::optional<std::string> readRequest()
+{
+    std::string input;
+    char buffer[4096];
+    for (;;) {
+        const ssize_t got = ::read(STDIN_FILENO, buffer, sizeof buffer);
+        if (got < 0 && errno == EINTR)
+            continue;
+        if (got < 0)
+            return std::nullopt;
+        if (got == 0)
+            return input;
+        input.append(buffer, static_cast<std::size_t>(got));
+        if (input.size() > kLongestRequest)
+            return std::nullopt;
+    }
+}
+
 int kFileMetaData()
 {
-    const std::string input(
-        (std::istreambuf_iterator<char>(std::cin)), std::istreambuf_iterator<char>());
-    const nlohmann::json request = nlohmann::json::parse(input, nullptr, false);
+    const auto input = readRequest();
+    const nlohmann::json request
+        = input ? nlohmann::json::parse(*input, nullptr, false) : nlohmann::json(nullptr);
     nlohmann::json answer;
-    if (request.is_discarded() || !request.is_object() || !request.contains("path")
+    if (!input || request.is_discarded() || !request.is_object() || !request.contains("path")
         || !request["path"].is_string()) {
         answer = { { "status", "ERROR" },
             { "error", "expected a JSON object with \"path\" and \"mimetype\"" } };
@@ -155,9 +178,7 @@ int help()
               "  --               end of options: what follows is ARCHIVE\n");
 }
 
-} // namespace
-
-int main(int argc, char **argv)
+int run(int argc, char **argv)
 {
     std::setlocale(LC_ALL, "");
     try {
@@ -205,4 +226,19 @@ int main(int argc, char **argv)
         object[key] = values;
     std::cout << object.dump(2, ' ', false, nlohmann::json::error_handler_t::replace) << '\n';
     return quillane::cli::finishOutput(kProgram, 0);
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    // Whatever is left (memory that ran out) ends the host with a line, never an abort.
+    try {
+        return run(argc, argv);
+    } catch (const std::exception &e) {
+        std::fprintf(stderr, "%s: %s\n", "quillane-mdimport", e.what());
+    } catch (...) {
+        std::fprintf(stderr, "%s: unexpected failure\n", "quillane-mdimport");
+    }
+    return 1;
 }

@@ -13,6 +13,7 @@
 #include "platform/plugin/PlugInInterfaces.h"
 #include "platform/plugin/PlugInSession.h"
 
+#include <cerrno>
 #include <clocale>
 #include <cstdio>
 #include <cstdlib>
@@ -22,6 +23,7 @@
 #include <optional>
 #include <spawn.h>
 #include <string>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 #include <vector>
@@ -94,11 +96,39 @@ std::optional<fs::path> freshPreviewFolder()
     return fs::path(pattern);
 }
 
+mode_t currentUmask()
+{
+    const mode_t mask = ::umask(0);
+    ::umask(mask);
+    return mask;
+}
+
+// Written beside its place and renamed over it, so that a link already standing there (in a
+// folder given with -o) is replaced, never written through.
 bool writeFile(const fs::path &path, const void *data, std::size_t size)
 {
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    out.write(static_cast<const char *>(data), static_cast<std::streamsize>(size));
-    return static_cast<bool>(out);
+    std::string temporary = (path.parent_path() / ".quicklook-XXXXXX").string();
+    const int descriptor = ::mkstemp(temporary.data());
+    if (descriptor < 0)
+        return false;
+    const auto *bytes = static_cast<const char *>(data);
+    std::size_t done = 0;
+    while (done < size) {
+        const ssize_t wrote = ::write(descriptor, bytes + done, size - done);
+        if (wrote < 0 && errno == EINTR)
+            continue;
+        if (wrote <= 0)
+            break;
+        done += static_cast<std::size_t>(wrote);
+    }
+    const bool written = done == size
+        && (::fchmod(descriptor, 0644 & ~currentUmask()) == 0 || errno == ENOSYS
+            || errno == ENOTSUP);
+    if (::close(descriptor) != 0 || !written || ::rename(temporary.c_str(), path.c_str()) != 0) {
+        ::unlink(temporary.c_str());
+        return false;
+    }
+    return true;
 }
 
 int openInBrowser(const fs::path &page)
@@ -139,9 +169,7 @@ int help()
               "  --           end of options: what follows is ARCHIVE\n");
 }
 
-} // namespace
-
-int main(int argc, char **argv)
+int run(int argc, char **argv)
 {
     std::setlocale(LC_ALL, "");
     try {
@@ -236,4 +264,19 @@ int main(int argc, char **argv)
     if (const int written = quillane::cli::finishOutput(kProgram, 0); written != 0)
         return written;
     return open ? openInBrowser(shown) : 0;
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    // Whatever is left (memory that ran out) ends the host with a line, never an abort.
+    try {
+        return run(argc, argv);
+    } catch (const std::exception &e) {
+        std::fprintf(stderr, "%s: %s\n", "quillane-quicklook", e.what());
+    } catch (...) {
+        std::fprintf(stderr, "%s: unexpected failure\n", "quillane-quicklook");
+    }
+    return 1;
 }

@@ -56,9 +56,7 @@ int help()
               "  --           end of options: what follows is INPUT and OUTPUT\n");
 }
 
-} // namespace
-
-int main(int argc, char **argv)
+int run(int argc, char **argv)
 {
     quillane::cli::reportBrokenPipes();
     std::vector<std::string> args(argv + 1, argv + argc);
@@ -123,4 +121,19 @@ int main(int argc, char **argv)
         return 1;
     }
     return 0;
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    // Whatever is left (memory that ran out) ends the host with a line, never an abort.
+    try {
+        return run(argc, argv);
+    } catch (const std::exception &e) {
+        std::fprintf(stderr, "%s: %s\n", "quillane-thumbnailer", e.what());
+    } catch (...) {
+        std::fprintf(stderr, "%s: unexpected failure\n", "quillane-thumbnailer");
+    }
+    return 1;
 }

@@ -56,10 +56,15 @@ QUILLANE_EXPORT bool GetMetadataForFile(
 {
     if (!path)
         return true;
-    const auto metadata = quillane::plugin::importer::readItemMetadata(path);
-    if (!metadata)
-        return true;
-    setList(attributes, kItemNamesAttribute, metadata->names);
-    setList(attributes, kItemModDatesAttribute, metadata->modificationDates);
+    // Nothing may leave through the C entry point: a file that cannot be read, or memory that
+    // runs out, is an archive without metadata.
+    try {
+        const auto metadata = quillane::plugin::importer::readItemMetadata(path);
+        if (!metadata)
+            return true;
+        setList(attributes, kItemNamesAttribute, metadata->names);
+        setList(attributes, kItemModDatesAttribute, metadata->modificationDates);
+    } catch (...) {
+    }
     return true;
 }

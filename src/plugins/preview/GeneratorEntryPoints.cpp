@@ -30,7 +30,13 @@ QUILLANE_EXPORT PlugInStatus GeneratePreviewForURL(
 {
     if (!path)
         return 0;
-    const auto page = quillane::plugin::preview::generatePreview(path, ownResources(), &systemLog);
+    // Nothing may leave through the C entry points: a failure is a request left unanswered.
+    std::optional<quillane::plugin::preview::PreviewPage> page;
+    try {
+        page = quillane::plugin::preview::generatePreview(path, ownResources(), &systemLog);
+    } catch (...) {
+        return 0;
+    }
     if (!page)
         return 0;
     std::vector<QLPreviewAttachment> attachments;
@@ -55,8 +61,12 @@ QUILLANE_EXPORT PlugInStatus GenerateThumbnailForURL(void *, QLThumbnailRequest 
 {
     if (!path)
         return 0;
-    const auto png
-        = quillane::plugin::preview::generateThumbnail(path, maxSize.width, ownResources());
+    std::optional<std::vector<std::uint8_t>> png;
+    try {
+        png = quillane::plugin::preview::generateThumbnail(path, maxSize.width, ownResources());
+    } catch (...) {
+        return 0;
+    }
     if (!png)
         return 0;
     const QLThumbnailProperties properties { "image/png" };
