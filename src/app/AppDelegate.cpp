@@ -103,6 +103,8 @@ void AppDelegate::applicationDidFinishLaunching()
     if (!document::Log::openLogFile(&alert) && !alert.description.empty())
         ErrorAlert::show(nullptr, alert);
     appleFTypes_ = std::make_unique<core::AppleFileType>(core::AppleFileType::fromResource());
+    // Mirrors and drag-out folders of earlier runs that ended without removing them.
+    document::WorkArea::removeAbandonedWorkDirectories();
     Q_EMIT launchFinished();
 }
 

@@ -4,7 +4,22 @@ namespace quillane::document {
 
 namespace {
 
-constexpr std::size_t kMaxComponentBytes = 255;
+// The host holds names of up to 255 bytes, and a file's AppleDouble companion adds "._" to
+// its name: a mirror name leaves room for that, numbered variants ("~2") included.
+constexpr std::size_t kHostComponentBytes = 255;
+constexpr std::size_t kCompanionPrefixBytes = 2;
+constexpr std::size_t kMaxComponentBytes = kHostComponentBytes - kCompanionPrefixBytes;
+
+// The longest start of `text` of at most `bytes` bytes that does not cut a UTF-8 character.
+std::string cutAtCharacter(const std::string &text, std::size_t bytes)
+{
+    if (text.size() <= bytes)
+        return text;
+    std::size_t cut = bytes;
+    while (cut > 0 && (static_cast<unsigned char>(text[cut]) & 0xC0) == 0x80)
+        --cut;
+    return text.substr(0, cut);
+}
 
 std::string hexEscape(unsigned char c)
 {
@@ -62,11 +77,8 @@ std::string safeComponent(std::string_view component)
             out += static_cast<char>(c);
     }
     if (out.size() > kMaxComponentBytes) {
-        // Cut at a character boundary of UTF-8; the full name lives on in the record name.
-        std::size_t cut = kMaxComponentBytes - 4;
-        while (cut > 0 && (static_cast<unsigned char>(out[cut]) & 0xC0) == 0x80)
-            --cut;
-        out = out.substr(0, cut) + "%...";
+        // The full name lives on in the record name kept on the mirror file.
+        out = cutAtCharacter(out, kMaxComponentBytes - 4) + "%...";
     }
     return out;
 }
@@ -75,7 +87,8 @@ std::string MirrorNamePlanner::freeVariant(
     const std::string &parent, const std::string &name, Kind kind)
 {
     for (unsigned n = 2;; ++n) {
-        std::string candidate = name + "~" + std::to_string(n);
+        const std::string suffix = "~" + std::to_string(n);
+        std::string candidate = cutAtCharacter(name, kMaxComponentBytes - suffix.size()) + suffix;
         auto found = used_.find(joinPath(parent, candidate));
         if (found == used_.end() || (kind == Kind::Folder && found->second == Kind::Folder))
             return candidate;

@@ -14,7 +14,8 @@ std::vector<std::string> splitRecordName(std::string_view name, std::optional<ch
 
 // A component the host can hold as one name inside the mirror: not empty, not "." or "..", no
 // "/" or NUL, not hidden (a leading "." would hide it and "._" names are AppleDouble
-// companions), at most 255 bytes. Anything else is escaped with "%XX"; such names are given
+// companions), at most 253 bytes (so that its companion's "._" name fits the host's 255).
+// Anything else is escaped with "%XX"; such names are given
 // back from the record name kept on the mirror file.
 std::string safeComponent(std::string_view component);
 bool isSafeComponent(std::string_view component);
@@ -22,7 +23,8 @@ bool isSafeComponent(std::string_view component);
 // Chooses the mirror paths of one archive's records, in archive order, so that every record
 // gets its own file inside the mirror: unsafe components are escaped, and a path already taken
 // by an earlier record (a duplicate name, or a file where a folder is needed and the reverse)
-// gets a numbered variant ("NAME~2") instead of replacing it.
+// gets a numbered variant ("NAME~2", its name shortened where the number would not fit)
+// instead of replacing it.
 class MirrorNamePlanner {
 public:
     struct Placement {

@@ -10,7 +10,10 @@
 #include "document/MirrorNames.h"
 #include "document/MirrorWriter.h"
 #include "document/OpenState.h"
+#include "document/OpenLimits.h"
 #include "document/WorkArea.h"
+#include "document/save/MirrorReach.h"
+#include "document/save/SaveGuard.h"
 #include "platform/FileAttributes.h"
 #include "platform/FileOperations.h"
 #include "platform/xattr/ExtendedAttributes.h"
@@ -21,6 +24,7 @@
 #include <algorithm>
 #include <set>
 #include <cerrno>
+#include <climits>
 #include <cstring>
 
 namespace quillane::document {
@@ -125,8 +129,10 @@ std::string writableRecordName(const core::PackrillArchiveItem &item)
 PackrillDocument::PackrillDocument()
     : diskImages_(std::make_unique<DiskImageEntries>())
 {
-    if (auto mirror = WorkArea::uniqueDirectoryInApplicationWorkDirectory())
+    if (auto mirror = WorkArea::uniqueDirectoryInApplicationWorkDirectory()) {
         archiveInSituPath_ = withTrailingSlash(mirror->string());
+        ownsMirror_ = true;
+    }
 }
 
 PackrillDocument::PackrillDocument(const std::filesystem::path &mirror)
@@ -136,7 +142,23 @@ PackrillDocument::PackrillDocument(const std::filesystem::path &mirror)
 {
 }
 
-PackrillDocument::~PackrillDocument() = default;
+PackrillDocument::~PackrillDocument()
+{
+    if (ownsMirror_)
+        WorkArea::removeWorkDirectory(mirrorFolder());
+}
+
+void PackrillDocument::keepMirror()
+{
+    if (ownsMirror_)
+        WorkArea::releaseWorkDirectory(mirrorFolder());
+    ownsMirror_ = false;
+}
+
+std::filesystem::path PackrillDocument::mirrorFolder() const
+{
+    return std::filesystem::path(archiveInSituPath_).parent_path();
+}
 
 bool PackrillDocument::readFromURL(const std::filesystem::path &url, Error *error)
 {
@@ -165,6 +187,7 @@ bool PackrillDocument::readFromURL(const std::filesystem::path &url, Error *erro
                 {}, { "OK" } });
         return false;
     }
+    save::removeStaleWorkFiles(url); // of saves of it that were killed
     // Reading needs no write access, and leaves nothing beside the archive if we are stopped.
     auto archive = archive::PackrillArchive::openReadOnly(url, error);
     if (!archive)
@@ -177,7 +200,19 @@ bool PackrillDocument::readFromURL(const std::filesystem::path &url, Error *erro
     auto items = archive->items(error);
     if (!items)
         return readDamagedArchive(url, error);
-    if (!createArchiveInSituWithItems(*archive, *items, error)) {
+    if (auto full = roomForMirror(url, mirrorFolder(), expandedSizeOf(*items))) {
+        setError(error, *full);
+        return false;
+    }
+    bool written = false;
+    try {
+        written = createArchiveInSituWithItems(*archive, *items, error);
+    } catch (const std::bad_alloc &) {
+        clearMirror(); // running out of memory is no damage: no salvage either
+        setError(error, outOfMemoryOpening(url));
+        return false;
+    }
+    if (!written) {
         clearMirror();
         archive.reset();
         return readDamagedArchive(url, error);
@@ -224,6 +259,11 @@ bool PackrillDocument::createArchiveInSituWithItems(archive::PackrillArchive &ar
         file.recordName = recordName;
         file.relativePath = placement.relativePath;
         file.renamed = placement.renamed;
+        if (!save::fitsPathLimit(file.file)) {
+            problem("its path in the work folder would be longer than the system allows ("
+                + std::to_string(PATH_MAX) + " bytes)");
+            continue;
+        }
         // An empty fork reads as none anyway; asking would cost a record look-up each.
         if (item.isDisk || item.dataForkUncompressedSize > 0)
             file.dataFork = archive.contentsOfDataForkForItem(item);

@@ -29,11 +29,15 @@ class TemporaryArchive;
 class PackrillDocument {
 public:
     // A new document with a fresh, empty mirror in the work area (hasMirror() says whether one
-    // could be made).
+    // could be made). The mirror is the document's: it goes with the document (once the window
+    // has closed and its close-save has finished), unless keepMirror() hands it on.
     PackrillDocument();
-    // A document over an existing mirror folder (saving a mirror made earlier).
+    // A document over an existing mirror folder (saving a mirror made earlier); that folder is
+    // never removed.
     explicit PackrillDocument(const std::filesystem::path &mirror);
     ~PackrillDocument();
+    // The mirror outlives the document (quillane-tool open prints its path for later commands).
+    void keepMirror();
     PackrillDocument(const PackrillDocument &) = delete;
     PackrillDocument &operator=(const PackrillDocument &) = delete;
 
@@ -151,7 +155,10 @@ private:
     std::string archiveInSituPath_;
     std::optional<std::vector<core::NUTreeRecord>> allFileEntries_;
     bool isDirty_ = false;
+    bool ownsMirror_ = false;
     std::filesystem::path originalURL_;
+
+    std::filesystem::path mirrorFolder() const;
 };
 
 } // namespace quillane::document

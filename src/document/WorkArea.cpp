@@ -1,19 +1,42 @@
 #include "document/WorkArea.h"
 
 #include "document/Log.h"
+#include "platform/ExitCleanup.h"
+#include "platform/TreeRemoval.h"
 
-#include <QDir>
 #include <QUuid>
 
+#include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
+#include <map>
+#include <mutex>
+#include <set>
 
 namespace quillane::document {
 
 namespace {
+
+constexpr const char *kOwnerSuffix = ".owner";
+
+struct Ownership {
+    int lock = -1; // the owner file, locked while we hold it
+    int cleanupToken = -1;
+};
+
+std::mutex ownershipMutex;
+std::map<std::filesystem::path, Ownership> owned;
+std::set<std::filesystem::path> sweptAreas;
+
+std::filesystem::path ownerFileOf(const std::filesystem::path &folder)
+{
+    return folder.string() + kOwnerSuffix;
+}
 
 // The work area sits in a folder every user can write to: it must be our own real folder, not a
 // file, and not a link someone else planted.
@@ -23,10 +46,18 @@ bool prepareWorkArea(const std::filesystem::path &area)
     if (lstat(area.c_str(), &info) != 0) {
         std::error_code ec;
         std::filesystem::create_directories(area.parent_path(), ec);
-        if (mkdir(area.c_str(), 0700) != 0 && errno != EEXIST)
+        if (mkdir(area.c_str(), 0700) != 0 && errno != EEXIST) {
+            Log::line("Could not create the work area " + area.string() + ": "
+                + std::strerror(errno));
             return false;
+        }
         if (lstat(area.c_str(), &info) != 0)
             return false;
+    }
+    if (S_ISLNK(info.st_mode)) {
+        Log::line("The work area " + area.string()
+            + " is a symbolic link; Quillane works only in a real folder there");
+        return false;
     }
     if (!S_ISDIR(info.st_mode)) {
         Log::line("A file (not folder) with that name exists");
@@ -39,11 +70,70 @@ bool prepareWorkArea(const std::filesystem::path &area)
     return true;
 }
 
+// Makes and locks the owner file of a folder not made yet. A lock taken just as another
+// process's sweep removed the file is on a file nobody sees: then it is tried once more.
+bool claim(const std::filesystem::path &folder)
+{
+    const auto ownerFile = ownerFileOf(folder);
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        const int lock = ::open(ownerFile.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0600);
+        if (lock < 0)
+            return false;
+        struct stat info { };
+        if (::flock(lock, LOCK_EX | LOCK_NB) != 0 || ::fstat(lock, &info) != 0
+            || info.st_nlink == 0) {
+            ::close(lock);
+            continue;
+        }
+        std::lock_guard guard(ownershipMutex);
+        owned[folder] = { lock, platform::ExitCleanup::remember(folder) };
+        return true;
+    }
+    return false;
+}
+
+void disown(const std::filesystem::path &folder, bool removeOwnerFile)
+{
+    Ownership ownership;
+    {
+        std::lock_guard guard(ownershipMutex);
+        const auto found = owned.find(folder);
+        if (found == owned.end())
+            return;
+        ownership = found->second;
+        owned.erase(found);
+    }
+    platform::ExitCleanup::forget(ownership.cleanupToken);
+    if (removeOwnerFile)
+        ::unlink(ownerFileOf(folder).c_str());
+    ::close(ownership.lock);
+}
+
+void sweepOnce(const std::filesystem::path &area)
+{
+    {
+        std::lock_guard guard(ownershipMutex);
+        if (!sweptAreas.insert(area).second)
+            return;
+    }
+    WorkArea::removeAbandonedWorkDirectories();
+}
+
 } // namespace
+
+std::filesystem::path WorkArea::temporaryDirectory()
+{
+    if (const char *tmp = std::getenv("TMPDIR"); tmp && tmp[0] == '/') {
+        struct stat info { };
+        if (::stat(tmp, &info) == 0 && S_ISDIR(info.st_mode))
+            return std::filesystem::path(tmp).lexically_normal();
+    }
+    return "/tmp";
+}
 
 std::filesystem::path WorkArea::applicationWorkDirectory()
 {
-    return std::filesystem::path(QDir::tempPath().toStdString()) / "Quillane";
+    return temporaryDirectory() / "Quillane";
 }
 
 std::string WorkArea::globallyUniqueString()
@@ -62,12 +152,19 @@ std::optional<std::filesystem::path> WorkArea::uniqueDirectoryInApplicationWorkD
     }
     if (!prepareWorkArea(area))
         return std::nullopt;
+    sweepOnce(area);
+    if (!claim(path)) {
+        Log::line("Could not create the owner file of " + path.string() + ": "
+            + std::strerror(errno));
+        return std::nullopt;
+    }
     if (mkdir(path.c_str(), 0700) != 0) {
         if (errno == EEXIST)
             Log::line("A folder with that name already exists");
         else
             Log::line(
                 "Could not create the work folder " + path.string() + ": " + std::strerror(errno));
+        disown(path, true);
         return std::nullopt;
     }
     return path;
@@ -76,8 +173,52 @@ std::optional<std::filesystem::path> WorkArea::uniqueDirectoryInApplicationWorkD
 std::filesystem::path WorkArea::uniqueURLInApplicationWorkDirectory()
 {
     const auto area = applicationWorkDirectory();
-    prepareWorkArea(area);
-    return area / globallyUniqueString();
+    const auto path = area / globallyUniqueString();
+    if (prepareWorkArea(area))
+        claim(path);
+    return path;
+}
+
+bool WorkArea::removeWorkDirectory(const std::filesystem::path &folder)
+{
+    const bool removed = platform::removeTree(folder.c_str());
+    if (!removed)
+        Log::line("Could not remove all of the work folder " + folder.string());
+    disown(folder, removed);
+    return removed;
+}
+
+void WorkArea::releaseWorkDirectory(const std::filesystem::path &folder)
+{
+    disown(folder, true);
+}
+
+std::size_t WorkArea::removeAbandonedWorkDirectories()
+{
+    const auto area = applicationWorkDirectory();
+    struct stat info { };
+    if (::lstat(area.c_str(), &info) != 0 || !S_ISDIR(info.st_mode) || info.st_uid != geteuid())
+        return 0;
+    std::size_t removed = 0;
+    std::error_code ec;
+    for (const auto &entry : std::filesystem::directory_iterator(area, ec)) {
+        const std::string name = entry.path().filename().string();
+        if (name.size() <= std::strlen(kOwnerSuffix) || !name.ends_with(kOwnerSuffix))
+            continue;
+        const int lock = ::open(entry.path().c_str(), O_RDWR | O_NOFOLLOW | O_CLOEXEC);
+        if (lock < 0)
+            continue;
+        // Locked by a live process, ours included: its folder is in use.
+        if (::flock(lock, LOCK_EX | LOCK_NB) == 0) {
+            const auto folder = area / name.substr(0, name.size() - std::strlen(kOwnerSuffix));
+            if (platform::removeTree(folder.c_str())) {
+                ::unlink(entry.path().c_str());
+                ++removed;
+            }
+        }
+        ::close(lock);
+    }
+    return removed;
 }
 
 } // namespace quillane::document

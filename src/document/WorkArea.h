@@ -2,23 +2,44 @@
 
 #include <filesystem>
 #include <optional>
+#include <string>
 
 namespace quillane::document {
 
 // Where documents keep their work mirrors: "<temporary folder>/Quillane", one folder per document
-// named by a fresh UUID. Mirrors are never deleted by the program.
+// named by a fresh UUID. Each folder this process makes has an owner file beside it
+// ("<UUID>.owner") that the process keeps locked for as long as the folder is in use, so a
+// later process can tell the folders of programs that are gone and remove them; a folder is
+// also removed when the process is stopped by SIGINT, SIGTERM or SIGHUP.
 class WorkArea {
 public:
     WorkArea() = delete;
 
-    // <QDir::tempPath()>/Quillane; nothing is created.
+    // The temporary folder: $TMPDIR when it is an absolute path to a folder, else /tmp (never a
+    // relative path, which would put the work area wherever the program was started).
+    static std::filesystem::path temporaryDirectory();
+
+    // <temporaryDirectory()>/Quillane; nothing is created.
     static std::filesystem::path applicationWorkDirectory();
 
-    // A new, created, private folder in the work area, or nothing (the reason is logged).
+    // A new, created, private folder in the work area, or nothing (the reason is logged). The
+    // first call for a work area first removes the folders whose owning process is gone.
     static std::optional<std::filesystem::path> uniqueDirectoryInApplicationWorkDirectory();
 
-    // A new path in the work area that is not created; the work area itself is.
+    // A new path in the work area that is not created; the work area itself is. It is owned by
+    // this process as the folders above are.
     static std::filesystem::path uniqueURLInApplicationWorkDirectory();
+
+    // Removes a folder (or path) that one of the two calls above gave, with its owner file.
+    // false when something in it could not be removed.
+    static bool removeWorkDirectory(const std::filesystem::path &folder);
+    // Lets the folder outlive this process (quillane-tool open hands its mirror to the user):
+    // its owner file goes, so no later sweep takes it.
+    static void releaseWorkDirectory(const std::filesystem::path &folder);
+
+    // Removes the work area's folders whose owner file is no longer locked by a live process;
+    // the number removed.
+    static std::size_t removeAbandonedWorkDirectories();
 
     // A fresh UUID in text form, without braces.
     static std::string globallyUniqueString();

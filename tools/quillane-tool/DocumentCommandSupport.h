@@ -57,19 +57,13 @@ private:
 };
 
 // Opens an archive into the document's new work mirror with the library's log lines kept out
-// of the command's output. A failed open leaves the mirror empty, so it is removed: a fresh
-// one is of no use to anybody.
+// of the command's output. The mirror goes with the document (a failed open's at once), unless
+// the command keeps it.
 inline bool openQuietly(
     document::PackrillDocument &document, const std::filesystem::path &archive, Error &error)
 {
     QuietLog quiet;
-    if (document.readFromURL(archive, &error))
-        return true;
-    if (document.hasMirror()) {
-        std::error_code ec;
-        std::filesystem::remove_all(document.archiveInSituPath(), ec);
-    }
-    return false;
+    return document.readFromURL(archive, &error);
 }
 
 // The operands and the --compression and --json options of a command, "--" ending the
@@ -125,7 +119,11 @@ public:
     document::PackrillDocument *operator->() { return &document_; }
     const document::PackrillDocument &operator*() const { return document_; }
     const document::PackrillDocument *operator->() const { return &document_; }
-    void keepMirror() { ownsMirror_ = false; }
+    void keepMirror()
+    {
+        ownsMirror_ = false;
+        document_.keepMirror(); // and no later sweep of the work area takes it
+    }
 
 private:
     document::PackrillDocument document_;

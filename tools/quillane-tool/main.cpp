@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <charconv>
 #include <iostream>
+#include <new>
 
 namespace quillane::tool {
 
@@ -141,6 +142,8 @@ int main(int argc, char **argv)
     int status = 1;
     try {
         status = command->run(args);
+    } catch (const std::bad_alloc &) {
+        status = fail("there is not enough memory to finish \"" + name + "\"");
     } catch (const std::exception &e) {
         status = fail(e.what());
     }

@@ -1,0 +1,225 @@
+// SPDX-License-Identifier: Apache-2.0
+// The work area and its mirrors at the host's limits: long record names, mirrors that go with
+// their documents, folders of programs that are gone, an unusable TMPDIR, a stopped open.
+
+#include "DocumentFixtures.h"
+
+#include "document/PackrillDocument.h"
+#include "document/WorkArea.h"
+#include "support/TestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <cstdlib>
+#include <fcntl.h>
+#include <fstream>
+#include <sys/file.h>
+#include <unistd.h>
+
+using namespace quillane;
+using namespace quillane::test;
+using document::PackrillDocument;
+using document::WorkArea;
+namespace fs = std::filesystem;
+
+namespace {
+
+class WorkLimits : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        const char *old = std::getenv("TMPDIR");
+        oldTmp_ = old ? std::optional<std::string>(old) : std::nullopt;
+        setenv("TMPDIR", dir_.path().c_str(), 1);
+    }
+    void TearDown() override
+    {
+        if (oldTmp_)
+            setenv("TMPDIR", oldTmp_->c_str(), 1);
+        else
+            unsetenv("TMPDIR");
+    }
+    fs::path area() const { return dir_ / "Quillane"; }
+
+    test::TempDir dir_;
+    std::optional<std::string> oldTmp_;
+};
+
+TEST_F(WorkLimits, LongRecordNamesOpenAndComeBackOnSave)
+{
+    const std::string shared(252, 'S');
+    const std::vector<std::string> names = {
+        std::string(254, 'A'),
+        std::string(255, 'B'),
+        std::string(300, 'C'),
+        shared + "-one",
+        shared + "-two",
+        "DIR:" + std::string(253, 'D'),
+        "DIR:" + std::string(253, 'D'), // the same long name twice: a numbered variant
+        std::string(260, 'F') + ":INSIDE",
+    };
+    std::vector<RecordSpec> specs;
+    for (const auto &name : names) {
+        RecordSpec spec { name };
+        spec.data = bytesOf("data of " + name.substr(0, 8));
+        spec.resource = bytesOf("resource"); // a companion beside every file
+        specs.push_back(spec);
+    }
+    const auto archive = dir_ / "long.shk";
+    makeArchive(archive, specs);
+
+    PackrillDocument doc;
+    Error error;
+    ASSERT_TRUE(doc.readFromURL(archive, &error)) << error.message();
+    std::size_t files = 0;
+    for (const auto &entry : fs::recursive_directory_iterator(doc.archiveInSituPath())) {
+        EXPECT_LE(entry.path().filename().string().size(), 255u) << entry.path();
+        const auto name = entry.path().filename().string();
+        if (entry.is_regular_file() && name.rfind("._", 0) != 0 && name[0] != '.')
+            ++files;
+    }
+    EXPECT_EQ(files, names.size());
+
+    ASSERT_TRUE(doc.saveDocument(&error)) << error.message();
+    EXPECT_EQ(recordNames(archive), names);
+    const auto back = readBack(archive);
+    ASSERT_EQ(back.size(), names.size());
+    for (const auto &record : back)
+        EXPECT_EQ(record.resource, bytesOf("resource")) << record.item.fileName;
+}
+
+TEST_F(WorkLimits, AMirrorGoesWithItsDocumentUnlessKept)
+{
+    const auto archive = dir_ / "a.shk";
+    makeArchive(archive, { { "A", ':', bytesOf("x") } });
+    fs::path removed;
+    fs::path kept;
+    {
+        PackrillDocument doc;
+        Error error;
+        ASSERT_TRUE(doc.readFromURL(archive, &error)) << error.message();
+        removed = fs::path(doc.archiveInSituPath()).parent_path();
+        EXPECT_TRUE(fs::exists(removed / "A"));
+        EXPECT_TRUE(fs::exists(removed.string() + ".owner"));
+    }
+    EXPECT_FALSE(fs::exists(removed));
+    EXPECT_FALSE(fs::exists(removed.string() + ".owner"));
+    {
+        PackrillDocument doc;
+        Error error;
+        ASSERT_TRUE(doc.readFromURL(archive, &error)) << error.message();
+        doc.keepMirror();
+        kept = fs::path(doc.archiveInSituPath()).parent_path();
+    }
+    EXPECT_TRUE(fs::exists(kept / "A"));
+    EXPECT_FALSE(fs::exists(kept.string() + ".owner"));
+    {
+        // A document over a mirror made earlier never removes it.
+        PackrillDocument doc(kept);
+    }
+    EXPECT_TRUE(fs::exists(kept / "A"));
+    {
+        PackrillDocument doc;
+        const fs::path failed = fs::path(doc.archiveInSituPath()).parent_path();
+        Error error;
+        writeFile(dir_ / "junk.shk", bytesOf(std::string(200, 'j')));
+        EXPECT_FALSE(doc.readFromURL(dir_ / "junk.shk", &error));
+        removed = failed;
+    }
+    EXPECT_FALSE(fs::exists(removed));
+}
+
+TEST_F(WorkLimits, FoldersOfProgramsThatAreGoneAreSweptOthersStay)
+{
+    PackrillDocument live; // its owner file is locked by this process
+    ASSERT_TRUE(live.hasMirror());
+    const fs::path liveFolder = fs::path(live.archiveInSituPath()).parent_path();
+
+    // A folder whose owner file nobody locks: its program is gone.
+    const fs::path dead = area() / "DEAD-FOLDER";
+    fs::create_directories(dead / "deep" / "er");
+    writeFile(dead / "deep" / "er" / "file", bytesOf("left behind"));
+    writeFile(area() / "DEAD-FOLDER.owner", {});
+    // A folder that a live process (a child here) holds.
+    const fs::path held = area() / "HELD-FOLDER";
+    fs::create_directories(held);
+    writeFile(area() / "HELD-FOLDER.owner", {});
+    int ready[2];
+    ASSERT_EQ(::pipe(ready), 0);
+    const pid_t child = ::fork();
+    if (child == 0) {
+        const int lock = ::open((area() / "HELD-FOLDER.owner").c_str(), O_RDWR);
+        ::flock(lock, LOCK_EX);
+        ::write(ready[1], "x", 1);
+        ::pause();
+        ::_exit(0);
+    }
+    char byte;
+    ASSERT_EQ(::read(ready[0], &byte, 1), 1);
+    // A folder without an owner file: not known to be anybody's, so it stays.
+    fs::create_directories(area() / "UNKNOWN");
+
+    EXPECT_EQ(WorkArea::removeAbandonedWorkDirectories(), 1u);
+    ::kill(child, SIGKILL);
+    ::waitpid(child, nullptr, 0);
+    EXPECT_FALSE(fs::exists(dead));
+    EXPECT_FALSE(fs::exists(area() / "DEAD-FOLDER.owner"));
+    EXPECT_TRUE(fs::exists(held));
+    EXPECT_TRUE(fs::exists(liveFolder));
+    EXPECT_TRUE(fs::exists(area() / "UNKNOWN"));
+    // Its holder gone, the next sweep takes it.
+    EXPECT_EQ(WorkArea::removeAbandonedWorkDirectories(), 1u);
+    EXPECT_FALSE(fs::exists(held));
+}
+
+TEST_F(WorkLimits, AnUnusableTmpdirFallsBackToTmp)
+{
+    for (const char *value : { "/nonexistent/folder", "relative/folder", "", "." }) {
+        setenv("TMPDIR", value, 1);
+        EXPECT_EQ(WorkArea::temporaryDirectory(), fs::path("/tmp")) << value;
+        EXPECT_TRUE(WorkArea::applicationWorkDirectory().is_absolute()) << value;
+    }
+    writeFile(dir_ / "file", {});
+    setenv("TMPDIR", (dir_ / "file").c_str(), 1);
+    EXPECT_EQ(WorkArea::temporaryDirectory(), fs::path("/tmp"));
+    unsetenv("TMPDIR");
+    EXPECT_EQ(WorkArea::temporaryDirectory(), fs::path("/tmp"));
+    setenv("TMPDIR", dir_.path().c_str(), 1);
+    EXPECT_EQ(WorkArea::applicationWorkDirectory(), area());
+}
+
+TEST_F(WorkLimits, ALinkInThePlaceOfTheWorkAreaIsRefusedAndLeftAlone)
+{
+    fs::create_directory(dir_ / "elsewhere");
+    fs::create_directory_symlink(dir_ / "elsewhere", area());
+    EXPECT_FALSE(WorkArea::uniqueDirectoryInApplicationWorkDirectory());
+    EXPECT_TRUE(fs::is_empty(dir_ / "elsewhere"));
+}
+
+TEST_F(WorkLimits, AStoppedOpenLeavesNoMirror)
+{
+    GTEST_FLAG_SET(death_test_style, "fast"); // the child must see this test's folder
+    const auto archive = dir_ / "a.shk";
+    makeArchive(archive, { { "A", ':', bytesOf("x") }, { "B", ':', bytesOf("y") } });
+    const auto told = dir_ / "mirror-path";
+    EXPECT_EXIT(
+        {
+            PackrillDocument doc;
+            Error error;
+            doc.readFromURL(archive, &error);
+            std::ofstream(told) << fs::path(doc.archiveInSituPath()).parent_path().string();
+            std::raise(SIGTERM);
+        },
+        testing::KilledBySignal(SIGTERM), "");
+    std::ifstream in(told);
+    std::string mirror;
+    std::getline(in, mirror);
+    ASSERT_FALSE(mirror.empty());
+    EXPECT_FALSE(fs::exists(mirror));
+    // Its owner file stays until the next sweep, which finds it unlocked.
+    EXPECT_EQ(WorkArea::removeAbandonedWorkDirectories(), 1u);
+    EXPECT_TRUE(fs::is_empty(area()));
+}
+
+} // namespace
