@@ -115,6 +115,8 @@ TEST(ViewCommand, RefusesWhatHasNoPreview)
         { { "view", "--type", "zz", file }, 1 },
         { { "view", file }, 1 },
         { { "view", "--type", "06" }, 1 },
+        { { "view", "--type", "100", file }, 1 }, // out of range
+        { { "view", "--type", "06", "--aux", "123456", file }, 1 },
     };
     for (const Case &c : cases) {
         std::vector<std::string> argv { tool() };
@@ -134,7 +136,7 @@ TEST(DescribeCommand, PrintsTheDescriptionOrSaysThereIsNone)
         { "FC", "1234", "Applesoft BASIC program\n" },
         { "e0", "8002", "NuFX (ShrinkIt) archive\n" },
         { "$06", "$2000", "Binary file loaded at $2000 (hi-res page 1, often a picture)\n" },
-        { "100", "0", "No description available\n" },
+        { "ff", "ffff", "No description available\n" },
     };
     for (const auto &[type, aux, text] : cases) {
         const CommandResult r = run({ tool(), "describe", type, aux });
@@ -143,6 +145,12 @@ TEST(DescribeCommand, PrintsTheDescriptionOrSaysThereIsNone)
     }
     EXPECT_EQ(run({ tool(), "describe", "fc" }).exitCode, 1);
     EXPECT_EQ(run({ tool(), "describe", "fc", "xyz" }).exitCode, 1);
+    // ProDOS types are one byte and auxiliary types two: larger values are refused.
+    for (const auto &[type, aux] : { std::pair { "100", "0" }, std::pair { "fc", "10000" } }) {
+        const CommandResult r = run({ tool(), "describe", type, aux });
+        EXPECT_EQ(r.exitCode, 1) << type << " " << aux;
+        EXPECT_NE(r.err.find("from"), std::string::npos) << r.err;
+    }
 }
 
 } // namespace

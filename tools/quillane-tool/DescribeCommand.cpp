@@ -22,8 +22,11 @@ int runDescribe(const Arguments &args)
         return usageError(kUsage, parsed.problem);
     const auto fileType = parseHexArgument(parsed.operands[0]);
     const auto auxType = parseHexArgument(parsed.operands[1]);
-    if (!fileType || *fileType > 0xFFFF || !auxType)
+    if (!fileType || !auxType)
         return usageError(kUsage, "TT and AAAA are hexadecimal numbers");
+    // A ProDOS file type is one byte and an auxiliary type two.
+    if (*fileType > 0xFF || *auxType > 0xFFFF)
+        return usageError(kUsage, "TT must be from 00 to FF and AAAA from 0000 to FFFF");
     const core::AppleFileType database = core::AppleFileType::fromResource();
     const auto description
         = database.descriptionForFileType(static_cast<std::uint16_t>(*fileType), *auxType);

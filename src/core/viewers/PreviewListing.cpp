@@ -6,6 +6,9 @@
 #include "core/viewers/Disasm6502.h"
 #include "core/viewers/FileBytes.h"
 
+#include <algorithm>
+#include <string>
+
 namespace quillane::core {
 
 namespace {
@@ -24,14 +27,39 @@ std::string_view asChars(std::span<const std::uint8_t> bytes)
     return { reinterpret_cast<const char *>(bytes.data()), bytes.size() };
 }
 
+// A listing of more than this much code is cut: no 6502 program is longer, and a large file
+// typed BIN (a disk image, a movie) would make hundreds of megabytes of text.
+constexpr std::size_t kLongestDisassembly = 64 * 1024;
+constexpr std::size_t kLongestHexDump = 1024 * 1024;
+
+std::string thousands(std::size_t value)
+{
+    std::string digits = std::to_string(value);
+    for (std::size_t at = digits.size(); at > 3; at -= 3)
+        digits.insert(at - 3, ",");
+    return digits;
+}
+
+std::string cutNote(std::size_t shown, std::size_t total)
+{
+    return "\n; Only the first " + thousands(shown) + " bytes of " + thousands(total)
+        + " are listed.\n";
+}
+
 std::optional<PreviewListing> codeListings(std::span<const std::uint8_t> bytes,
     std::uint32_t address, const PreviewListing::Tables &tables)
 {
-    auto text = Disasm6502::generateListing(bytes, address, tables.opcodes);
+    const auto code = bytes.first(std::min(bytes.size(), kLongestDisassembly));
+    auto text = Disasm6502::generateListing(code, address, tables.opcodes);
     if (!text)
         return std::nullopt; // the hex dump alone is not worth a window
-    return PreviewListing { std::move(*text), Disasm6502::generateHexListing(bytes, address),
-        true };
+    if (code.size() < bytes.size())
+        *text += cutNote(code.size(), bytes.size());
+    const auto dumped = bytes.first(std::min(bytes.size(), kLongestHexDump));
+    std::string hex = Disasm6502::generateHexListing(dumped, address);
+    if (dumped.size() < bytes.size())
+        hex += cutNote(dumped.size(), bytes.size());
+    return PreviewListing { std::move(*text), std::move(hex), true };
 }
 
 } // namespace

@@ -507,7 +507,8 @@ bool writeCompanion(const std::filesystem::path &path, const AppleDouble &compan
         }
         done += static_cast<std::size_t>(wrote);
     }
-    if (code == 0 && ::fchmod(fd, 0644) != 0)
+    // Some FUSE file systems have no modes at all: the companion is written all the same.
+    if (code == 0 && ::fchmod(fd, 0644) != 0 && errno != ENOSYS && errno != ENOTSUP)
         code = errno;
     if (::close(fd) != 0 && code == 0)
         code = errno;

@@ -2,6 +2,7 @@
 
 #include "support/TestSupport.h"
 
+#include <algorithm>
 #include <gtest/gtest.h>
 
 #include <string>
@@ -70,6 +71,26 @@ TEST(PreviewListing, SystemFileIsDisassembledFrom2000WhateverItsAuxType)
         EXPECT_EQ(listing->hexListing, "2000:60 \n") << aux;
         EXPECT_TRUE(listing->hasHexDump);
     }
+}
+
+TEST(PreviewListing, LargeCodeIsListedOnlyAtItsStartWithANote)
+{
+    const Bytes code(3 * 1024 * 1024, 0xEA); // NOP
+    const auto listing = PreviewListing::initTextObject(code, 0x06, 0x0000);
+    ASSERT_TRUE(listing.has_value());
+    const auto lines = std::count(listing->txtListing.begin(), listing->txtListing.end(), '\n');
+    EXPECT_EQ(lines, 64 * 1024 + 2); // one NOP a line, then the note after a blank line
+    EXPECT_NE(listing->txtListing.find("Only the first 65,536 bytes of 3,145,728 are listed."),
+        std::string::npos);
+    ASSERT_TRUE(listing->hexListing);
+    EXPECT_NE(listing->hexListing->find("Only the first 1,048,576 bytes of 3,145,728"),
+        std::string::npos);
+    EXPECT_EQ(listing->hexListing->find("0000:EA EA"), 0u);
+
+    const Bytes small(64 * 1024, 0xEA); // exactly the limit: no note
+    const auto whole = PreviewListing::initTextObject(small, 0x06, 0x0000);
+    ASSERT_TRUE(whole.has_value());
+    EXPECT_EQ(whole->txtListing.find("Only the first"), std::string::npos);
 }
 
 TEST(PreviewListing, TypesOutsideTheTableHaveNoPreview)
