@@ -33,9 +33,10 @@ std::mutex ownershipMutex;
 std::map<std::filesystem::path, Ownership> owned;
 std::set<std::filesystem::path> sweptAreas;
 
+// Hidden, so that a look into the work area shows the folders alone.
 std::filesystem::path ownerFileOf(const std::filesystem::path &folder)
 {
-    return folder.string() + kOwnerSuffix;
+    return folder.parent_path() / ("." + folder.filename().string() + kOwnerSuffix);
 }
 
 // The work area sits in a folder every user can write to: it must be our own real folder, not a
@@ -203,14 +204,16 @@ std::size_t WorkArea::removeAbandonedWorkDirectories()
     std::error_code ec;
     for (const auto &entry : std::filesystem::directory_iterator(area, ec)) {
         const std::string name = entry.path().filename().string();
-        if (name.size() <= std::strlen(kOwnerSuffix) || !name.ends_with(kOwnerSuffix))
+        if (name.size() <= 1 + std::strlen(kOwnerSuffix) || name[0] != '.'
+            || !name.ends_with(kOwnerSuffix))
             continue;
         const int lock = ::open(entry.path().c_str(), O_RDWR | O_NOFOLLOW | O_CLOEXEC);
         if (lock < 0)
             continue;
         // Locked by a live process, ours included: its folder is in use.
         if (::flock(lock, LOCK_EX | LOCK_NB) == 0) {
-            const auto folder = area / name.substr(0, name.size() - std::strlen(kOwnerSuffix));
+            const auto folder
+                = area / name.substr(1, name.size() - 1 - std::strlen(kOwnerSuffix));
             if (platform::removeTree(folder.c_str())) {
                 ::unlink(entry.path().c_str());
                 ++removed;

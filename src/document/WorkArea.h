@@ -8,7 +8,7 @@ namespace quillane::document {
 
 // Where documents keep their work mirrors: "<temporary folder>/Quillane", one folder per document
 // named by a fresh UUID. Each folder this process makes has an owner file beside it
-// ("<UUID>.owner") that the process keeps locked for as long as the folder is in use, so a
+// (".<UUID>.owner") that the process keeps locked for as long as the folder is in use, so a
 // later process can tell the folders of programs that are gone and remove them; a folder is
 // also removed when the process is stopped by SIGINT, SIGTERM or SIGHUP.
 class WorkArea {

@@ -41,6 +41,10 @@ protected:
             unsetenv("TMPDIR");
     }
     fs::path area() const { return dir_ / "Quillane"; }
+    static fs::path ownerFile(const fs::path &folder)
+    {
+        return folder.parent_path() / ("." + folder.filename().string() + ".owner");
+    }
 
     test::TempDir dir_;
     std::optional<std::string> oldTmp_;
@@ -101,10 +105,10 @@ TEST_F(WorkLimits, AMirrorGoesWithItsDocumentUnlessKept)
         ASSERT_TRUE(doc.readFromURL(archive, &error)) << error.message();
         removed = fs::path(doc.archiveInSituPath()).parent_path();
         EXPECT_TRUE(fs::exists(removed / "A"));
-        EXPECT_TRUE(fs::exists(removed.string() + ".owner"));
+        EXPECT_TRUE(fs::exists(ownerFile(removed)));
     }
     EXPECT_FALSE(fs::exists(removed));
-    EXPECT_FALSE(fs::exists(removed.string() + ".owner"));
+    EXPECT_FALSE(fs::exists(ownerFile(removed)));
     {
         PackrillDocument doc;
         Error error;
@@ -113,7 +117,7 @@ TEST_F(WorkLimits, AMirrorGoesWithItsDocumentUnlessKept)
         kept = fs::path(doc.archiveInSituPath()).parent_path();
     }
     EXPECT_TRUE(fs::exists(kept / "A"));
-    EXPECT_FALSE(fs::exists(kept.string() + ".owner"));
+    EXPECT_FALSE(fs::exists(ownerFile(kept)));
     {
         // A document over a mirror made earlier never removes it.
         PackrillDocument doc(kept);
@@ -140,16 +144,16 @@ TEST_F(WorkLimits, FoldersOfProgramsThatAreGoneAreSweptOthersStay)
     const fs::path dead = area() / "DEAD-FOLDER";
     fs::create_directories(dead / "deep" / "er");
     writeFile(dead / "deep" / "er" / "file", bytesOf("left behind"));
-    writeFile(area() / "DEAD-FOLDER.owner", {});
+    writeFile(area() / ".DEAD-FOLDER.owner", {});
     // A folder that a live process (a child here) holds.
     const fs::path held = area() / "HELD-FOLDER";
     fs::create_directories(held);
-    writeFile(area() / "HELD-FOLDER.owner", {});
+    writeFile(area() / ".HELD-FOLDER.owner", {});
     int ready[2];
     ASSERT_EQ(::pipe(ready), 0);
     const pid_t child = ::fork();
     if (child == 0) {
-        const int lock = ::open((area() / "HELD-FOLDER.owner").c_str(), O_RDWR);
+        const int lock = ::open((area() / ".HELD-FOLDER.owner").c_str(), O_RDWR);
         ::flock(lock, LOCK_EX);
         ::write(ready[1], "x", 1);
         ::pause();
@@ -164,7 +168,7 @@ TEST_F(WorkLimits, FoldersOfProgramsThatAreGoneAreSweptOthersStay)
     ::kill(child, SIGKILL);
     ::waitpid(child, nullptr, 0);
     EXPECT_FALSE(fs::exists(dead));
-    EXPECT_FALSE(fs::exists(area() / "DEAD-FOLDER.owner"));
+    EXPECT_FALSE(fs::exists(area() / ".DEAD-FOLDER.owner"));
     EXPECT_TRUE(fs::exists(held));
     EXPECT_TRUE(fs::exists(liveFolder));
     EXPECT_TRUE(fs::exists(area() / "UNKNOWN"));

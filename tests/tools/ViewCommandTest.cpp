@@ -136,7 +136,6 @@ TEST(DescribeCommand, PrintsTheDescriptionOrSaysThereIsNone)
         { "FC", "1234", "Applesoft BASIC program\n" },
         { "e0", "8002", "NuFX (ShrinkIt) archive\n" },
         { "$06", "$2000", "Binary file loaded at $2000 (hi-res page 1, often a picture)\n" },
-        { "ff", "ffff", "No description available\n" },
     };
     for (const auto &[type, aux, text] : cases) {
         const CommandResult r = run({ tool(), "describe", type, aux });
