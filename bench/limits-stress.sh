@@ -37,8 +37,10 @@ measure() {
     shift
     /usr/bin/time -f "%e %M" -o "$WORK/time" "$@" >"$WORK/out" 2>"$WORK/err"
     status=$?
-    read -r seconds kilobytes <"$WORK/time" 2>/dev/null || { seconds=0; kilobytes=0; }
-    [ "$seconds" = "Command" ] && read -r _ _ _ _ seconds kilobytes <"$WORK/time"
+    # GNU time puts "Command exited with non-zero status N" before the figures on failure.
+    read -r seconds kilobytes <<EOF_TIME
+$(tail -n 1 "$WORK/time")
+EOF_TIME
     printf '%-58s %8s s %9s KB  exit %s\n' "$label" "$seconds" "$kilobytes" "$status"
 }
 last_error() { tail -n 1 "$WORK/err" | cut -c1-160; }
@@ -83,7 +85,7 @@ for i in range(100000):
     with open(os.path.join(folder, "F%05d" % i), "w") as f:
         f.write("record %d\n" % i)
 PY
-measure "nulib2 -a ARCHIVE (100,000 files)" sh -c "cd \"$WORK/many\" && nulib2 -a \"$WORK/many.shk\" D*"
+measure "nulib2 -a ARCHIVE (100,000 files)" sh -c "cd \"$WORK/many\" && nulib2 -ar \"$WORK/many.shk\" D*"
 rm -rf "$WORK/many"
 measure "quillane-tool list ARCHIVE" "$TOOL" list "$WORK/many.shk"
 measure "nulib2 -v ARCHIVE" nulib2 -v "$WORK/many.shk"
@@ -128,7 +130,7 @@ path = os.path.join(sys.argv[1], *["N%02d" % i + "n" * 47 for i in range(19)])
 os.makedirs(path)
 open(os.path.join(path, "LEAF"), "w").write("leaf")
 PY
-(cd "$WORK/deepnames" && nulib2 -a "$WORK/deepnames.shk" N* >/dev/null)
+(cd "$WORK/deepnames" && nulib2 -ar "$WORK/deepnames.shk" N* >/dev/null)
 measure "quillane-tool tree ARCHIVE (TMPDIR 3,200 bytes deep)" env TMPDIR="$LONGTMP" "$TOOL" tree "$WORK/deepnames.shk"
 echo "   message: $(last_error)"
 echo "   mirrors left: $(find "$LONGTMP/Quillane" -mindepth 1 -maxdepth 1 -type d 2>/dev/null | wc -l)"
