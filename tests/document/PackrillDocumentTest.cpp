@@ -23,19 +23,6 @@ namespace {
 // Every test gets its own temporary folder, so mirrors land in <tmp>/Quillane of its own.
 class DocumentTest : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
-        const char *old = std::getenv("TMPDIR");
-        oldTmp_ = old ? std::optional<std::string>(old) : std::nullopt;
-        setenv("TMPDIR", dir_.path().c_str(), 1);
-    }
-    void TearDown() override
-    {
-        if (oldTmp_)
-            setenv("TMPDIR", oldTmp_->c_str(), 1);
-        else
-            unsetenv("TMPDIR");
-    }
     fs::path path(const std::string &name) const { return dir_ / name; }
 
     // Opens an archive into a new document; fails the test when it does not open.
@@ -66,7 +53,7 @@ protected:
     }
 
     TempDir dir_;
-    std::optional<std::string> oldTmp_;
+    TemporaryTmpdir tmpdir_ { dir_.path() };
 };
 
 std::vector<std::string> relativeMirrorPaths(const PackrillDocument &doc)

@@ -27,19 +27,6 @@ namespace {
 
 class WorkLimits : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
-        const char *old = std::getenv("TMPDIR");
-        oldTmp_ = old ? std::optional<std::string>(old) : std::nullopt;
-        setenv("TMPDIR", dir_.path().c_str(), 1);
-    }
-    void TearDown() override
-    {
-        if (oldTmp_)
-            setenv("TMPDIR", oldTmp_->c_str(), 1);
-        else
-            unsetenv("TMPDIR");
-    }
     fs::path area() const { return dir_ / "Quillane"; }
     static fs::path ownerFile(const fs::path &folder)
     {
@@ -47,7 +34,7 @@ protected:
     }
 
     test::TempDir dir_;
-    std::optional<std::string> oldTmp_;
+    TemporaryTmpdir tmpdir_ { dir_.path() };
 };
 
 TEST_F(WorkLimits, LongRecordNamesOpenAndComeBackOnSave)
