@@ -98,10 +98,8 @@ void visitFiles(core::NUTreeObject &node, std::vector<core::NUTreeObject *> &out
 
 DiskImageEntries::~DiskImageEntries()
 {
-    if (filesFolder_) {
-        std::error_code ec;
-        std::filesystem::remove_all(*filesFolder_, ec);
-    }
+    if (filesFolder_)
+        WorkArea::removeWorkDirectory(*filesFolder_); // with its owner file
 }
 
 bool DiskImageEntries::looksLikeImageFile(const std::filesystem::path &file, std::uint64_t size)
