@@ -47,6 +47,11 @@ TEST(FileWindow, ReadsRangesAcrossItsBufferAndRefusesPastTheEnd)
     EXPECT_FALSE(file->read(bytes.size() - 10, 11));
     EXPECT_FALSE(file->read(~0ull, 2));
     EXPECT_FALSE(file->read(0, reader::FileWindow::kLargestRead + 1));
+    // A copy goes past the window's limit (a disk image's thread).
+    const auto copied = file->copy(1000, bytes.size() - 1000);
+    ASSERT_TRUE(copied);
+    EXPECT_TRUE(std::equal(copied->begin(), copied->end(), bytes.begin() + 1000));
+    EXPECT_FALSE(file->copy(10, bytes.size()));
 
     // A file that shrinks under the reader answers nothing for what it lost.
     ::truncate((dir / "f").c_str(), 1000);
