@@ -11,6 +11,11 @@
 #include "document/SavePlan.h"
 #include "document/Settings.h"
 #include "document/WorkArea.h"
+#include "document/save/ArchiveFileKeeping.h"
+#include "document/save/MirrorReach.h"
+#include "document/save/ReadBack.h"
+#include "document/save/RecordLimits.h"
+#include "document/save/SaveGuard.h"
 #include "document/WorkQueue.h"
 #include "platform/FileAttributes.h"
 #include "platform/xattr/ExtendedAttributes.h"
@@ -225,6 +230,10 @@ PreparedRecord prepare(const SaveEntry &entry)
         if (auto list = platform::getExtendedAttribute(entry.path, core::kOptionListAttribute))
             item.restoreOptionList(*list);
     }
+    if (auto problem = save::recordLimitProblem(item, entry.size, 0)) {
+        record.failure = *problem; // before reading what may not fit in memory either
+        return record;
+    }
     if (entry.size > kReadWholeUpTo) {
         // Checked now, so that a file that cannot be read fails the save before the build.
         const int fd = ::open(entry.path.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
@@ -255,6 +264,11 @@ PreparedRecord prepare(const SaveEntry &entry)
             record.failure = "its resource fork cannot be read: " + error.message();
             return record;
         }
+    }
+    if (auto problem = save::recordLimitProblem(
+            item, record.dataSize, record.resourceFork ? record.resourceFork->size() : 0)) {
+        record.failure = *problem;
+        return record;
     }
     if (has(kCommentAttribute))
         record.comment = readCommentAttribute(entry.path);
@@ -346,10 +360,21 @@ bool PackrillDocument::saveDocument(int compressionFormat, Error *error)
     if (!gatherSave(compressionFormat, plan, error))
         return false;
     TemporaryArchive temporary(plan.folder
-        / ("." + plan.target.filename().string() + ".saving-"
-            + WorkArea::globallyUniqueString().substr(0, 8)));
+        / (save::workFileStem(plan.target) + WorkArea::globallyUniqueString().substr(0, 8)));
+    // Held until the new archive has replaced the old one (or the save failed).
+    std::string lockProblem;
+    const auto guard = save::SaveGuard::begin(plan.target, temporary.path(), &lockProblem);
+    if (!guard) {
+        setError(error, saveError(plan.target, lockProblem));
+        return false;
+    }
     if (!buildSavedArchive(plan, temporary, error))
         return false;
+    if (!guard->archiveUnchanged()) {
+        setError(error,
+            saveError(plan.target, "Another program replaced the archive during this save"));
+        return false;
+    }
     if (!commitSave(plan, temporary, error))
         return false;
     rememberSavedState(plan);
@@ -384,6 +409,16 @@ bool PackrillDocument::gatherSave(int compressionFormat, SavePlan &plan, Error *
     if (archiveInSituPath_.empty() || !std::filesystem::is_directory(archiveInSituPath_, ec)) {
         Log::line("Archive-in-situ does not exists or is not a directory\n");
         setError(error, saveError(target, "Its work folder " + archiveInSituPath_ + " is missing"));
+        return false;
+    }
+    // The walk below skips what it cannot reach; a file left out would be lost without a word.
+    if (const auto unreachable = save::unreachableMirrorEntries(archiveInSituPath_);
+        !unreachable.empty()) {
+        std::string reason = "These files are too deep in its work folder to be read (longer "
+                             "paths than the system allows): ";
+        for (std::size_t i = 0; i < unreachable.size(); ++i)
+            reason += (i ? "; " : "") + unreachable[i];
+        setError(error, saveError(target, reason));
         return false;
     }
     const auto paths = absolutePathnamesOfItems();
@@ -495,6 +530,8 @@ bool PackrillDocument::buildSavedArchive(
 
     std::vector<std::pair<std::string, std::string>> failures; // file, why
     std::size_t added = 0;
+    std::vector<save::WrittenRecord> writtenRecords; // what the read-back must find
+    writtenRecords.reserve(plan.entries.size());
     // The kept records stay first, in their order; the written ones follow.
     std::vector<std::size_t> kept;
     for (std::size_t i = 0; i < plan.entries.size(); ++i) {
@@ -533,6 +570,8 @@ bool PackrillDocument::buildSavedArchive(
             }
             ++added;
             plan.archiveOrder.push_back(i);
+            writtenRecords.push_back({ entry.relative, record.dataSize,
+                record.resourceFork ? record.resourceFork->size() : 0 });
             if (record.comment
                 && !archive->addComment(
                     recordIndex, record.comment->text, record.comment->allocatedSize, &fileError))
@@ -566,6 +605,18 @@ bool PackrillDocument::buildSavedArchive(
     archive.reset(); // closes the archive: the file is complete
     if (!std::filesystem::is_regular_file(temporary.path(), ec)) {
         setError(error, saveError(target, "The library wrote no archive"));
+        return false;
+    }
+    // Whatever limit of the format or the library a check before did not know of shows here,
+    // while the original is still in place.
+    // The kept records come first, as they were; the written ones follow.
+    std::vector<save::WrittenRecord> expected;
+    expected.reserve(plan.recordsKept + writtenRecords.size());
+    for (std::size_t k = 0; k < plan.recordsKept; ++k)
+        expected.push_back({ plan.entries[plan.archiveOrder[k]].relative, 0, 0, false });
+    expected.insert(expected.end(), writtenRecords.begin(), writtenRecords.end());
+    if (const auto problem = save::readBackProblem(temporary.path(), expected)) {
+        setError(error, saveError(target, *problem));
         return false;
     }
     // The formats the records were written in, for the next save's choice of what to keep.
@@ -627,8 +678,11 @@ bool PackrillDocument::commitSave(
 {
     const std::filesystem::path &target = plan.target;
     struct stat original { };
-    if (::stat(target.c_str(), &original) == 0)
+    if (::stat(target.c_str(), &original) == 0) {
         ::chmod(temporary.path().c_str(), original.st_mode & 07777);
+        if (!save::keepArchiveFileAttributes(target, temporary.path()))
+            Log::line("Some extended attributes of " + target.string() + " could not be kept");
+    }
     if (!syncPath(temporary.path(), false)) {
         setError(error,
             saveError(target,
