@@ -47,6 +47,14 @@ protected:
         unsetenv("TMPDIR");
         ASSERT_EQ(opened.exitCode, 0) << opened.err;
         mirror_ = opened.out.substr(0, opened.out.find('\n'));
+        // Every file changed, so that the save writes every record again (unchanged ones
+        // would be kept as they are, and the save over before a signal reached it).
+        for (int i = 0; i < 40; ++i) {
+            const fs::path file = fs::path(mirror_) / ("F" + std::to_string(i));
+            auto bytes = readFile(file);
+            bytes.push_back('!');
+            writeFile(file, bytes);
+        }
     }
     // What lies beside the archive besides the archive and the test's own folders.
     std::vector<std::string> leftovers() const

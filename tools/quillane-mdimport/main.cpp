@@ -50,7 +50,7 @@ constexpr const char *kProgram = "quillane-mdimport";
 // nothing to index; so the host finds out first.
 bool checkReadable(const std::string &path, quillane::Error *error)
 {
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK); // a FIFO: no wait
     struct stat info {};
     if (fd >= 0 && ::fstat(fd, &info) == 0 && S_ISDIR(info.st_mode)) {
         ::close(fd);

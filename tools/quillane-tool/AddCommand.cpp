@@ -50,7 +50,7 @@ public:
     ~Staging()
     {
         if (!root_.empty())
-            platform::removeItem(root_);
+            document::WorkArea::removeWorkDirectory(root_); // with its owner file
     }
     Staging(const Staging &) = delete;
     Staging &operator=(const Staging &) = delete;

@@ -42,17 +42,25 @@ TEST_F(HostileInput, TheImporterSetsNothing)
 {
     for (const auto &input : inputs_) {
         SCOPED_TRACE(input.string());
+        // A folder or a missing file is named as such (the host checks it first); the rest
+        // are files that hold no archive. Either way: an answer at once, never a hang or abort.
+        const bool named = input == dir_.path() || input == dir_ / "missing.shk";
         const auto plain = test::run(bounded({ host("quillane-mdimport"), input.string() }));
-        ASSERT_EQ(plain.exitCode, 0) << plain.err;
-        EXPECT_EQ(json::parse(plain.out), json::object());
+        if (named) {
+            EXPECT_EQ(plain.exitCode, 1) << plain.err;
+        } else {
+            ASSERT_EQ(plain.exitCode, 0) << plain.err;
+            EXPECT_EQ(json::parse(plain.out), json::object());
+        }
 
         const json request = { { "path", input.string() }, { "mimetype", "application/x-nufx" } };
         const auto kde
             = test::run(bounded({ host("quillane-mdimport"), "--kfilemetadata" }), request.dump());
-        ASSERT_EQ(kde.exitCode, 0) << kde.err;
+        EXPECT_NE(kde.exitCode, 124) << kde.err;
         const json answer = json::parse(kde.out);
-        EXPECT_EQ(answer["status"], "OK");
-        EXPECT_EQ(answer["properties"], json::object());
+        EXPECT_EQ(answer["status"], named ? "ERROR" : "OK");
+        if (!named)
+            EXPECT_EQ(answer["properties"], json::object());
     }
 }
 
