@@ -210,8 +210,7 @@ void EditHistory::clear()
     undo_.clear();
     redo_.clear();
     if (holding_) {
-        std::error_code ec;
-        fs::remove_all(*holding_, ec);
+        WorkArea::removeWorkDirectory(*holding_); // with its owner file
         holding_.reset();
     }
 }
