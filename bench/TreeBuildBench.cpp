@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // How the display tree build grows with the number of mirror paths. The records are made in
 // memory, so the figures are the tree's own work (no file attributes are read).
 #include "core/tree/NUTree.h"

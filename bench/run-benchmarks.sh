@@ -1,4 +1,5 @@
 #!/bin/sh
+# SPDX-License-Identifier: Apache-2.0
 # Runs the document benchmarks side by side with nulib2 and prints one table:
 #   open:  quillane-tool open ARCHIVE          against  nulib2 -xe ARCHIVE
 #   save:  quillane-tool save MIRROR OUT (LZW/2) against  nulib2 -ae OUT FILES (LZW/2)

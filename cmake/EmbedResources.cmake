@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: Apache-2.0
 # quillane_embed_resources(TARGET <lib> NAMES <name>... FILES <path>...)
 # Compiles each file into <lib> as a byte array; quillane::resources::find(name) returns it.
 # Files may be generated at build time: they are read when the build runs, not at configure.

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: Apache-2.0
 # Provides the target quillane::nufxlib: NufxLib 3.1.0 with our option-list patch.
 #
 # An installed NufxLib is used only when its NuFileDetails already carries option lists

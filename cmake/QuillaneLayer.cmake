@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: Apache-2.0
 # quillane_layer(<target> [STATIC|SHARED] DIR <dir>)
 # A layer's sources are every .cpp under its folder, so adding a file needs no list edit.
 function(quillane_layer target)

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: Apache-2.0
 # ASan/UBSan for the whole tree, NufxLib included, so its faults show up too.
 if(QUILLANE_SANITIZE)
   add_compile_options(-fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined)

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: Apache-2.0
 # Build-time half of quillane_embed_resources: writes one C++ file holding every listed file.
 file(STRINGS "${LIST}" entries)
 set(body "")

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 #pragma once
 
 // A private folder (mode 0700) made for one fuzz input and removed with everything in it.

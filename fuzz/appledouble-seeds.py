@@ -1,4 +1,5 @@
 #!/usr/bin/env python3
+# SPDX-License-Identifier: Apache-2.0
 """Writes AppleDouble companions to start fuzz_appledouble from: usage OUTDIR [FILE...].
 
 Each FILE (the corpus archives, say) becomes the resource fork of a few companions laid out

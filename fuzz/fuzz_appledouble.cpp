@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Arbitrary bytes as an AppleDouble companion, as another tool or a damaged disk would leave
 // one beside a file: parsed in memory, read back through the companion readers the attribute
 // layer uses, and rewritten. The readers must agree with each other and with the parser.

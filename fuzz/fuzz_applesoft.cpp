@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Applesoft listing of arbitrary program images, with the shipped token table and, when the
 // first byte is odd, with the rest of the input read as the token table itself.
 #include "core/viewers/AppleSoft.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Arbitrary bytes as an archive file, opened through PackrillArchive the way the program opens
 // one: read-write with NufxLib's temporary file beside it (and read-only), every record listed,
 // every fork and comment read. Each input gets its own private folder, removed afterwards; an

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Disassembly of arbitrary code at an address taken from the first four bytes; when the fifth
 // byte is odd, the code is also listed with the rest of the input read as the opcode table.
 #include "core/viewers/Disasm6502.h"

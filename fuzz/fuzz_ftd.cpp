@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Loading arbitrary bytes as a file type descriptor file, then looking up and dumping.
 #include "core/filetypes/AppleFileType.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Hex dump of arbitrary bytes at an address from the first four bytes; checks the line layout.
 #include "core/viewers/Disasm6502.h"
 

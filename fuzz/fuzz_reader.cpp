@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Feeds arbitrary bytes to the plug-ins' reader in both variants, as a damaged or hostile
 // archive would reach it. The first byte picks the variant; the rest is the file.
 

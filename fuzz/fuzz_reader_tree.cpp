@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The preview plug-in's path from bytes to page rows: reader, listing tree, numbering, rows.
 
 #include "plugins/common/CoreConversions.h"

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: Apache-2.0
 # The viewers' parsers of outside bytes: Applesoft programs, machine code, FTD files.
 # They are built from the viewer sources alone, so a fuzz run does not wait on the rest of core.
 set(quillane_viewer_dir "${PROJECT_SOURCE_DIR}/src/core/viewers")

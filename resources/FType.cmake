@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: Apache-2.0
 # File type descriptions: FType.txt compiled at build time into an Apple IIGS FTD file.
 add_executable(quillane-ftype-compiler "${CMAKE_CURRENT_SOURCE_DIR}/FTypeCompiler.cpp")
 set(quillane_ftype_file "${CMAKE_CURRENT_BINARY_DIR}/FType.ftd")

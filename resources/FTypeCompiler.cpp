@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Build-time tool: compiles the readable table FType.txt into a file type descriptor file
 // (Apple IIGS FTD format, little-endian): a 12-byte header, 10-byte index records, then the
 // Pascal strings, each written once however many records share it.

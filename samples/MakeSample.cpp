@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Builds the sample archive from samples/files and Sample.manifest (run by the build).
 // usage: quillane-make-sample MANIFEST FILES_DIR OUTPUT
 #include "archive/PackrillArchive.h"

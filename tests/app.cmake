@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: Apache-2.0
 # The windows: one Qt Test program per tests/app/*Test.cpp, run offscreen by CTest. Each gets
 # its own settings, log and temporary folders in the build tree, and its own single-instance
 # name, so tests never touch the user's Quillane or each other.

@@ -1,1 +1,2 @@
+# SPDX-License-Identifier: Apache-2.0
 quillane_gtest(archive LIBS quillane_archive quillane_core quillane_reader)

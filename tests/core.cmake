@@ -1,1 +1,2 @@
+# SPDX-License-Identifier: Apache-2.0
 quillane_gtest(core LIBS quillane_core)

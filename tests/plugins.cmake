@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: Apache-2.0
 # The plug-ins: their code called directly (quillane_plugins_tests) and, as the desktop's
 # services use them, loaded with dlopen through the plug-in object layer and through the host
 # programs (quillane_plugin_hosts_tests).

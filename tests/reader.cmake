@@ -1,1 +1,2 @@
+# SPDX-License-Identifier: Apache-2.0
 quillane_gtest(reader LIBS quillane_reader quillane_plugin_common)

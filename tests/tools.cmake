@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: Apache-2.0
 # End-to-end tests that run the built programs (quillane-tool, the plug-in hosts) as users do.
 set(quillane_tools_programs quillane-tool)
 foreach(program IN ITEMS quillane quillane-thumbnailer quillane-quicklook quillane-mdimport)

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Adding a file of the work mirror: its content, its resource fork attribute and, for an
 // option list the NuFX block could not hold, our own attribute with the whole list.
 #include "archive/PackrillArchive.h"

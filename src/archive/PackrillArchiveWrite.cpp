@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Adding records and the rebuild on save.
 #include "archive/NUError.h"
 #include "archive/NufxHandles.h"

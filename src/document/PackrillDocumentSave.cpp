@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Saving: the archive is rebuilt from the mirror into a new file beside the original, which is
 // replaced (by rename) only after that file is complete and on disk. A failure at any point,
 // a crash or a kill leaves the original as it was.

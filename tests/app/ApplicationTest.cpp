@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The application level: New's rules, the version check, help, single-instance forwarding,
 // opening archives in windows with progress, text files and double-click export.
 #include "app/support/AppFixtures.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The archive window over a real archive: tree rows and column texts, search, totals, saving.
 #include "app/support/AppFixtures.h"
 #include "support/TestSupport.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The more-info window: file system names, archived date, description, title, missing files.
 #include "app/support/AppFixtures.h"
 #include "support/TestSupport.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The preferences window: each pane's Apply, Cancel and OK, the compression grid, the stored
 // values on opening, and the window's height following the pane from its bottom edge.
 #include "app/prefs/AdvancedPreferencesViewController.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The preview window's choice of listing and tab style, one preview per file name, and the
 // hexadecimal field.
 #include "app/support/AppFixtures.h"

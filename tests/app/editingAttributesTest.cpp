@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The attribute editor ("AttributesWindow"): the type pop-up, the aux field, the six access
 // boxes, Apply and the refreshed entry, one file or several at once.
 #include "editingFixtures.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The Clean command and its panel ("CleanPanel"): files at every depth lose only their NuFX
 // attribute block; Escape or closing the panel stops the run.
 #include "editingFixtures.h"

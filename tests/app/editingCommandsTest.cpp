@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The outline's context menu with its enabling table, removal of clicked versus selected rows,
 // the Delete key, and disk images.
 #include "editingFixtures.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Entries leaving an archive window: drag-out from the outline and from the list (copy jobs),
 // Extract... and Extract All..., checked on disk.
 #include "editingFixtures.h"

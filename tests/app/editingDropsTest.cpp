@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Drops into the archive window's outline, through synthetic drag events and QMimeData: files
 // from outside, moves inside the window, copies between windows, promised files.
 #include "editingFixtures.h"

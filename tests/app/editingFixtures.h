@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 #pragma once
 
 // Shared by the editing tests: archive windows over small mirrors, and synthetic drags.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The whole loop in a window over a real archive: open, drop a folder in, move an entry, edit a
 // type, remove one, save; then the saved archive is checked with nulib2 and quillane-tool.
 #include "editingFixtures.h"

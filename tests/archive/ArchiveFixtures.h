@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 #pragma once
 
 // Records of every kind the archive handle must carry, for the round-trip and interop tests.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Every corpus archive rebuilt the way a save does it (all records re-added with a chosen
 // compression) must pass nulib2's integrity test and read back with the same records.
 #include "archive/PackrillArchive.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Reading every fork of damaged corpus copies through the handle: failures are values, never
 // crashes (this is where the sanitizer build earns its keep).
 #include "archive/PackrillArchive.h"

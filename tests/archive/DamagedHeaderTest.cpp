@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Archives of our own, damaged in one header field and given a correct header CRC again, so the
 // damage gets past the CRC check and reaches the code that trusts the field.
 #include "ArchiveFixtures.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Adding files of a work mirror: content, resource fork attribute, and the whole option list
 // from our own attribute when the NuFX block could hold only part of it.
 #include "archive/ArchiveFixtures.h"

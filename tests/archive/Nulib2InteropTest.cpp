@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Archives we write must satisfy Debian's nulib2, and archives nulib2 writes must read back.
 #include "archive/ArchiveFixtures.h"
 #include "archive/Nulib2Listing.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 #pragma once
 
 // Reading what Debian's nulib2 says about an archive, to compare our listing with it.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 #pragma once
 
 // Small archives made on the spot for the document tests, and what comes back out of them.

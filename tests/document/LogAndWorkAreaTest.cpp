@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 #include "core/item/NuFXAttributeBlock.h"
 #include "document/Log.h"
 #include "document/Startup.h"

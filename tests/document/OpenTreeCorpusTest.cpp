@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Opening builds the tree from what it wrote into the mirror instead of reading every file
 // back; it must be the very tree a walk of the mirror gives (what the window rebuilds later).
 #include "document/PackrillDocument.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 #include "platform/FileAttributes.h"
 #include "platform/StorageFixture.h"
 #include "platform/xattr/AppleDouble.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 #pragma once
 
 // Builds small NuFX archives byte by byte, so that each test shows exactly the layout it reads.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 #include "NufxBuilder.h"
 
 #include "plugins/common/CoreConversions.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // A save killed at any moment leaves the old archive or the new one, complete, never a damaged
 // one: the save writes a new file beside the archive and renames it over the old one at the end.
 #include "archive/PackrillArchive.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // quillane-tool open, save, recompress and tree, as users run them: results, and one line on
 // stderr with exit status 1 for every failure, with nothing half-written left behind.
 #include "support/TestSupport.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // quillane-tool list over the corpus of real archives, checked against Debian's nulib2.
 #include "archive/Nulib2Listing.h"
 #include "core/convert/FileTypeNames.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Damaged archives: quillane-tool list answers with one clear line, never a crash or a hang.
 #include "support/TestSupport.h"
 

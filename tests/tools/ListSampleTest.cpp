@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The sample archive the build makes from samples/, as users first see it.
 #include "support/TestSupport.h"
 

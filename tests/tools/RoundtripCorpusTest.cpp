@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // quillane-tool recompress over every corpus archive: what comes out must list the same as what
 // went in, fork for fork and byte for byte, and pass nulib2's integrity test.
 #include "archive/PackrillArchive.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // quillane-tool view and describe, run as a user runs them: on files extracted from the corpus
 // archives with Debian's nulib2, compared with golden listings in tests/data/viewers.
 #include "support/TestSupport.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Asks the metadata importer about an archive, as the search indexer would.
 //
 //   quillane-mdimport [--] ARCHIVE   prints the attributes the importer set, as a JSON object

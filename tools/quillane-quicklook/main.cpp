@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Shows what the desktop's quick look shows for a NuFX archive: loads the preview plug-in,
 // writes its HTML page with the four attachments into a folder (the page's "cid:" references
 // pointing at those files), prints the page's path and, with --open, opens it in the browser.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The freedesktop thumbnailer for NuFX archives: loads the preview plug-in as the quick-look
 // service would and writes its thumbnail as PNG.
 //

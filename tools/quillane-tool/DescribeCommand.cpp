@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // quillane-tool describe TT AAAA
 // Prints the description of a ProDOS file type and auxiliary type that the more-info window
 // shows, from the program's file type database.

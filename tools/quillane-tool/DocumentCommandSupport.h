@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 #pragma once
 
 // What the document commands (open, save, recompress, tree, the editing commands) share: a

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // quillane-tool list [--json] ARCHIVE: every record as the archive handle's items() builds it.
 #include "Arguments.h"
 #include "Command.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // quillane-tool open ARCHIVE: extracts the archive into a new work mirror and prints its path.
 #include "Arguments.h"
 #include "Command.h"

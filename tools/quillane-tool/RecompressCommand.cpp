@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // quillane-tool recompress IN OUT [--compression N]: opens IN and saves it as OUT; IN is not
 // changed.
 #include "Arguments.h"

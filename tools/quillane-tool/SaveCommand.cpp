@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // quillane-tool save MIRROR ARCHIVE [--compression N]: rebuilds ARCHIVE from a work mirror, as
 // a document whose mirror is MIRROR and whose file is ARCHIVE would.
 #include "Arguments.h"

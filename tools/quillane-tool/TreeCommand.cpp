@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // quillane-tool tree [--json] ARCHIVE: the display tree as the archive window shows it, the
 // contents of disk images below each image.
 #include "Arguments.h"

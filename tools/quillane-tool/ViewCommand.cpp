@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // quillane-tool view --type TT [--aux AAAA] [--hex | --image OUT.png [--colour|--monochrome]] FILE
 // Writes exactly what the preview window's text tab (or, with --hex, its hex tab) shows for a
 // file of that ProDOS type; exit 2 when there is no such preview. With --image, the picture of

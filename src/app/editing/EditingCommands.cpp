@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The outline's context menu, removal, disk images and the attribute editor, and the Archive
 // menu's editing items.
 #include "app/editing/EditingController.h"

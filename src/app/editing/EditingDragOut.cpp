@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Entries leaving an archive window: the drag's data, and the files written when a target asks.
 #include "app/editing/EditingController.h"
 

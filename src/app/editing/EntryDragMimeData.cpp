@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 #include "app/editing/EntryDragMimeData.h"
 
 #include "app/editing/StagingArea.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 #include "app/prefs/GeneralPreferencesViewController.h"
 
 #include "document/Settings.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 #include "core/item/PackrillArchiveItem.h"
 
 #include "core/item/ForkSource.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 #include "core/tree/BaseTreeObject.h"
 
 #include "core/tree/TreeCoder.h"

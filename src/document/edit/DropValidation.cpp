@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 #include "document/edit/DropValidation.h"
 
 #include "core/tree/BaseTreeObject.h"

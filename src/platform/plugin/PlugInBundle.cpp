@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 #include "platform/plugin/PlugInBundle.h"
 
 #include "platform/plugin/FactoryRegistry.h"

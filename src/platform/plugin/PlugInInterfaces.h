@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 #pragma once
 
 // The C interfaces between a host and a plug-in: plain structs of function pointers, so that

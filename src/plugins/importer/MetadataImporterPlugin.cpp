@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 #include "plugins/importer/ImporterEntryPoints.h"
 #include "plugins/importer/ImporterPlugInIDs.h"
 

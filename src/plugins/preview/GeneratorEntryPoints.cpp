@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 #include "plugins/preview/GeneratorEntryPoints.h"
 
 #include "plugins/preview/PlugInResources.h"

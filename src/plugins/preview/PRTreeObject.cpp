@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 #include "plugins/preview/PRTreeObject.h"
 
 #include "plugins/preview/PathText.h"

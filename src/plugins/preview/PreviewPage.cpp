@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 #include "plugins/preview/PreviewPage.h"
 
 #include "plugins/common/CoreConversions.h"

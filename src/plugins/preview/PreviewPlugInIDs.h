@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 #pragma once
 
 // The preview plug-in's own factory ID; the bundle description names the same one.

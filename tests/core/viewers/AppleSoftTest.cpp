@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 #include "core/viewers/AppleSoft.h"
 
 #include "core/resources/Resources.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Every Applesoft program and machine-code file of the corpus archives, extracted with
 // Debian's nulib2 (which names each file NAME#ttaaaa), goes through the preview listings.
 #include "core/viewers/PreviewListing.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 #include "platform/xattr/AppleDouble.h"
 
 #include <gtest/gtest.h>

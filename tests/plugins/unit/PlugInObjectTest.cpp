@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 #include "platform/plugin/FactoryRegistry.h"
 #include "platform/plugin/PlatformIds.h"
 #include "plugins/importer/ImporterEntryPoints.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Draws Quillane's archive artwork at build time: a closed cardboard archive box with an Apple
 // rainbow band. Writes Archive.png (the page picture), Archive.icns (PNG images from 512 down to
 // 16 pixels, largest first) and one PNG per size for the desktop icon theme.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 
 /*
  * Quillane's adapter for the tree-table plug-in above. The page's rows name themselves with
