@@ -109,15 +109,23 @@ def main():
         if not shutil.which(tool):
             sys.exit("scale-bench: %s is needed" % tool)
 
-    tool = os.path.join(args.build, "tools", "quillane-tool", "quillane-tool")
-    quicklook = os.path.join(args.build, "tools", "quillane-quicklook", "quillane-quicklook")
-    mdimport = os.path.join(args.build, "tools", "quillane-mdimport", "quillane-mdimport")
-    if not os.path.exists(tool):
+    def program(name):
+        for place in (os.path.join(args.build, "bin", name),
+                      os.path.join(args.build, "tools", name, name)):
+            if os.path.exists(place):
+                return os.path.abspath(place)
+        return os.path.abspath(os.path.join(args.build, "bin", name))
+
+    tool, quicklook, mdimport = (program(n) for n in ("quillane-tool", "quillane-quicklook",
+                                                      "quillane-mdimport"))
+    if not all(os.path.exists(p) for p in (tool, quicklook, mdimport)):
         subprocess.run(["cmake", "-S", ROOT, "-B", args.build, "-DCMAKE_BUILD_TYPE=Release",
                         "-DQUILLANE_BUILD_GUI=OFF", "-DQUILLANE_BUILD_TESTS=OFF"], check=True,
                        stdout=subprocess.DEVNULL)
         subprocess.run(["cmake", "--build", args.build, "-j3", "--target", "quillane-tool",
                         "quillane-quicklook", "quillane-mdimport"], check=True, stdout=subprocess.DEVNULL)
+        tool, quicklook, mdimport = (program(n) for n in ("quillane-tool", "quillane-quicklook",
+                                                          "quillane-mdimport"))
     work = args.work
     os.makedirs(work, exist_ok=True)
     scratch = os.path.join(work, "scratch")

@@ -14,10 +14,11 @@ BackgroundTask::BackgroundTask(QWidget *parent, const QString &label, std::funct
 {
 }
 
-BackgroundTask *BackgroundTask::run(
-    QWidget *parent, const QString &label, std::function<void()> work, std::function<void()> done)
+BackgroundTask *BackgroundTask::run(QWidget *parent, const QString &label,
+    std::function<void()> work, std::function<void()> done, std::function<void()> cancel)
 {
     auto *task = new BackgroundTask(parent, label, std::move(done));
+    task->cancel_ = std::move(cancel);
     task->thread_ = QThread::create(std::move(work));
     task->thread_->setObjectName(QStringLiteral("quillane-background"));
     // The thread's finished signal arrives queued here, on the starting thread.
@@ -41,7 +42,20 @@ void BackgroundTask::showProgress()
         return;
     dialog_ = new QProgressDialog(label_, QString(), 0, 0, parentWidget_);
     dialog_->setWindowTitle(QStringLiteral("Quillane"));
-    dialog_->setCancelButton(nullptr); // NufxLib work cannot be interrupted half way
+    if (cancel_) {
+        dialog_->setCancelButtonText(QStringLiteral("Cancel"));
+        connect(dialog_, &QProgressDialog::canceled, this, [this] {
+            if (!cancel_)
+                return;
+            auto cancel = std::move(cancel_);
+            cancel_ = nullptr;
+            dialog_->setLabelText(QStringLiteral("Cancelling…"));
+            dialog_->setCancelButton(nullptr);
+            cancel();
+        });
+    } else {
+        dialog_->setCancelButton(nullptr);
+    }
     dialog_->setMinimumDuration(0);
     dialog_->setAutoClose(false);
     dialog_->setAutoReset(false);

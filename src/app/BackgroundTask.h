@@ -24,8 +24,10 @@ public:
 
     // The task deletes itself after done() has run. parent (may be null) owns the dialog,
     // which is modal to that window only, so other windows stay usable.
+    // With cancel, the dialog has a Cancel button that calls it (once, on this thread); the
+    // work is expected to stop soon after and done() still runs.
     static BackgroundTask *run(QWidget *parent, const QString &label, std::function<void()> work,
-        std::function<void()> done);
+        std::function<void()> done, std::function<void()> cancel = {});
 
     bool isRunning() const;
     QProgressDialog *progressDialog() const { return dialog_; }
@@ -42,6 +44,7 @@ private:
     QPointer<QWidget> parentWidget_;
     QString label_;
     std::function<void()> done_;
+    std::function<void()> cancel_;
     QThread *thread_ = nullptr;
     QTimer *timer_ = nullptr;
     QProgressDialog *dialog_ = nullptr;

@@ -7,6 +7,7 @@
 #include "app/window/NUWindowController.h"
 #include "document/PackrillDocument.h"
 
+#include <atomic>
 #include <QFileInfo>
 
 namespace quillane::app {
@@ -67,11 +68,19 @@ void DocumentController::openDocument(const QString &path)
     auto ok = std::make_shared<bool>(false);
     document::PackrillDocument *raw = document->get();
     const std::filesystem::path target = file.toStdString();
+    auto cancelled = std::make_shared<std::atomic<bool>>(false);
+    raw->setCancelFlag(cancelled.get());
     BackgroundTask::run(
         nullptr, QStringLiteral("Opening “%1”…").arg(QFileInfo(file).fileName()),
         [raw, target, error, ok] { *ok = raw->readFromURL(target, error.get()); },
-        [this, file, document, error, ok] {
+        [this, file, document, error, ok, cancelled] {
             opening_.remove(file);
+            (*document)->setCancelFlag(nullptr);
+            if (!*ok && error->code == kUserCancelledError) {
+                Q_EMIT openFailed(file, QString::fromStdString(error->message()));
+                Q_EMIT windowsChanged();
+                return; // the user stopped it: nothing to alert about, no mirror left
+            }
             if (!*ok) {
                 if (!QFileInfo::exists(file))
                     RecentDocuments::remove(file); // gone: no use offering it again
@@ -86,7 +95,8 @@ void DocumentController::openDocument(const QString &path)
             RecentDocuments::add(file);
             NUWindowController *window = addDocument(std::move(*document));
             Q_EMIT documentOpened(window);
-        });
+        },
+        [cancelled] { cancelled->store(true); });
 }
 
 NUWindowController *DocumentController::addDocument(

@@ -28,6 +28,7 @@ struct PackrillArchive::Library {
     // flush that left none (a save of an empty document), an empty file is put back: the
     // document's file stays, and NufxLib opens an empty file for update as a new archive.
     std::string keepPath;
+    const std::atomic<bool> *abort = nullptr; // see PackrillArchive::setAbortFlag
     ~Library();
 };
 

@@ -5,6 +5,7 @@
 #include "core/item/ForkSource.h"
 #include "core/item/PackrillArchiveItem.h"
 
+#include <atomic>
 #include <cstdint>
 #include <filesystem>
 #include <memory>
@@ -83,6 +84,9 @@ public:
         const std::vector<std::uint32_t> &keptRecordIndexes, Error *error = nullptr);
     // format 0..7: uncompressed, SQ, LZW/1, LZW/2, LZC12, LZC16, deflate, bzip2.
     bool setCompression(int format, Error *error = nullptr);
+    // While the flag is set (from another thread), the flush stops and fails; the archive file
+    // is left as it was. nullptr for none.
+    void setAbortFlag(const std::atomic<bool> *flag);
     // Writes the pending changes; fails unless the library reports that the flush succeeded.
     bool flush(Error *error = nullptr);
 

@@ -298,6 +298,19 @@ bool PackrillArchive::setCompression(int format, Error *error)
     return true;
 }
 
+void PackrillArchive::setAbortFlag(const std::atomic<bool> *flag)
+{
+    library_->abort = flag;
+    NuSetExtraData(library_->archive, this);
+    NuSetProgressUpdater(library_->archive, [](NuArchive *archive, void *) -> NuResult {
+        void *self = nullptr;
+        if (NuGetExtraData(archive, &self) != kNuErrNone || !self)
+            return kNuOK;
+        const std::atomic<bool> *abort = static_cast<PackrillArchive *>(self)->library_->abort;
+        return abort && abort->load() ? kNuAbort : kNuOK;
+    });
+}
+
 bool PackrillArchive::flush(Error *error)
 {
     setError(error, {});

@@ -30,6 +30,8 @@ struct Error {
 // The platform's general file error domain and code, kept so messages read as users know them.
 inline constexpr const char *kCocoaErrorDomain = "NSCocoaErrorDomain";
 inline constexpr int kFileWriteUnknownError = 512;
+// The user stopped the work (an open or a save cancelled from its progress dialog).
+inline constexpr int kUserCancelledError = 3072;
 
 // Sets *error when the caller asked for one.
 inline void setError(Error *error, Error value)

@@ -20,6 +20,8 @@ namespace quillane::document {
 namespace {
 
 constexpr std::size_t kMaxQueuedBytes = 64 * 1024 * 1024;
+// Few enough that a cancelled open stops writing soon after (the reading loop sees the request).
+constexpr std::size_t kMaxQueuedFiles = 512;
 
 std::size_t bytesOf(const MirrorFile &file)
 {
@@ -69,7 +71,8 @@ MirrorWriter::MirrorWriter()
             std::lock_guard lock(mutex_);
             problems_.push_back(std::move(*problem));
         }
-    })
+    },
+        kMaxQueuedFiles)
 {
 }
 

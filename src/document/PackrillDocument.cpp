@@ -88,6 +88,12 @@ core::NUTreeRecord displayRecord(const core::PackrillArchiveItem &item, const Mi
     return record;
 }
 
+Error cancelledOpen()
+{
+    return { kCocoaErrorDomain, kUserCancelledError, "The opening was cancelled.",
+        "It was stopped before every record was in the work folder.", {}, { "OK" } };
+}
+
 // What a save needs to copy untouched records: every mirror file's stamp as written now.
 // Records in rewrite (renamed as they opened) are left out: a save writes them anew.
 bool writeOpenStateAfterOpen(const std::filesystem::path &mirror,
@@ -248,6 +254,11 @@ bool PackrillDocument::createArchiveInSituWithItems(archive::PackrillArchive &ar
     order.reserve(items.size());
     MirrorWriter writer;
     for (const core::PackrillArchiveItem &item : items) {
+        if (cancelRequested()) {
+            writer.cancel();
+            setError(error, cancelledOpen());
+            return false;
+        }
         const std::string recordName = writableRecordName(item);
         const auto placement = planner.place(splitRecordName(recordName, separatorChar(item)));
         if (recordName != item.fileName)
@@ -307,6 +318,10 @@ bool PackrillDocument::createArchiveInSituWithItems(archive::PackrillArchive &ar
     }
     for (auto &text : writer.finish())
         problems.push_back(std::move(text));
+    if (cancelRequested()) {
+        setError(error, cancelledOpen());
+        return false;
+    }
     std::sort(written.begin(), written.end(),
         [](const auto &a, const auto &b) { return a.first < b.first; });
     writtenRecords_.clear();

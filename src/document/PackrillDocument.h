@@ -7,6 +7,7 @@
 #include "core/tree/NUTree.h"
 #include "core/tree/NUTreeRecord.h"
 
+#include <atomic>
 #include <filesystem>
 #include <memory>
 #include <optional>
@@ -102,6 +103,11 @@ public:
     {
         allFileEntries_ = std::move(entries);
     }
+    // Set from another thread to stop an open or a save under way: the open ends with an empty
+    // mirror, the save leaves the archive as it was; either fails with kUserCancelledError.
+    void setCancelFlag(const std::atomic<bool> *flag) { cancel_ = flag; }
+    bool cancelRequested() const { return cancel_ && cancel_->load(); }
+
     bool isDirty() const { return isDirty_; }
     void setIsDirty(bool dirty) { isDirty_ = dirty; }
     const std::filesystem::path &originalURL() const { return originalURL_; }
@@ -157,6 +163,7 @@ private:
     std::optional<std::vector<core::NUTreeRecord>> allFileEntries_;
     bool isDirty_ = false;
     bool ownsMirror_ = false;
+    const std::atomic<bool> *cancel_ = nullptr;
     std::filesystem::path originalURL_;
 
     std::filesystem::path mirrorFolder() const;

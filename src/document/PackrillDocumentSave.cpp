@@ -39,6 +39,14 @@ namespace quillane::document {
 
 namespace {
 
+Error cancelledSave(const std::filesystem::path &target)
+{
+    return { kCocoaErrorDomain, kUserCancelledError,
+        "The save of \u201C" + target.filename().string() + "\u201D was cancelled",
+        "It was stopped before the new archive was complete.", "The archive on disk was not changed.",
+        { "OK" } };
+}
+
 Error saveError(const std::filesystem::path &target, std::string reason)
 {
     return { kCocoaErrorDomain, kFileWriteUnknownError,
@@ -528,6 +536,7 @@ bool PackrillDocument::buildSavedArchive(
         setError(error, saveError(target, archiveError.message()));
         return false;
     }
+    archive->setAbortFlag(cancel_);
 
     std::vector<std::pair<std::string, std::string>> failures; // file, why
     std::size_t added = 0;
@@ -547,6 +556,10 @@ bool PackrillDocument::buildSavedArchive(
     {
         SavePrefetcher prefetcher(plan.entries);
         for (std::size_t i = 0; i < plan.entries.size(); ++i) {
+            if (cancelRequested()) {
+                setError(error, cancelledSave(target));
+                return false;
+            }
             PreparedRecord record = prefetcher.take(i);
             const SaveEntry &entry = plan.entries[i];
             if (record.skip || entry.keptOrdinal)
@@ -600,7 +613,7 @@ bool PackrillDocument::buildSavedArchive(
         return false;
     }
     if (!archive->flush(&archiveError)) {
-        setError(error, saveError(target, archiveError.message()));
+        setError(error, cancelRequested() ? cancelledSave(target) : saveError(target, archiveError.message()));
         return false;
     }
     archive.reset(); // closes the archive: the file is complete
@@ -678,6 +691,10 @@ bool PackrillDocument::commitSave(
     const SavePlan &plan, TemporaryArchive &temporary, Error *error) const
 {
     const std::filesystem::path &target = plan.target;
+    if (cancelRequested()) {
+        setError(error, cancelledSave(target));
+        return false;
+    }
     struct stat original { };
     if (::stat(target.c_str(), &original) == 0) {
         ::chmod(temporary.path().c_str(), original.st_mode & 07777);

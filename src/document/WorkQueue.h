@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <condition_variable>
+#include <cstdint>
 #include <cstddef>
 #include <deque>
 #include <functional>
@@ -14,15 +15,17 @@
 namespace quillane::document {
 
 // Jobs run on a few worker threads, in the order they were pushed, while the pusher goes on.
-// At most maxQueuedBytes of jobs wait at a time (a single larger job is let through alone):
-// push() waits for room. The bytes of a job are given back once it has run. Opening writes
+// At most maxQueuedBytes of jobs (a single larger job is let through alone) and at most
+// maxQueuedJobs jobs wait at a time: push() waits for room. The bytes of a job are given back once it has run. Opening writes
 // mirror files through one; saving reads them ahead of the archive through another.
 template <typename Job>
 class WorkQueue {
 public:
-    WorkQueue(unsigned threads, std::size_t maxQueuedBytes, std::function<void(Job &)> run)
+    WorkQueue(unsigned threads, std::size_t maxQueuedBytes, std::function<void(Job &)> run,
+        std::size_t maxQueuedJobs = SIZE_MAX)
         : run_(std::move(run))
         , maxQueuedBytes_(maxQueuedBytes)
+        , maxQueuedJobs_(maxQueuedJobs)
     {
         threads = std::max(threads, 1u);
         for (unsigned i = 0; i < threads; ++i)
@@ -36,7 +39,9 @@ public:
     {
         std::unique_lock lock(mutex_);
         room_.wait(lock, [&] {
-            return cancelled_ || heldBytes_ == 0 || heldBytes_ + bytes <= maxQueuedBytes_;
+            return cancelled_
+                || (queue_.size() < maxQueuedJobs_
+                    && (heldBytes_ == 0 || heldBytes_ + bytes <= maxQueuedBytes_));
         });
         if (cancelled_)
             return;
@@ -103,6 +108,7 @@ private:
 
     std::function<void(Job &)> run_;
     const std::size_t maxQueuedBytes_;
+    const std::size_t maxQueuedJobs_;
     std::mutex mutex_;
     std::condition_variable ready_;
     std::condition_variable room_;

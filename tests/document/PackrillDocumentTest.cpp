@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cstdlib>
 #include <fstream>
 
@@ -621,4 +622,43 @@ TEST_F(DocumentTest, AnArchiveReplacedSinceTheOpenIsRebuiltWhole)
     EXPECT_EQ(back[0].item.fileName, "A");
     EXPECT_EQ(back[0].data, bytesOf("first"));
     EXPECT_EQ(back[1].data, bytesOf("b"));
+}
+
+// Cancelling (the progress dialogs' button sets the flag) stops an open with an empty mirror
+// and a save with the archive as it was and nothing left beside it.
+TEST_F(DocumentTest, CancelledOpenAndSaveLeaveNothingBehind)
+{
+    makeArchive(path("in.shk"), { { "A", ':', bytesOf("a") }, { "DIR:B", ':', bytesOf("b") } });
+    const auto before = readFile(path("in.shk"));
+    std::atomic<bool> cancel { true };
+    {
+        PackrillDocument doc;
+        doc.setCancelFlag(&cancel);
+        Error error;
+        EXPECT_FALSE(doc.readFromURL(path("in.shk"), &error));
+        EXPECT_EQ(error.code, kUserCancelledError);
+        EXPECT_TRUE(fs::is_empty(doc.archiveInSituPath())) << "no mirror is left";
+    }
+    auto doc = open(path("in.shk"));
+    addMirrorFile(*doc, "C", "c");
+    // A whole save (to another file) and one that would copy records, both stopped.
+    for (const fs::path &target : { path("other.shk"), path("in.shk") }) {
+        doc->setOriginalURL(target);
+        doc->setCancelFlag(&cancel);
+        Error error;
+        EXPECT_FALSE(doc->saveDocument(3, &error));
+        EXPECT_EQ(error.code, kUserCancelledError) << error.message();
+    }
+    EXPECT_EQ(readFile(path("in.shk")), before);
+    EXPECT_FALSE(fs::exists(path("other.shk")));
+    std::vector<std::string> left;
+    for (const auto &entry : fs::directory_iterator(dir_.path()))
+        left.push_back(entry.path().filename().string());
+    std::sort(left.begin(), left.end());
+    EXPECT_EQ(left, (std::vector<std::string> { "Quillane", "in.shk" }));
+    // Without the flag the same document saves.
+    cancel = false;
+    Error error;
+    ASSERT_TRUE(doc->saveDocument(3, &error)) << error.message();
+    EXPECT_EQ(recordNames(path("in.shk")), (std::vector<std::string> { "A", "DIR:B", "C" }));
 }

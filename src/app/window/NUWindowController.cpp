@@ -20,6 +20,7 @@
 
 #include "ui_NUWindow.h"
 
+#include <atomic>
 #include <QCloseEvent>
 #include <QHeaderView>
 #include <QLabel>
@@ -333,12 +334,17 @@ void NUWindowController::saveDocument(std::function<void(bool)> done)
     const QString label
         = QStringLiteral("Saving “%1”…")
               .arg(QString::fromStdString(document->originalURL().filename().string()));
+    auto cancelled = std::make_shared<std::atomic<bool>>(false);
+    document->setCancelFlag(cancelled.get());
     BackgroundTask::run(
         this, label, [document, error, ok] { *ok = document->saveDocument(error.get()); },
-        [this, error, ok, done = std::move(done)] {
+        [this, error, ok, cancelled, done = std::move(done)] {
             saving_ = false;
             centralWidget()->setEnabled(true);
-            if (*ok) {
+            document_->setCancelFlag(nullptr);
+            if (!*ok && error->code == kUserCancelledError) {
+                closeAfterSave_ = false; // the user stopped the save: the window stays
+            } else if (*ok) {
                 document_->setIsDirty(false);
                 setWindowModified(false);
                 RecentDocuments::add(QString::fromStdString(document_->originalURL().string()));
@@ -358,7 +364,8 @@ void NUWindowController::saveDocument(std::function<void(bool)> done)
                 if (*ok || discardOnClose_)
                     close();
             }
-        });
+        },
+        [cancelled] { cancelled->store(true); });
 }
 
 void NUWindowController::closeEvent(QCloseEvent *event)
