@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: Apache-2.0
 #include "app/preview/PreviewWindowController.h"
+#include "app/SavePanel.h"
 
 #include "app/ErrorAlert.h"
 #include "app/preview/PictureView.h"
@@ -41,15 +42,8 @@ PreviewWindowController::SaveLocationFn &imageSaveLocation()
 {
     static PreviewWindowController::SaveLocationFn fn
         = [](QWidget *parent, const QString &suggested) {
-              QFileDialog panel(parent, QStringLiteral("Export Image"), suggested,
-                  QStringLiteral("PNG images (*.png)"));
-              panel.setAcceptMode(QFileDialog::AcceptSave);
-              panel.setFileMode(QFileDialog::AnyFile);
-              panel.setDefaultSuffix(QStringLiteral("png"));
-              panel.selectFile(suggested);
-              if (panel.exec() != QDialog::Accepted || panel.selectedFiles().isEmpty())
-                  return QString();
-              return panel.selectedFiles().first();
+              return askForSaveLocation(parent, QStringLiteral("Export Image"), suggested,
+                  QStringLiteral("PNG images (*.png)"), QStringLiteral("png"));
           };
     return fn;
 }

@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: Apache-2.0
 #include "app/window/DamagedArchive.h"
+#include "app/SavePanel.h"
 
 #include "app/window/NUWindowController.h"
 #include "app/window/WindowExtension.h"
@@ -23,13 +24,7 @@ namespace {
 DamagedArchive::LocationFn &saveLocation()
 {
     static DamagedArchive::LocationFn fn = [](QWidget *parent, const QString &suggested) {
-        QFileDialog panel(parent, QStringLiteral("Save Intact Records As"), suggested);
-        panel.setAcceptMode(QFileDialog::AcceptSave);
-        panel.setFileMode(QFileDialog::AnyFile);
-        panel.selectFile(suggested);
-        if (panel.exec() != QDialog::Accepted || panel.selectedFiles().isEmpty())
-            return QString();
-        return panel.selectedFiles().first();
+        return askForSaveLocation(parent, QStringLiteral("Save Intact Records As"), suggested);
     };
     return fn;
 }

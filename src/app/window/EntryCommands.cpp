@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: Apache-2.0
 #include "app/window/EntryCommands.h"
+#include "app/SavePanel.h"
 
 #include "app/window/DamagedArchive.h"
 #include "document/PackrillDocument.h"
@@ -23,13 +24,7 @@ namespace {
 EntryCommands::SaveLocationFn &saveLocation()
 {
     static EntryCommands::SaveLocationFn fn = [](QWidget *parent, const QString &suggested) {
-        QFileDialog panel(parent, QStringLiteral("Export Text File"), suggested);
-        panel.setAcceptMode(QFileDialog::AcceptSave);
-        panel.setFileMode(QFileDialog::AnyFile);
-        panel.selectFile(suggested);
-        if (panel.exec() != QDialog::Accepted || panel.selectedFiles().isEmpty())
-            return QString();
-        return panel.selectedFiles().first();
+        return askForSaveLocation(parent, QStringLiteral("Export Text File"), suggested);
     };
     return fn;
 }
