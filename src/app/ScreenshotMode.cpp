@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: Apache-2.0
 #include "app/ScreenshotMode.h"
 
-#include "app/window/NUOutlineView.h"
-#include "app/window/NUTreeModel.h"
+#include "app/window/ArchiveTreeModel.h"
+#include "app/window/ArchiveTreeView.h"
 #include "app/window/NUWindowController.h"
 #include "core/tree/NUTreeObject.h"
 
@@ -24,8 +24,8 @@ ScreenshotMode::ScreenshotMode(const QString &outputPath, QObject *parent)
 
 void ScreenshotMode::prepare(NUWindowController &window)
 {
-    NUTreeModel *model = window.treeModel();
-    NUOutlineView *view = window.nuOutlineView();
+    ArchiveTreeModel *model = window.treeModel();
+    ArchiveTreeView *view = window.nuOutlineView();
     QModelIndex folder;
     for (int row = 0; row < model->rowCount(); ++row) {
         const QModelIndex index = model->index(row, 0);

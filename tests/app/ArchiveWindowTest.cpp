@@ -4,12 +4,12 @@
 #include "support/TestSupport.h"
 
 #include "app/window/ArchiveSize.h"
+#include "app/window/ArchiveTreeModel.h"
+#include "app/window/ArchiveTreeView.h"
 #include "app/window/EntryColumns.h"
 #include "app/window/FileListFilter.h"
 #include "app/window/FileListModel.h"
-#include "app/window/NUOutlineView.h"
-#include "app/window/NUTableView.h"
-#include "app/window/NUTreeModel.h"
+#include "app/window/FileListView.h"
 #include "app/window/NUWindowController.h"
 #include "core/tree/NUTreeObject.h"
 #include "document/PackrillDocument.h"
@@ -79,7 +79,7 @@ private Q_SLOTS:
         QUILLANE_QREQUIRE_CORPUS();
         std::unique_ptr<NUWindowController> window(openWindow());
         QVERIFY(window);
-        NUTreeModel &model = *window->treeModel();
+        ArchiveTreeModel &model = *window->treeModel();
         QAbstractItemModelTester tester(
             &model, QAbstractItemModelTester::FailureReportingMode::QtTest);
 
@@ -153,7 +153,7 @@ private Q_SLOTS:
         QUILLANE_QREQUIRE_CORPUS();
         std::unique_ptr<NUWindowController> window(openWindow());
         QVERIFY(window);
-        NUTreeModel &model = *window->treeModel();
+        ArchiveTreeModel &model = *window->treeModel();
         auto *selection = window->nuOutlineView()->selectionModel();
         // Selected bottom first, inside a closed folder too: the window lists them top down.
         for (const char *path : { "Update3.0/HELP/F2", "READ.ME", "Update3.0/HELP/F1" })
@@ -468,7 +468,7 @@ private Q_SLOTS:
             }
             roots.push_back(std::move(folder));
         }
-        NUTreeModel model;
+        ArchiveTreeModel model;
         model.setRoots(&roots);
         QCOMPARE(model.rowCount(), 100);
         const QModelIndex first = model.index(0, 0);

@@ -6,9 +6,9 @@
 #include "app/support/AppFixtures.h"
 #include "support/TestSupport.h"
 
+#include "app/window/ArchiveTreeModel.h"
 #include "app/window/DamagedArchive.h"
 #include "app/window/EntryColumns.h"
-#include "app/window/NUTreeModel.h"
 #include "app/window/NUWindowController.h"
 #include "core/tree/NUTreeObject.h"
 #include "document/PackrillDocument.h"
@@ -31,7 +31,8 @@ private:
     std::vector<unsigned char> damagedBytes_;
     std::vector<unsigned char> two_; // TWO's content
 
-    std::unique_ptr<NUWindowController> openWindow(const fs::path &archive, std::vector<Error> *errors)
+    std::unique_ptr<NUWindowController> openWindow(
+        const fs::path &archive, std::vector<Error> *errors)
     {
         auto document = std::make_unique<document::PackrillDocument>();
         Error error;
@@ -47,7 +48,7 @@ private:
         return window;
     }
 
-    std::vector<QString> topNames(const NUTreeModel &model)
+    std::vector<QString> topNames(const ArchiveTreeModel &model)
     {
         std::vector<QString> names;
         for (int row = 0; row < model.rowCount(); ++row)
@@ -73,13 +74,15 @@ private Q_SLOTS:
         }
         intact_ = *temp_ / "five.shk";
         const auto made = test::run({ "sh", "-c",
-            "cd '" + files.string() + "' && nulib2 -a0 '" + intact_.string() + "' ONE TWO THREE FOUR FIVE" });
+            "cd '" + files.string() + "' && nulib2 -a0 '" + intact_.string()
+                + "' ONE TWO THREE FOUR FIVE" });
         QCOMPARE(made.exitCode, 0);
         const auto bytes = test::readFile(intact_);
         // Records are stored: the second's data ends 1,500 bytes before the third's ID.
         std::vector<std::size_t> ids;
         for (std::size_t i = 0; i + 4 <= bytes.size(); ++i) {
-            if (bytes[i] == 0x4E && bytes[i + 1] == 0xF5 && bytes[i + 2] == 0x46 && bytes[i + 3] == 0xD8)
+            if (bytes[i] == 0x4E && bytes[i + 1] == 0xF5 && bytes[i + 2] == 0x46
+                && bytes[i + 3] == 0xD8)
                 ids.push_back(i);
         }
         QCOMPARE(ids.size(), std::size_t(5));
@@ -106,25 +109,29 @@ private Q_SLOTS:
         auto *text = bar->findChild<QLabel *>(QStringLiteral("damagedArchiveText"));
         QVERIFY(text);
         QCOMPARE(text->text(),
-            QStringLiteral("This archive is damaged: 2 of 5 records could be read. It was opened read-only."));
+            QStringLiteral(
+                "This archive is damaged: 2 of 5 records could be read. It was opened read-only."));
         auto *save = bar->findChild<QPushButton *>(QStringLiteral("saveIntactRecordsButton"));
         QVERIFY(save && save->isEnabled());
         QCOMPARE(save->text(), QStringLiteral("Save Intact Records As\u2026"));
 
-        NUTreeModel &model = *window->treeModel();
+        ArchiveTreeModel &model = *window->treeModel();
         const std::vector<QString> names = topNames(model);
         QCOMPARE(names, (std::vector<QString> { "FOUR", "ONE", "THREE", "TWO" }));
         for (int row = 0; row < model.rowCount(); ++row) {
             const QModelIndex index = model.index(row, 0);
             const core::NUTreeObject *node = model.nodeForIndex(index);
-            const bool damaged = names[std::size_t(row)] == "TWO" || names[std::size_t(row)] == "FOUR";
+            const bool damaged
+                = names[std::size_t(row)] == "TWO" || names[std::size_t(row)] == "FOUR";
             QCOMPARE(node->isDamaged(), damaged);
             if (damaged)
-                QVERIFY(index.data(Qt::ToolTipRole).toString().startsWith(QStringLiteral("Damaged: ")));
+                QVERIFY(
+                    index.data(Qt::ToolTipRole).toString().startsWith(QStringLiteral("Damaged: ")));
         }
         const core::NUTreeObject *four = model.nodeForIndex(model.index(0, 0));
         QCOMPARE(four->damage(), std::string("cut off 400 bytes into the record"));
-        QCOMPARE(model.index(0, int(EntryColumn::Type)).data().toString(), QStringLiteral("Damaged"));
+        QCOMPARE(
+            model.index(0, int(EntryColumn::Type)).data().toString(), QStringLiteral("Damaged"));
         QCOMPARE(model.index(0, int(EntryColumn::Size)).data().toString(), QString()); // no file
         QVERIFY(!four->isMirrorFile());
         const auto *entry = damage->entryForPath("TWO");
@@ -160,15 +167,17 @@ private Q_SLOTS:
         QCOMPARE(test::readFile(damaged_), damagedBytes_);
 
         // The damaged file as the target: refused with an error, the file as it was.
-        QVERIFY(!DamagedArchive::saveIntactRecords(*window, QString::fromStdString(damaged_.string())));
+        QVERIFY(
+            !DamagedArchive::saveIntactRecords(*window, QString::fromStdString(damaged_.string())));
         QCOMPARE(errors.size(), std::size_t(1));
         QCOMPARE(test::readFile(damaged_), damagedBytes_);
 
         // Through the button, with the panel answered.
-        DamagedArchive::setSaveLocationProvider([&](QWidget *, const QString &suggested) {
-            return suggested;
-        });
-        DamagedArchive::bar(*window)->findChild<QPushButton *>(QStringLiteral("saveIntactRecordsButton"))->click();
+        DamagedArchive::setSaveLocationProvider(
+            [&](QWidget *, const QString &suggested) { return suggested; });
+        DamagedArchive::bar(*window)
+            ->findChild<QPushButton *>(QStringLiteral("saveIntactRecordsButton"))
+            ->click();
         QVERIFY(fs::exists(*temp_ / "damaged (intact).shk"));
     }
 
@@ -181,15 +190,18 @@ private Q_SLOTS:
         QVERIFY(two);
         const fs::path folder = *temp_ / "out";
         fs::create_directories(folder);
-        const auto written = DamagedArchive::extractDamaged(*window, *two, QString::fromStdString(folder.string()));
+        const auto written = DamagedArchive::extractDamaged(
+            *window, *two, QString::fromStdString(folder.string()));
         QVERIFY(written);
         QCOMPARE(written->filename().string(), std::string("TWO (damaged)"));
         QCOMPARE(test::readFile(*written), two_);
-        const auto again = DamagedArchive::extractDamaged(*window, *two, QString::fromStdString(folder.string()));
+        const auto again = DamagedArchive::extractDamaged(
+            *window, *two, QString::fromStdString(folder.string()));
         QVERIFY(again && *again != *written); // never over an earlier file
         const auto *four = window->document()->damage()->entryForPath("FOUR");
         QVERIFY(four && !four->damagedDataReadable);
-        QVERIFY(!DamagedArchive::extractDamaged(*window, *four, QString::fromStdString(folder.string())));
+        QVERIFY(!DamagedArchive::extractDamaged(
+            *window, *four, QString::fromStdString(folder.string())));
         QCOMPARE(errors.size(), std::size_t(1));
     }
 

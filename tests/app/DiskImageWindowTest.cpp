@@ -7,7 +7,7 @@
 #include "app/editing/StagingArea.h"
 #include "app/preview/PreviewWindowController.h"
 #include "app/window/EntryCommands.h"
-#include "app/window/NUTableView.h"
+#include "app/window/FileListView.h"
 #include "support/DiskImageBuilder.h"
 
 #include <QLineEdit>
@@ -33,7 +33,8 @@ void addImage(Workspace &space)
     test::ProdosImageBuilder builder("VOL", 280);
     const int folder = builder.addFolder(0, "SUB");
     const std::string text = "HELLO FROM THE DISK\r";
-    builder.addFile(folder, { "README", 0x04, 0, 0xC3, { text.begin(), text.end() }, {}, false, 0xF24C, 0x0D2D });
+    builder.addFile(folder,
+        { "README", 0x04, 0, 0xC3, { text.begin(), text.end() }, {}, false, 0xF24C, 0x0D2D });
     builder.addFile(0, { "FORKED", 0xB3, 0x0100, 0xC3, pattern(900, 1), pattern(200, 2) });
     const auto image = builder.build();
     test::MirrorFile file;
@@ -66,7 +67,10 @@ private Q_SLOTS:
         QVERIFY(readme.isValid());
         // The same columns as archive records.
         auto column = [&](app::EntryColumn c) {
-            return space.model().index(readme.row(), static_cast<int>(c), readme.parent()).data().toString();
+            return space.model()
+                .index(readme.row(), static_cast<int>(c), readme.parent())
+                .data()
+                .toString();
         };
         QCOMPARE(column(app::EntryColumn::Name), QStringLiteral("README"));
         QCOMPARE(column(app::EntryColumn::Type), QStringLiteral("TXT"));
@@ -85,7 +89,8 @@ private Q_SLOTS:
         QCOMPARE(names, (QStringList { "FORKED", "SUB" }));
         const auto data = test::readFile(target / "FORKED");
         QCOMPARE(data, pattern(900, 1));
-        QCOMPARE(platform::getExtendedAttribute(target / "FORKED", platform::kResourceForkAttribute),
+        QCOMPARE(
+            platform::getExtendedAttribute(target / "FORKED", platform::kResourceForkAttribute),
             std::optional(pattern(200, 2)));
         const auto attributes = platform::fileAttributes(target / "FORKED");
         QVERIFY(attributes);
@@ -109,7 +114,8 @@ private Q_SLOTS:
         const QList<QUrl> urls = data->urls();
         // The file, then its AppleDouble companion (type codes) when it has one.
         QVERIFY(urls.size() == 1 || urls.size() == 2);
-        QCOMPARE(contents(urls[0].toLocalFile().toStdString()), std::string("HELLO FROM THE DISK\r"));
+        QCOMPARE(
+            contents(urls[0].toLocalFile().toStdString()), std::string("HELLO FROM THE DISK\r"));
         if (urls.size() == 2)
             QCOMPARE(urls[1].fileName(), QStringLiteral("._README"));
         // From the All Files list too (there the copy queue does mirror files only).
@@ -130,7 +136,8 @@ private Q_SLOTS:
     {
         Workspace space;
         addImage(space);
-        QVERIFY(app::EntryCommands::previewDocument(*space.window, QStringLiteral("DISK.PO/VOL/SUB/README")));
+        QVERIFY(app::EntryCommands::previewDocument(
+            *space.window, QStringLiteral("DISK.PO/VOL/SUB/README")));
         QCOMPARE(space.window->previewWindows().size(), 1);
     }
 
@@ -192,7 +199,8 @@ private Q_SLOTS:
             space.index("t"), QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
         QCOMPARE(space.window->statusBar()->currentMessage(), QString());
         // The context menu keeps reading commands and disables the editing ones.
-        std::unique_ptr<QMenu> menu(space.editing().contextMenuFor(space.onRow("DISK.PO/VOL/FORKED")));
+        std::unique_ptr<QMenu> menu(
+            space.editing().contextMenuFor(space.onRow("DISK.PO/VOL/FORKED")));
         for (QAction *action : menu->actions()) {
             if (action->text().startsWith(QStringLiteral("Remove"))
                 || action->text().startsWith(QStringLiteral("Edit Attributes"))
@@ -218,7 +226,7 @@ private Q_SLOTS:
         QVERIFY(document);
         NUWindowController window(std::move(document));
         window.show();
-        app::NUTreeModel &model = *window.treeModel();
+        app::ArchiveTreeModel &model = *window.treeModel();
         QCOMPARE(model.rowCount(), 1);
         const QModelIndex image = model.index(0, 0);
         QVERIFY(model.hasChildren(image));

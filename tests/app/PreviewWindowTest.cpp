@@ -6,9 +6,9 @@
 
 #include "app/fields/HexField.h"
 #include "app/preview/PreviewWindowController.h"
+#include "app/window/ArchiveTreeModel.h"
+#include "app/window/ArchiveTreeView.h"
 #include "app/window/EntryCommands.h"
-#include "app/window/NUOutlineView.h"
-#include "app/window/NUTreeModel.h"
 #include "app/window/NUWindowController.h"
 #include "document/PackrillDocument.h"
 
@@ -139,7 +139,7 @@ private Q_SLOTS:
         document->rebuildTree();
         NUWindowController window(std::move(document));
         window.show();
-        NUOutlineView *view = window.nuOutlineView();
+        ArchiveTreeView *view = window.nuOutlineView();
         view->setFocus();
         view->setCurrentIndex(window.treeModel()->indexForPath(QStringLiteral("HELLO")));
         QTest::keyClick(view, Qt::Key_Space);
@@ -192,7 +192,7 @@ private Q_SLOTS:
         document->rebuildTree();
         NUWindowController window(std::move(document));
         window.show();
-        NUOutlineView *view = window.nuOutlineView();
+        ArchiveTreeView *view = window.nuOutlineView();
         const QModelIndex folder = window.treeModel()->indexForPath(QStringLiteral("DIR/"));
         view->setCurrentIndex(folder);
         QTest::keyClick(view, Qt::Key_Return);

@@ -5,7 +5,7 @@
 
 #include "app/editing/EntryDragMimeData.h"
 #include "app/editing/StagingArea.h"
-#include "app/window/NUTableView.h"
+#include "app/window/FileListView.h"
 
 #include <QTabWidget>
 
@@ -101,13 +101,14 @@ private Q_SLOTS:
         dated.creationDate = 631152000; // 1990-01-01
         QVERIFY(platform::setFileAttributes(space.mirror / "forked", dated));
 
-        std::unique_ptr<EntryDragMimeData> data(
-            space.editing().outlineDragData({ space.node("forked"), space.node("t"), space.node("B/") }));
+        std::unique_ptr<EntryDragMimeData> data(space.editing().outlineDragData(
+            { space.node("forked"), space.node("t"), space.node("B/") }));
         const QList<QUrl> urls = data->urls();
         const fs::path staged = *data->stagingFolder();
         QStringList listed;
         for (const QUrl &url : urls)
-            listed << QString::fromStdString(fs::path(url.toLocalFile().toStdString()).filename().string());
+            listed << QString::fromStdString(
+                fs::path(url.toLocalFile().toStdString()).filename().string());
         QVERIFY2(listed.contains(QStringLiteral("forked")), qPrintable(listed.join(' ')));
         QVERIFY2(listed.contains(QStringLiteral("._forked")), qPrintable(listed.join(' ')));
         // Every companion that exists is listed right after its file, and none that does not.
@@ -215,7 +216,9 @@ private Q_SLOTS:
         Workspace space;
         const fs::path chosen = space.temp.path() / "chosen";
         fs::create_directories(chosen);
-        { std::ofstream(chosen / "t") << "mine"; }
+        {
+            std::ofstream(chosen / "t") << "mine";
+        }
         EditingController::setFolderChooser(
             [&](QWidget *, const QString &) { return QString::fromStdString(chosen.string()); });
         int asked = 0;

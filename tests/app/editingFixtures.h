@@ -6,9 +6,9 @@
 #include "support/TestSupport.h"
 
 #include "app/editing/EditingController.h"
+#include "app/window/ArchiveTreeModel.h"
+#include "app/window/ArchiveTreeView.h"
 #include "app/window/EntryColumns.h"
-#include "app/window/NUOutlineView.h"
-#include "app/window/NUTreeModel.h"
 #include "app/window/NUWindowController.h"
 #include "core/item/NuFXAttributeBlock.h"
 #include "core/tree/NUTreeObject.h"
@@ -92,8 +92,8 @@ public:
     }
 
     EditingController &editing() const { return *EditingController::of(window.get()); }
-    app::NUOutlineView &view() const { return *window->nuOutlineView(); }
-    app::NUTreeModel &model() const { return *window->treeModel(); }
+    app::ArchiveTreeView &view() const { return *window->nuOutlineView(); }
+    app::ArchiveTreeModel &model() const { return *window->treeModel(); }
     document::PackrillDocument &document() const { return *window->document(); }
     fs::path outside(const std::string &name) const { return temp.path() / "outside" / name; }
 

@@ -5,9 +5,9 @@
 
 #include "app/AppMenus.h"
 #include "app/editing/AttributesWindowController.h"
+#include "app/window/ArchiveTreeModel.h"
+#include "app/window/ArchiveTreeView.h"
 #include "app/window/EntryCommands.h"
-#include "app/window/NUOutlineView.h"
-#include "app/window/NUTreeModel.h"
 #include "app/window/NUWindowController.h"
 #include "core/tree/NUTreeObject.h"
 #include "document/edit/ArchiveEditor.h"
@@ -66,7 +66,7 @@ void EditingController::setAttributesRunner(AttributesRunner runner)
 
 QMenu *EditingController::contextMenuFor(const QPoint &position)
 {
-    NUOutlineView *view = window_.nuOutlineView();
+    ArchiveTreeView *view = window_.nuOutlineView();
     const QModelIndex clicked = view->indexAt(position);
     NUTreeObject *node = window_.treeModel()->nodeForIndex(clicked);
     const bool clickedSelected = clicked.isValid()
@@ -213,23 +213,25 @@ const MenuExtension editingItems { [](MenuPlace place, QMenu *menu, NUWindowCont
     if (place != MenuPlace::Archive || !window)
         return;
     menu->addSeparator();
-    auto add = [&](const QString &title, const QKeySequence &keys, auto command,
-                   bool edits = true) {
-        QAction *item = menu->addAction(title, window, [window, command] {
-            if (EditingController *editing = EditingController::of(window))
-                command(*editing);
-        });
-        item->setShortcut(keys);
-        // Edits are offered only while the window may change its archive (not read-only).
-        if (edits) {
-            item->setEnabled(!window->isReadOnly());
-            QObject::connect(menu, &QMenu::aboutToShow, item,
-                [window, item] { item->setEnabled(!window->isBusy()); });
-        }
-    };
-    add(QStringLiteral("E&xtract…"), QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_E),
+    auto add
+        = [&](const QString &title, const QKeySequence &keys, auto command, bool edits = true) {
+              QAction *item = menu->addAction(title, window, [window, command] {
+                  if (EditingController *editing = EditingController::of(window))
+                      command(*editing);
+              });
+              item->setShortcut(keys);
+              // Edits are offered only while the window may change its archive (not read-only).
+              if (edits) {
+                  item->setEnabled(!window->isReadOnly());
+                  QObject::connect(menu, &QMenu::aboutToShow, item,
+                      [window, item] { item->setEnabled(!window->isBusy()); });
+              }
+          };
+    add(
+        QStringLiteral("E&xtract…"), QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_E),
         [](EditingController &editing) { editing.extractSelection(); }, false);
-    add(QStringLiteral("Extract &All…"), QKeySequence(Qt::CTRL | Qt::ALT | Qt::Key_E),
+    add(
+        QStringLiteral("Extract &All…"), QKeySequence(Qt::CTRL | Qt::ALT | Qt::Key_E),
         [](EditingController &editing) { editing.extractAll(); }, false);
     add(QStringLiteral("Edit &Attributes…"), QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_I),
         [](EditingController &editing) { editing.editSelectedAttributes(); });

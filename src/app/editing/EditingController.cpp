@@ -3,10 +3,10 @@
 
 #include "app/editing/EntryDragMimeData.h"
 #include "app/editing/OutlineDragHandler.h"
+#include "app/window/ArchiveTreeModel.h"
+#include "app/window/ArchiveTreeView.h"
 #include "app/window/EntryColumns.h"
-#include "app/window/NUOutlineView.h"
-#include "app/window/NUTableView.h"
-#include "app/window/NUTreeModel.h"
+#include "app/window/FileListView.h"
 #include "app/window/NUWindowController.h"
 #include "app/window/WindowExtension.h"
 #include "core/tree/NUTreeObject.h"
@@ -82,7 +82,8 @@ EditingController::EditingController(NUWindowController &window)
     // Undo and Redo follow the history, and are off while a save runs.
     connect(this, &EditingController::historyChanged, this, &EditingController::refreshUndoItems);
     connect(&window, &NUWindowController::dirtyChanged, this, &EditingController::refreshUndoItems);
-    connect(&window, &NUWindowController::documentSaved, this, &EditingController::refreshUndoItems);
+    connect(
+        &window, &NUWindowController::documentSaved, this, &EditingController::refreshUndoItems);
     refreshUndoItems();
 }
 
@@ -92,9 +93,9 @@ void EditingController::undo()
         return;
     arrayOfDraggedNodes_.clear(); // the tree is built again
     if (!editor_->undo())
-        window_.showError({ kCocoaErrorDomain, kFileWriteUnknownError,
-            "The edit could not be undone completely.",
-            "Some entries could not be put back; the log names them.", {}, { "OK" } });
+        window_.showError(
+            { kCocoaErrorDomain, kFileWriteUnknownError, "The edit could not be undone completely.",
+                "Some entries could not be put back; the log names them.", {}, { "OK" } });
     Q_EMIT historyChanged();
 }
 
@@ -104,9 +105,9 @@ void EditingController::redo()
         return;
     arrayOfDraggedNodes_.clear();
     if (!editor_->redo())
-        window_.showError({ kCocoaErrorDomain, kFileWriteUnknownError,
-            "The edit could not be redone completely.",
-            "Some entries could not be put back; the log names them.", {}, { "OK" } });
+        window_.showError(
+            { kCocoaErrorDomain, kFileWriteUnknownError, "The edit could not be redone completely.",
+                "Some entries could not be put back; the log names them.", {}, { "OK" } });
     Q_EMIT historyChanged();
 }
 
@@ -207,7 +208,7 @@ void EditingController::treeDidChange()
 
 void EditingController::entryDidChange(NUTreeObject *node)
 {
-    NUTreeModel *model = window_.treeModel();
+    ArchiveTreeModel *model = window_.treeModel();
     const QModelIndex first = model->indexForNode(node, 0);
     if (!first.isValid())
         return;
@@ -242,7 +243,7 @@ void EditingController::refreshUndoItems()
 
 NUTreeObject *EditingController::nodeForPathName(const QString &pathName) const
 {
-    NUTreeModel *model = window_.treeModel();
+    ArchiveTreeModel *model = window_.treeModel();
     return model->nodeForIndex(model->indexForPath(pathName));
 }
 
@@ -250,7 +251,7 @@ QList<NUTreeObject *> EditingController::nodesForPathNames(
     const NUWindowController &window, const QStringList &pathNames) const
 {
     QList<NUTreeObject *> nodes;
-    NUTreeModel *model = window.treeModel();
+    ArchiveTreeModel *model = window.treeModel();
     for (const QString &pathName : pathNames) {
         if (NUTreeObject *node = model->nodeForIndex(model->indexForPath(pathName)))
             nodes << node;
@@ -275,8 +276,8 @@ QList<NUTreeObject *> EditingController::commandNodes() const
 
 EditingController::DropTarget EditingController::dropTargetAt(const QPoint &position) const
 {
-    NUOutlineView *view = window_.nuOutlineView();
-    NUTreeModel *model = window_.treeModel();
+    ArchiveTreeView *view = window_.nuOutlineView();
+    ArchiveTreeModel *model = window_.treeModel();
     const QModelIndex index = view->indexAt(position);
     const int width = view->viewport()->width();
     DropTarget target;

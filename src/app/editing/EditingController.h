@@ -32,8 +32,8 @@ namespace quillane::app {
 
 class AttributesWindowController;
 class EntryDragMimeData;
-class NUOutlineView;
-class NUTableView;
+class ArchiveTreeView;
+class FileListView;
 class NUWindowController;
 class OutlineDragHandler;
 class ListDragHandler;
@@ -65,7 +65,7 @@ public:
     document::edit::DragOrigin originOf(const QMimeData *data) const;
     document::edit::DropOperation validateDrop(
         const QMimeData *data, const DropTarget &target) const;
-    // YES when the drop was handled.
+    // True when the drop was handled.
     bool acceptDrop(const QMimeData *data, const DropTarget &target);
     bool handleDropsFromFinder(const QList<QUrl> &urls, core::NUTreeObject *target);
     bool handleDropsFromApplication(const EntryDragMimeData &data, core::NUTreeObject *target);
@@ -157,8 +157,8 @@ private:
 
     NUWindowController &window_;
     // The views may go before this object when the window is destroyed.
-    QPointer<NUOutlineView> outlineView_;
-    QPointer<NUTableView> tableView_;
+    QPointer<ArchiveTreeView> outlineView_;
+    QPointer<FileListView> tableView_;
     std::unique_ptr<document::edit::ArchiveEditor> editor_;
     std::unique_ptr<document::edit::CopyJobQueue> jobs_;
     std::unique_ptr<OutlineDragHandler> outlineHandler_;

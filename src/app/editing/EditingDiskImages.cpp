@@ -3,8 +3,8 @@
 // what an image holds are refused, and the status line says why.
 #include "app/editing/EditingController.h"
 
-#include "app/window/NUOutlineView.h"
-#include "app/window/NUTableView.h"
+#include "app/window/ArchiveTreeView.h"
+#include "app/window/FileListView.h"
 #include "app/window/NUWindowController.h"
 #include "core/tree/NUTreeObject.h"
 
@@ -50,8 +50,8 @@ void EditingController::updateDiskImageStatus()
 void EditingController::watchDiskImageSelection()
 {
     // The views may get a new selection model with a new model: follow the current one.
-    for (QAbstractItemView *view :
-        { static_cast<QAbstractItemView *>(outlineView_.data()), static_cast<QAbstractItemView *>(tableView_.data()) }) {
+    for (QAbstractItemView *view : { static_cast<QAbstractItemView *>(outlineView_.data()),
+             static_cast<QAbstractItemView *>(tableView_.data()) }) {
         if (QItemSelectionModel *selection = view->selectionModel())
             connect(selection, &QItemSelectionModel::selectionChanged, this,
                 [this] { updateDiskImageStatus(); });

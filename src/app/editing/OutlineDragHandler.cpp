@@ -3,9 +3,9 @@
 
 #include "app/editing/EditingController.h"
 #include "app/editing/EntryDragMimeData.h"
+#include "app/window/ArchiveTreeView.h"
 #include "app/window/EntryColumns.h"
-#include "app/window/NUOutlineView.h"
-#include "app/window/NUTableView.h"
+#include "app/window/FileListView.h"
 #include "app/window/NUWindowController.h"
 
 #include <QDrag>
@@ -144,7 +144,7 @@ ListDragHandler::ListDragHandler(EditingController &controller)
 
 bool ListDragHandler::startDrag(Qt::DropActions)
 {
-    NUTableView *view = controller_.window().nuTableView();
+    FileListView *view = controller_.window().nuTableView();
     QModelIndexList rows = view->selectionModel()->selectedRows();
     std::sort(rows.begin(), rows.end(),
         [](const QModelIndex &a, const QModelIndex &b) { return a.row() < b.row(); });

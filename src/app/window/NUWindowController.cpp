@@ -7,20 +7,19 @@
 #include "app/RecentDocuments.h"
 #include "app/preview/PreviewWindowController.h"
 #include "app/window/ArchiveSize.h"
+#include "app/window/ArchiveTreeModel.h"
+#include "app/window/ArchiveTreeView.h"
 #include "app/window/EntryColumns.h"
 #include "app/window/EntryCommands.h"
 #include "app/window/FileListFilter.h"
 #include "app/window/FileListModel.h"
-#include "app/window/NUOutlineView.h"
-#include "app/window/NUTableView.h"
-#include "app/window/NUTreeModel.h"
+#include "app/window/FileListView.h"
 #include "app/window/WindowExtension.h"
 #include "core/tree/NUTree.h"
 #include "document/PackrillDocument.h"
 
 #include "ui_NUWindow.h"
 
-#include <atomic>
 #include <QCloseEvent>
 #include <QHeaderView>
 #include <QLabel>
@@ -29,6 +28,7 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QTabWidget>
+#include <atomic>
 
 #include <sys/stat.h>
 
@@ -44,7 +44,7 @@ NUWindowController::NUWindowController(
     : QMainWindow(parent)
     , ui_(std::make_unique<Ui::NUWindow>())
     , document_(std::move(document))
-    , treeModel_(new NUTreeModel(this))
+    , treeModel_(new ArchiveTreeModel(this))
     , listModel_(new FileListModel(this))
     , listFilter_(new FileListFilter(this))
 {
@@ -91,13 +91,13 @@ void NUWindowController::awakeFromNib()
         });
     connect(ui_->nuTableView, &QAbstractItemView::doubleClicked, this,
         &NUWindowController::handleDoubleClick);
-    connect(ui_->nuOutlineView, &NUOutlineView::previewRequested, this,
+    connect(ui_->nuOutlineView, &ArchiveTreeView::previewRequested, this,
         &NUWindowController::previewSelection);
-    connect(ui_->nuTableView, &NUTableView::previewRequested, this,
+    connect(ui_->nuTableView, &FileListView::previewRequested, this,
         &NUWindowController::previewSelection);
-    connect(ui_->nuOutlineView, &NUOutlineView::activatedWithKeyboard, this,
+    connect(ui_->nuOutlineView, &ArchiveTreeView::activatedWithKeyboard, this,
         &NUWindowController::handleDoubleClick);
-    connect(ui_->nuTableView, &NUTableView::activatedWithKeyboard, this,
+    connect(ui_->nuTableView, &FileListView::activatedWithKeyboard, this,
         &NUWindowController::handleDoubleClick);
 
     totalSize_ = archiveSize();
@@ -106,12 +106,12 @@ void NUWindowController::awakeFromNib()
     rememberDiskState();
 }
 
-NUOutlineView *NUWindowController::nuOutlineView() const
+ArchiveTreeView *NUWindowController::nuOutlineView() const
 {
     return ui_->nuOutlineView;
 }
 
-NUTableView *NUWindowController::nuTableView() const
+FileListView *NUWindowController::nuTableView() const
 {
     return ui_->nuTableView;
 }
@@ -416,7 +416,8 @@ void NUWindowController::rememberDiskState()
         return;
     diskState_ = DiskState { static_cast<std::uint64_t>(info.st_dev),
         static_cast<std::uint64_t>(info.st_ino), static_cast<std::uint64_t>(info.st_size),
-        static_cast<std::int64_t>(info.st_mtim.tv_sec), static_cast<std::int64_t>(info.st_mtim.tv_nsec) };
+        static_cast<std::int64_t>(info.st_mtim.tv_sec),
+        static_cast<std::int64_t>(info.st_mtim.tv_nsec) };
 }
 
 bool NUWindowController::archiveChangedOnDisk() const
@@ -428,7 +429,8 @@ bool NUWindowController::archiveChangedOnDisk() const
         return true;
     const DiskState now { static_cast<std::uint64_t>(info.st_dev),
         static_cast<std::uint64_t>(info.st_ino), static_cast<std::uint64_t>(info.st_size),
-        static_cast<std::int64_t>(info.st_mtim.tv_sec), static_cast<std::int64_t>(info.st_mtim.tv_nsec) };
+        static_cast<std::int64_t>(info.st_mtim.tv_sec),
+        static_cast<std::int64_t>(info.st_mtim.tv_nsec) };
     return now != *diskState_;
 }
 

@@ -34,9 +34,9 @@ namespace quillane::app {
 
 class FileListFilter;
 class FileListModel;
-class NUOutlineView;
-class NUTableView;
-class NUTreeModel;
+class ArchiveTreeView;
+class FileListView;
+class ArchiveTreeModel;
 class PreviewWindowController;
 
 // The window of one open archive: the tree tab (folders and files) and the list tab (every
@@ -54,9 +54,9 @@ public:
     ~NUWindowController() override;
 
     document::PackrillDocument *document() const { return document_.get(); }
-    NUOutlineView *nuOutlineView() const;
-    NUTableView *nuTableView() const;
-    NUTreeModel *treeModel() const { return treeModel_; }
+    ArchiveTreeView *nuOutlineView() const;
+    FileListView *nuTableView() const;
+    ArchiveTreeModel *treeModel() const { return treeModel_; }
     FileListModel *listModel() const { return listModel_; }
     FileListFilter *listFilter() const { return listFilter_; }
     QTabWidget *tabView() const;
@@ -147,7 +147,7 @@ private:
 
     std::unique_ptr<Ui::NUWindow> ui_;
     std::unique_ptr<document::PackrillDocument> document_;
-    NUTreeModel *treeModel_;
+    ArchiveTreeModel *treeModel_;
     FileListModel *listModel_;
     FileListFilter *listFilter_;
     std::uint64_t totalSize_ = 0;

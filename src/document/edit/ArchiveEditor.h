@@ -56,15 +56,15 @@ public:
     void sortTree();
 
     // ----- drops
-    // Files and folders by path, copied in after the target's children. NO when the list is
+    // Files and folders by path, copied in after the target's children. False when the list is
     // empty, the duplicate question was cancelled, or a dropped folder could not be made.
     // The target is a folder entry, or nullptr for the top level.
     bool handleDropsFromFinder(
         const std::vector<std::filesystem::path> &paths, core::NUTreeObject *target);
-    // Entries of this tree moved after the target's children. NO when cancelled.
+    // Entries of this tree moved after the target's children. False when cancelled.
     bool handleInternalDrops(
         const std::vector<core::NUTreeObject *> &draggedNodes, core::NUTreeObject *target);
-    // Entries of another document (by pathName) copied in from its mirror. Always YES.
+    // Entries of another document (by pathName) copied in from its mirror. Always true.
     bool handleInterDocumentDrops(const PackrillDocument &source,
         const std::vector<std::string> &draggedPathNames, core::NUTreeObject *target);
     // Files a drag source wrote into promiseFolder; names empty means "whatever is there".

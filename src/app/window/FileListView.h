@@ -9,10 +9,10 @@ class ViewDragHandler;
 
 // The list tab's view: every file, sortable by any column; drags go to a ViewDragHandler
 // (drag-out only) when one is installed.
-class NUTableView : public QTableView {
+class FileListView : public QTableView {
     Q_OBJECT
 public:
-    explicit NUTableView(QWidget *parent = nullptr);
+    explicit FileListView(QWidget *parent = nullptr);
 
     void setDragHandler(ViewDragHandler *handler) { dragHandler_ = handler; }
     ViewDragHandler *dragHandler() const { return dragHandler_; }

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: Apache-2.0
-#include "app/window/NUTreeModel.h"
+#include "app/window/ArchiveTreeModel.h"
 
 #include "app/window/EntryColumns.h"
 
@@ -12,12 +12,12 @@ namespace quillane::app {
 
 using core::NUTreeObject;
 
-NUTreeModel::NUTreeModel(QObject *parent)
+ArchiveTreeModel::ArchiveTreeModel(QObject *parent)
     : QAbstractItemModel(parent)
 {
 }
 
-void NUTreeModel::setRoots(core::TreeRoots *roots)
+void ArchiveTreeModel::setRoots(core::TreeRoots *roots)
 {
     beginResetModel();
     roots_ = roots;
@@ -26,25 +26,26 @@ void NUTreeModel::setRoots(core::TreeRoots *roots)
     endResetModel();
 }
 
-void NUTreeModel::beginTreeChange()
+void ArchiveTreeModel::beginTreeChange()
 {
     beginResetModel();
 }
 
-void NUTreeModel::endTreeChange()
+void ArchiveTreeModel::endTreeChange()
 {
     sorted_.clear();
     rows_.clear();
     endResetModel();
 }
 
-void NUTreeModel::reload()
+void ArchiveTreeModel::reload()
 {
     beginTreeChange();
     endTreeChange();
 }
 
-const std::vector<NUTreeObject *> &NUTreeModel::sortedChildren(const NUTreeObject *folder) const
+const std::vector<NUTreeObject *> &ArchiveTreeModel::sortedChildren(
+    const NUTreeObject *folder) const
 {
     auto found = sorted_.find(folder);
     if (found != sorted_.end())
@@ -70,7 +71,7 @@ const std::vector<NUTreeObject *> &NUTreeModel::sortedChildren(const NUTreeObjec
     return sorted_.emplace(folder, std::move(children)).first->second;
 }
 
-int NUTreeModel::rowOf(const NUTreeObject *node) const
+int ArchiveTreeModel::rowOf(const NUTreeObject *node) const
 {
     auto found = rows_.find(node);
     if (found != rows_.end())
@@ -80,14 +81,14 @@ int NUTreeModel::rowOf(const NUTreeObject *node) const
     return found != rows_.end() ? found->second : -1;
 }
 
-NUTreeObject *NUTreeModel::nodeForIndex(const QModelIndex &index) const
+NUTreeObject *ArchiveTreeModel::nodeForIndex(const QModelIndex &index) const
 {
     if (!index.isValid() || index.model() != this)
         return nullptr;
     return static_cast<NUTreeObject *>(index.internalPointer());
 }
 
-QModelIndex NUTreeModel::indexForNode(const NUTreeObject *node, int column) const
+QModelIndex ArchiveTreeModel::indexForNode(const NUTreeObject *node, int column) const
 {
     if (!node)
         return {};
@@ -97,7 +98,7 @@ QModelIndex NUTreeModel::indexForNode(const NUTreeObject *node, int column) cons
     return createIndex(row, column, const_cast<NUTreeObject *>(node));
 }
 
-QModelIndex NUTreeModel::indexForPath(const QString &pathName) const
+QModelIndex ArchiveTreeModel::indexForPath(const QString &pathName) const
 {
     const std::string wanted = pathName.toStdString();
     QModelIndex parent;
@@ -123,7 +124,7 @@ QModelIndex NUTreeModel::indexForPath(const QString &pathName) const
     }
 }
 
-QModelIndex NUTreeModel::index(int row, int column, const QModelIndex &parent) const
+QModelIndex ArchiveTreeModel::index(int row, int column, const QModelIndex &parent) const
 {
     if (row < 0 || column < 0 || column >= kEntryColumnCount)
         return {};
@@ -136,7 +137,7 @@ QModelIndex NUTreeModel::index(int row, int column, const QModelIndex &parent) c
     return createIndex(row, column, children[static_cast<std::size_t>(row)]);
 }
 
-QModelIndex NUTreeModel::parent(const QModelIndex &child) const
+QModelIndex ArchiveTreeModel::parent(const QModelIndex &child) const
 {
     const NUTreeObject *node = nodeForIndex(child);
     if (!node || !node->parentObject())
@@ -144,7 +145,7 @@ QModelIndex NUTreeModel::parent(const QModelIndex &child) const
     return indexForNode(static_cast<const NUTreeObject *>(node->parentObject()));
 }
 
-int NUTreeModel::rowCount(const QModelIndex &parent) const
+int ArchiveTreeModel::rowCount(const QModelIndex &parent) const
 {
     if (parent.isValid() && parent.column() != 0)
         return 0;
@@ -156,12 +157,12 @@ int NUTreeModel::rowCount(const QModelIndex &parent) const
     return static_cast<int>(folder->countOfChildren());
 }
 
-int NUTreeModel::columnCount(const QModelIndex &) const
+int ArchiveTreeModel::columnCount(const QModelIndex &) const
 {
     return kEntryColumnCount;
 }
 
-bool NUTreeModel::hasChildren(const QModelIndex &parent) const
+bool ArchiveTreeModel::hasChildren(const QModelIndex &parent) const
 {
     if (!parent.isValid())
         return roots_ && !roots_->empty();
@@ -169,7 +170,7 @@ bool NUTreeModel::hasChildren(const QModelIndex &parent) const
     return parent.column() == 0 && node && !node->isLeaf() && node->countOfChildren() > 0;
 }
 
-QVariant NUTreeModel::data(const QModelIndex &index, int role) const
+QVariant ArchiveTreeModel::data(const QModelIndex &index, int role) const
 {
     const NUTreeObject *node = nodeForIndex(index);
     if (!node)
@@ -215,15 +216,15 @@ QVariant NUTreeModel::data(const QModelIndex &index, int role) const
             : QString::fromStdString(node->pathName());
     if (role == Qt::DecorationRole && column == EntryColumn::Name)
         return QApplication::style()->standardIcon(node->isDamaged() ? QStyle::SP_MessageBoxWarning
-                : node->isDiskImage()                               ? QStyle::SP_DriveFDIcon
-                : node->isLeaf()                                    ? QStyle::SP_FileIcon
-                                                                    : QStyle::SP_DirIcon);
+                : node->isDiskImage()                                ? QStyle::SP_DriveFDIcon
+                : node->isLeaf()                                     ? QStyle::SP_FileIcon
+                                                                     : QStyle::SP_DirIcon);
     if (role == Qt::TextAlignmentRole && column == EntryColumn::Size)
         return QVariant(Qt::AlignRight | Qt::AlignVCenter);
     return {};
 }
 
-QVariant NUTreeModel::headerData(int section, Qt::Orientation orientation, int role) const
+QVariant ArchiveTreeModel::headerData(int section, Qt::Orientation orientation, int role) const
 {
     if (orientation != Qt::Horizontal || section < 0 || section >= kEntryColumnCount)
         return {};
@@ -234,7 +235,7 @@ QVariant NUTreeModel::headerData(int section, Qt::Orientation orientation, int r
     return {};
 }
 
-Qt::ItemFlags NUTreeModel::flags(const QModelIndex &index) const
+Qt::ItemFlags ArchiveTreeModel::flags(const QModelIndex &index) const
 {
     const NUTreeObject *node = nodeForIndex(index);
     if (!node)

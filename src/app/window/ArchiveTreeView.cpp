@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: Apache-2.0
-#include "app/window/NUOutlineView.h"
+#include "app/window/ArchiveTreeView.h"
 
 #include "app/window/EntryColumns.h"
 #include "app/window/ViewDragHandler.h"
@@ -11,7 +11,7 @@
 
 namespace quillane::app {
 
-NUOutlineView::NUOutlineView(QWidget *parent)
+ArchiveTreeView::ArchiveTreeView(QWidget *parent)
     : QTreeView(parent)
 {
     setUniformRowHeights(true); // keeps scrolling a 10,000-entry archive cheap
@@ -27,7 +27,7 @@ NUOutlineView::NUOutlineView(QWidget *parent)
     setDefaultDropAction(Qt::CopyAction);
 }
 
-void NUOutlineView::setModel(QAbstractItemModel *newModel)
+void ArchiveTreeView::setModel(QAbstractItemModel *newModel)
 {
     if (QAbstractItemModel *old = model())
         disconnect(old, nullptr, this, nullptr);
@@ -42,7 +42,7 @@ void NUOutlineView::setModel(QAbstractItemModel *newModel)
     });
 }
 
-QSet<QString> NUOutlineView::expandedPaths() const
+QSet<QString> ArchiveTreeView::expandedPaths() const
 {
     QSet<QString> paths;
     if (!model())
@@ -61,7 +61,7 @@ QSet<QString> NUOutlineView::expandedPaths() const
     return paths;
 }
 
-void NUOutlineView::expandPaths(const QSet<QString> &paths)
+void ArchiveTreeView::expandPaths(const QSet<QString> &paths)
 {
     if (!model() || paths.isEmpty())
         return;
@@ -79,7 +79,7 @@ void NUOutlineView::expandPaths(const QSet<QString> &paths)
     visit({});
 }
 
-void NUOutlineView::keyPressEvent(QKeyEvent *event)
+void ArchiveTreeView::keyPressEvent(QKeyEvent *event)
 {
     if (event->key() == Qt::Key_Space && event->modifiers() == Qt::NoModifier) {
         Q_EMIT previewRequested();
@@ -98,35 +98,35 @@ void NUOutlineView::keyPressEvent(QKeyEvent *event)
     QTreeView::keyPressEvent(event);
 }
 
-void NUOutlineView::dragEnterEvent(QDragEnterEvent *event)
+void ArchiveTreeView::dragEnterEvent(QDragEnterEvent *event)
 {
     if (dragHandler_ && dragHandler_->dragEnter(event))
         return;
     event->ignore();
 }
 
-void NUOutlineView::dragMoveEvent(QDragMoveEvent *event)
+void ArchiveTreeView::dragMoveEvent(QDragMoveEvent *event)
 {
     if (dragHandler_ && dragHandler_->dragMove(event))
         return;
     event->ignore();
 }
 
-void NUOutlineView::dragLeaveEvent(QDragLeaveEvent *event)
+void ArchiveTreeView::dragLeaveEvent(QDragLeaveEvent *event)
 {
     if (dragHandler_ && dragHandler_->dragLeave(event))
         return;
     QTreeView::dragLeaveEvent(event);
 }
 
-void NUOutlineView::dropEvent(QDropEvent *event)
+void ArchiveTreeView::dropEvent(QDropEvent *event)
 {
     if (dragHandler_ && dragHandler_->drop(event))
         return;
     event->ignore();
 }
 
-void NUOutlineView::startDrag(Qt::DropActions supportedActions)
+void ArchiveTreeView::startDrag(Qt::DropActions supportedActions)
 {
     if (dragHandler_ && dragHandler_->startDrag(supportedActions))
         return;

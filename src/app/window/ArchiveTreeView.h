@@ -11,10 +11,10 @@ class ViewDragHandler;
 
 // The tree tab's view. Keeps folders open across model resets (by path) and passes drags to
 // a ViewDragHandler when one is installed.
-class NUOutlineView : public QTreeView {
+class ArchiveTreeView : public QTreeView {
     Q_OBJECT
 public:
-    explicit NUOutlineView(QWidget *parent = nullptr);
+    explicit ArchiveTreeView(QWidget *parent = nullptr);
 
     void setDragHandler(ViewDragHandler *handler) { dragHandler_ = handler; }
     ViewDragHandler *dragHandler() const { return dragHandler_; }

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: Apache-2.0
-#include "app/window/NUTableView.h"
+#include "app/window/FileListView.h"
 
 #include "app/window/ViewDragHandler.h"
 
@@ -8,7 +8,7 @@
 
 namespace quillane::app {
 
-NUTableView::NUTableView(QWidget *parent)
+FileListView::FileListView(QWidget *parent)
     : QTableView(parent)
 {
     setSelectionMode(QAbstractItemView::ExtendedSelection);
@@ -27,7 +27,7 @@ NUTableView::NUTableView(QWidget *parent)
     horizontalHeader()->setStretchLastSection(true);
 }
 
-void NUTableView::keyPressEvent(QKeyEvent *event)
+void FileListView::keyPressEvent(QKeyEvent *event)
 {
     if (event->key() == Qt::Key_Space && event->modifiers() == Qt::NoModifier) {
         Q_EMIT previewRequested();
@@ -40,7 +40,7 @@ void NUTableView::keyPressEvent(QKeyEvent *event)
     QTableView::keyPressEvent(event);
 }
 
-void NUTableView::startDrag(Qt::DropActions supportedActions)
+void FileListView::startDrag(Qt::DropActions supportedActions)
 {
     if (dragHandler_ && dragHandler_->startDrag(supportedActions))
         return;

@@ -14,17 +14,17 @@ namespace quillane::app {
 // folder's children are shown sorted by fileName with a plain, case-sensitive comparison;
 // that order is worked out per folder the first time the view asks for it, so a large
 // archive costs nothing for folders nobody opens.
-class NUTreeModel : public QAbstractItemModel {
+class ArchiveTreeModel : public QAbstractItemModel {
     Q_OBJECT
 public:
-    explicit NUTreeModel(QObject *parent = nullptr);
+    explicit ArchiveTreeModel(QObject *parent = nullptr);
 
     // The top-level nodes to show (not owned), or null for an empty tree. Resets the model.
     void setRoots(core::TreeRoots *roots);
     core::TreeRoots *roots() const { return roots_; }
 
     // After the tree changed shape outside the model (editing). Views lose nothing but their
-    // expansion, which NUOutlineView keeps by path.
+    // expansion, which ArchiveTreeView keeps by path.
     void beginTreeChange();
     void endTreeChange();
     // Both at once, for a change already made.
