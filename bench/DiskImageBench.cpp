@@ -88,10 +88,12 @@ int main(int argc, char **argv)
 {
     if (const char *folder = std::getenv("QUILLANE_BENCH_WRITE")) {
         const std::pair<const char *, std::vector<std::uint8_t>> images[]
-            = { { "floppy-800k.po", volume(1600, 150) }, { "volume-32mb-5000.po", volume(65535, 5000) } };
+            = { { "floppy-800k.po", volume(1600, 150) },
+                  { "volume-32mb-5000.po", volume(65535, 5000) } };
         for (const auto &[name, bytes] : images) {
             std::ofstream out(std::string(folder) + "/" + name, std::ios::binary);
-            out.write(reinterpret_cast<const char *>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+            out.write(reinterpret_cast<const char *>(bytes.data()),
+                static_cast<std::streamsize>(bytes.size()));
         }
         return 0;
     }

@@ -17,8 +17,7 @@ public:
     explicit TemporaryFolder(const char *prefix)
     {
         const char *base = std::getenv("TMPDIR");
-        std::string pattern
-            = std::string(base && *base ? base : "/tmp") + "/" + prefix + "-XXXXXX";
+        std::string pattern = std::string(base && *base ? base : "/tmp") + "/" + prefix + "-XXXXXX";
         if (!::mkdtemp(pattern.data())) {
             std::fprintf(stderr, "%s: no temporary folder\n", prefix);
             std::abort();

@@ -3,8 +3,8 @@
 // one beside a file: parsed in memory, read back through the companion readers the attribute
 // layer uses, and rewritten. The readers must agree with each other and with the parser.
 
-#include "platform/xattr/AppleDouble.h"
 #include "TemporaryFolder.h"
+#include "platform/xattr/AppleDouble.h"
 #include "platform/xattr/ExtendedAttributes.h"
 
 #include <algorithm>
@@ -35,7 +35,6 @@ void check(bool condition, const char *what)
     if (!condition)
         fail(what);
 }
-
 
 void writeFile(const fs::path &path, std::span<const std::uint8_t> bytes)
 {

@@ -4,8 +4,8 @@
 // every fork and comment read. Each input gets its own private folder, removed afterwards; an
 // open that leaves a file or a descriptor behind is a fault like a crash.
 
-#include "archive/PackrillArchive.h"
 #include "TemporaryFolder.h"
+#include "archive/PackrillArchive.h"
 
 #include <algorithm>
 #include <cstdint>
@@ -32,7 +32,6 @@ namespace fs = std::filesystem;
     std::fprintf(stderr, "fuzz_archive: %s\n", what.c_str());
     std::abort();
 }
-
 
 std::size_t openDescriptors()
 {

@@ -32,7 +32,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     }
     // The probing open, as the tree does it.
     std::vector<std::uint8_t> copy(image.begin(), image.end());
-    if (auto opened = DiskImage::open(std::move(copy), DiskImage::layoutForDiskRecord(image.size())))
+    if (auto opened
+        = DiskImage::open(std::move(copy), DiskImage::layoutForDiskRecord(image.size())))
         for (std::size_t i = 0; i < opened->listing().entries.size(); ++i)
             (void)opened->readFork(i, DiskFork::Data);
     return 0;

@@ -100,9 +100,8 @@ void AppMenus::install(QMainWindow *window, NUWindowController *controller)
     if (controller) {
         QObject::connect(revertItem, &QAction::triggered, controller,
             [controller] { controller->askRevertToSaved(); });
-        QObject::connect(file, &QMenu::aboutToShow, revertItem, [controller, revertItem] {
-            revertItem->setEnabled(controller->canRevertToSaved());
-        });
+        QObject::connect(file, &QMenu::aboutToShow, revertItem,
+            [controller, revertItem] { revertItem->setEnabled(controller->canRevertToSaved()); });
     } else {
         revertItem->setEnabled(false);
     }

@@ -7,8 +7,8 @@
 #include "app/window/NUWindowController.h"
 #include "document/PackrillDocument.h"
 
-#include <atomic>
 #include <QFileInfo>
+#include <atomic>
 
 namespace quillane::app {
 

@@ -210,9 +210,10 @@ bool PackrillArchive::addItemWithForks(const PackrillArchiveItem &item,
     std::optional<std::span<const std::uint8_t>> resourceFork, Error *error,
     std::uint32_t *recordIndex)
 {
-    return addRecord(library_->archive, item, dataFork.size(),
-        [&](DataSourcePtr &out) { return makeBufferSource(dataFork, 0, out); }, resourceFork,
-        error, recordIndex);
+    return addRecord(
+        library_->archive, item, dataFork.size(),
+        [&](DataSourcePtr &out) { return makeBufferSource(dataFork, 0, out); }, resourceFork, error,
+        recordIndex);
 }
 
 bool PackrillArchive::addItemWithDataFile(const PackrillArchiveItem &item,
@@ -226,7 +227,8 @@ bool PackrillArchive::addItemWithDataFile(const PackrillArchiveItem &item,
                 "The file \"" + item.fileName + "\" is larger than a NuFX thread can hold."));
         return false;
     }
-    return addRecord(library_->archive, item, dataSize,
+    return addRecord(
+        library_->archive, item, dataSize,
         [&](DataSourcePtr &out) {
             if (dataSize == 0)
                 return makeBufferSource({}, 0, out);

@@ -9,9 +9,9 @@ namespace quillane {
 // The program's error value: what went wrong, in the roles an alert shows. Operations that can
 // fail return bool or std::optional and fill an Error the caller passes in.
 struct Error {
-    std::string domain;             // e.g. kCocoaErrorDomain or kNufxErrorDomain
+    std::string domain; // e.g. kCocoaErrorDomain or kNufxErrorDomain
     int code = 0;
-    std::string description;        // the alert's main text
+    std::string description; // the alert's main text
     std::string failureReason;
     std::string recoverySuggestion;
     std::vector<std::string> recoveryOptions;

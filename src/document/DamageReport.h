@@ -11,7 +11,8 @@ namespace quillane::document {
 // One record of a damaged archive that could not be read intact.
 struct DamagedEntry {
     std::string name; // the record's name (a guess, or a description, when its header is lost)
-    std::string reason; // "data CRC mismatch in its data fork", "cut off 1,204 bytes into the record"
+    std::string
+        reason; // "data CRC mismatch in its data fork", "cut off 1,204 bytes into the record"
     std::uint64_t offset = 0; // where it starts in the archive file
     std::string pathName; // its row in the tree
     bool damagedDataReadable = false; // extractable as "NAME (damaged)"

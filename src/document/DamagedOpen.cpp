@@ -32,7 +32,8 @@ std::vector<std::string> DamageReport::details() const
 {
     std::vector<std::string> lines;
     for (const DamagedEntry &entry : damaged)
-        lines.push_back(entry.name + ": " + entry.reason + " (at byte " + groupedNumber(entry.offset) + ")");
+        lines.push_back(
+            entry.name + ": " + entry.reason + " (at byte " + groupedNumber(entry.offset) + ")");
     for (const std::string &problem : problems)
         lines.push_back(problem);
     return lines;
@@ -51,8 +52,8 @@ namespace {
 
 // The tree path of a damaged record: its own components where its header could be read, else
 // its name as one component; never one that an intact record (or another damaged one) has.
-std::string damagedPath(const std::string &name, std::optional<char> separator,
-    std::set<std::string> &taken)
+std::string damagedPath(
+    const std::string &name, std::optional<char> separator, std::set<std::string> &taken)
 {
     std::vector<std::string> components = splitRecordName(name, separator);
     if (components.empty())
@@ -165,8 +166,8 @@ std::optional<fs::path> PackrillDocument::extractDamagedEntry(
     if (!salvage)
         return std::nullopt;
     const auto &records = salvage->records();
-    const auto record = std::find_if(records.begin(), records.end(),
-        [&](const auto &r) { return r.offset == entry.offset; });
+    const auto record = std::find_if(
+        records.begin(), records.end(), [&](const auto &r) { return r.offset == entry.offset; });
     if (record == records.end())
         return failure("The archive has changed since it was opened.");
     const auto forks = salvage->damagedForks(*record);

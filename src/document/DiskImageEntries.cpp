@@ -162,7 +162,8 @@ std::vector<core::NUTreeRecord> DiskImageEntries::recordsForImage(
         const core::DiskEntry &e = listing.entries[i];
         core::NUTreeRecord record;
         record.pathName = base + entryPath(listing, i);
-        record.fileTypeText = e.isDirectory ? "DIR" : core::NUTreeRecord::stringForFileType(e.fileType);
+        record.fileTypeText
+            = e.isDirectory ? "DIR" : core::NUTreeRecord::stringForFileType(e.fileType);
         record.auxTypeText = core::NUTreeRecord::auxTypeString(e.auxType);
         record.creationDate = e.creationDate;
         record.modificationDate = e.modificationDate;
@@ -265,9 +266,10 @@ std::optional<std::filesystem::path> DiskImageEntries::fileForEntry(
     const core::DiskListing &listing = opened.image.listing();
     const std::filesystem::path *folder = filesFolder();
     if (!folder) {
-        setError(error, { kCocoaErrorDomain, kFileWriteUnknownError,
-                            "The file could not be read from the disk image.",
-                            "No work folder could be made", {}, { "OK" } });
+        setError(error,
+            { kCocoaErrorDomain, kFileWriteUnknownError,
+                "The file could not be read from the disk image.", "No work folder could be made",
+                {}, { "OK" } });
         return std::nullopt;
     }
     // Every component is a safe mirror name, so the file stays inside the folder.
@@ -300,7 +302,8 @@ std::optional<std::filesystem::path> DiskImageEntries::fileForEntry(
         Log::line(pathName + ": " + problem);
     const std::uint16_t fileSysID
         = listing.fileSystem == core::DiskFileSystem::DOS33 ? kFileSysDOS33 : kFileSysProDOS;
-    job.host.codes = core::TypesConvert::hfsCodesForFileType(entry.fileType, entry.auxType, fileSysID);
+    job.host.codes
+        = core::TypesConvert::hfsCodesForFileType(entry.fileType, entry.auxType, fileSysID);
     job.host.creationDate = entry.creationDate.value_or(0);
     job.host.modificationDate = entry.modificationDate.value_or(0);
     job.types = { entry.fileType, entry.auxType };
@@ -312,8 +315,9 @@ std::optional<std::filesystem::path> DiskImageEntries::fileForEntry(
     block.storageType = entry.storageType;
     job.block = block.encode();
     if (auto why = MirrorWriter::write(job)) {
-        setError(error, { kCocoaErrorDomain, kFileWriteUnknownError,
-                            "The file could not be read from the disk image.", *why, {}, { "OK" } });
+        setError(error,
+            { kCocoaErrorDomain, kFileWriteUnknownError,
+                "The file could not be read from the disk image.", *why, {}, { "OK" } });
         std::filesystem::remove(file, ec);
         return std::nullopt;
     }

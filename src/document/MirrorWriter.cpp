@@ -66,12 +66,14 @@ MirrorWriter::MirrorWriter()
     // Writing a mirror file waits on the file system far more than it computes (measured:
     // eight writers open an archive of 21,000 small records in a fifth of the time one takes,
     // twelve no faster), so there are more writers than a small machine has cores.
-    : queue_(8, kMaxQueuedBytes, [this](MirrorFile &file) {
-        if (auto problem = write(file)) {
-            std::lock_guard lock(mutex_);
-            problems_.push_back(std::move(*problem));
-        }
-    },
+    : queue_(
+        8, kMaxQueuedBytes,
+        [this](MirrorFile &file) {
+            if (auto problem = write(file)) {
+                std::lock_guard lock(mutex_);
+                problems_.push_back(std::move(*problem));
+            }
+        },
         kMaxQueuedFiles)
 {
 }

@@ -30,8 +30,8 @@ std::uint64_t expandedSizeOf(const std::vector<core::PackrillArchiveItem> &items
     return total;
 }
 
-std::optional<Error> roomForMirror(const std::filesystem::path &archive,
-    const std::filesystem::path &mirror, std::uint64_t needed)
+std::optional<Error> roomForMirror(
+    const std::filesystem::path &archive, const std::filesystem::path &mirror, std::uint64_t needed)
 {
     struct statvfs info { };
     if (::statvfs(mirror.c_str(), &info) != 0)
@@ -40,21 +40,23 @@ std::optional<Error> roomForMirror(const std::filesystem::path &archive,
     if (needed + kMarginBytes <= available)
         return std::nullopt;
     return Error { kCocoaErrorDomain, 640,
-        "The archive " + quoted(archive) + " couldn\u2019t be opened because there isn\u2019t "
-                                           "enough space.",
+        "The archive " + quoted(archive)
+            + " couldn\u2019t be opened because there isn\u2019t "
+              "enough space.",
         "Its files need " + byteCountText(needed) + " in the work folder "
-            + mirror.parent_path().string() + ", where " + byteCountText(available)
-            + " are free",
+            + mirror.parent_path().string() + ", where " + byteCountText(available) + " are free",
         "Free some space there, or set TMPDIR to a folder on a disk with more room.", { "OK" } };
 }
 
 Error outOfMemoryOpening(const std::filesystem::path &archive)
 {
     return { kCocoaErrorDomain, kFileWriteUnknownError,
-        "The archive " + quoted(archive) + " couldn\u2019t be opened because there isn\u2019t "
-                                           "enough memory.",
-        "A record is larger than the memory Quillane may use", "Close other programs, or "
-                                                               "raise the memory limit.",
+        "The archive " + quoted(archive)
+            + " couldn\u2019t be opened because there isn\u2019t "
+              "enough memory.",
+        "A record is larger than the memory Quillane may use",
+        "Close other programs, or "
+        "raise the memory limit.",
         { "OK" } };
 }
 

@@ -105,7 +105,8 @@ bool writeOpenState(const std::filesystem::path &mirror, const OpenState &state)
     }
     std::int64_t latest = 0;
     for (const auto &[path, record] : state.records)
-        latest = std::max({ latest, record.stamp.file.changedNs, record.stamp.companion.changedNs });
+        latest
+            = std::max({ latest, record.stamp.file.changedNs, record.stamp.companion.changedNs });
     for (int attempt = 0;; ++attempt) {
         const auto written = fileStamp(temporary);
         if (!written)
@@ -127,7 +128,8 @@ std::optional<OpenState> readOpenState(const std::filesystem::path &mirror)
     std::ifstream stream(mirror / kOpenStateFile, std::ios::binary);
     if (!stream)
         return std::nullopt;
-    const std::string text((std::istreambuf_iterator<char>(stream)), std::istreambuf_iterator<char>());
+    const std::string text(
+        (std::istreambuf_iterator<char>(stream)), std::istreambuf_iterator<char>());
     std::istringstream in(text);
     std::string header;
     if (!std::getline(in, header) || header != kHeader)
@@ -138,8 +140,8 @@ std::optional<OpenState> readOpenState(const std::filesystem::path &mirror)
     while (in.peek() != std::char_traits<char>::eof()) {
         OpenStateRecord record;
         if (!(in >> record.ordinal) || !readStamp(in, record.stamp.file)
-            || !readStamp(in, record.stamp.companion)
-            || !(in >> record.forkThreadFormats) || in.get() != ' ')
+            || !readStamp(in, record.stamp.companion) || !(in >> record.forkThreadFormats)
+            || in.get() != ' ')
             return std::nullopt;
         std::string path;
         if (!std::getline(in, path, '\0') || path.empty() || record.ordinal >= state.recordCount)
@@ -160,7 +162,8 @@ void removeOpenState(const std::filesystem::path &mirror)
     std::filesystem::remove(mirror / kOpenStateFile, ec);
 }
 
-const OpenStateRecord *OpenState::unchanged(const std::string &relative, const MirrorStamp &now) const
+const OpenStateRecord *OpenState::unchanged(
+    const std::string &relative, const MirrorStamp &now) const
 {
     const auto found = records.find(relative);
     if (found == records.end() || !(found->second.stamp == now)

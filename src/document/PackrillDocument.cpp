@@ -10,8 +10,8 @@
 #include "document/MirrorAttributes.h"
 #include "document/MirrorNames.h"
 #include "document/MirrorWriter.h"
-#include "document/OpenState.h"
 #include "document/OpenLimits.h"
+#include "document/OpenState.h"
 #include "document/WorkArea.h"
 #include "document/save/MirrorReach.h"
 #include "document/save/SaveGuard.h"
@@ -23,10 +23,10 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <set>
 #include <cerrno>
 #include <climits>
 #include <cstring>
+#include <set>
 
 namespace quillane::document {
 
@@ -126,8 +126,8 @@ std::string writableRecordName(const core::PackrillArchiveItem &item)
     if (!item.fileName.empty() && item.fileName.front() != separator)
         return item.fileName;
     std::string stored = core::storedNameForRecordName(item.fileName, separator).name;
-    Log::line("The record \u201C" + item.fileName + "\u201D is shown and saved as \u201C"
-        + stored + "\u201D: a NuFX record name may not be empty or start with its separator");
+    Log::line("The record \u201C" + item.fileName + "\u201D is shown and saved as \u201C" + stored
+        + "\u201D: a NuFX record name may not be empty or start with its separator");
     return stored;
 }
 

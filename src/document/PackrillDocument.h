@@ -2,10 +2,10 @@
 #pragma once
 
 #include "base/Error.h"
-#include "document/DamageReport.h"
 #include "core/item/PackrillArchiveItem.h"
 #include "core/tree/NUTree.h"
 #include "core/tree/NUTreeRecord.h"
+#include "document/DamageReport.h"
 
 #include <atomic>
 #include <filesystem>
@@ -63,8 +63,8 @@ public:
     bool saveIntactRecordsAs(const std::filesystem::path &out, Error *error = nullptr) const;
     // A damaged record's data that expands despite a failed CRC, written into folder as
     // "NAME (damaged)"; the path written, or nothing.
-    std::optional<std::filesystem::path> extractDamagedEntry(
-        const DamagedEntry &entry, const std::filesystem::path &folder, Error *error = nullptr) const;
+    std::optional<std::filesystem::path> extractDamagedEntry(const DamagedEntry &entry,
+        const std::filesystem::path &folder, Error *error = nullptr) const;
 
     // One mirror file per item, in archive order. false (with the records named) when a fork
     // could not be read or a file could not be written.

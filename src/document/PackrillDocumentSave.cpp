@@ -12,12 +12,12 @@
 #include "document/SavePlan.h"
 #include "document/Settings.h"
 #include "document/WorkArea.h"
+#include "document/WorkQueue.h"
 #include "document/save/ArchiveFileKeeping.h"
 #include "document/save/MirrorReach.h"
 #include "document/save/ReadBack.h"
 #include "document/save/RecordLimits.h"
 #include "document/save/SaveGuard.h"
-#include "document/WorkQueue.h"
 #include "platform/FileAttributes.h"
 #include "platform/xattr/ExtendedAttributes.h"
 
@@ -43,8 +43,8 @@ Error cancelledSave(const std::filesystem::path &target)
 {
     return { kCocoaErrorDomain, kUserCancelledError,
         "The save of \u201C" + target.filename().string() + "\u201D was cancelled",
-        "It was stopped before the new archive was complete.", "The archive on disk was not changed.",
-        { "OK" } };
+        "It was stopped before the new archive was complete.",
+        "The archive on disk was not changed.", { "OK" } };
 }
 
 Error saveError(const std::filesystem::path &target, std::string reason)
@@ -380,8 +380,8 @@ bool PackrillDocument::saveDocument(int compressionFormat, Error *error)
     if (!buildSavedArchive(plan, temporary, error))
         return false;
     if (!guard->archiveUnchanged()) {
-        setError(error,
-            saveError(plan.target, "Another program replaced the archive during this save"));
+        setError(
+            error, saveError(plan.target, "Another program replaced the archive during this save"));
         return false;
     }
     if (!commitSave(plan, temporary, error))
@@ -485,7 +485,8 @@ bool PackrillDocument::gatherSave(int compressionFormat, SavePlan &plan, Error *
         const std::uint16_t accepted = std::uint16_t((1u << compressionFormat) | 1u);
         for (SaveEntry &entry : entries) {
             const auto stamp = mirrorStamp(entry.path);
-            const OpenStateRecord *record = stamp ? state->unchanged(entry.relative, *stamp) : nullptr;
+            const OpenStateRecord *record
+                = stamp ? state->unchanged(entry.relative, *stamp) : nullptr;
             if (record && (record->forkThreadFormats & ~accepted) == 0)
                 entry.keptOrdinal = record->ordinal;
         }
@@ -613,7 +614,8 @@ bool PackrillDocument::buildSavedArchive(
         return false;
     }
     if (!archive->flush(&archiveError)) {
-        setError(error, cancelRequested() ? cancelledSave(target) : saveError(target, archiveError.message()));
+        setError(error,
+            cancelRequested() ? cancelledSave(target) : saveError(target, archiveError.message()));
         return false;
     }
     archive.reset(); // closes the archive: the file is complete

@@ -49,8 +49,8 @@ bool prepareWorkArea(const std::filesystem::path &area)
         std::error_code ec;
         std::filesystem::create_directories(area.parent_path(), ec);
         if (mkdir(area.c_str(), 0700) != 0 && errno != EEXIST) {
-            Log::line("Could not create the work area " + area.string() + ": "
-                + std::strerror(errno));
+            Log::line(
+                "Could not create the work area " + area.string() + ": " + std::strerror(errno));
             return false;
         }
         if (lstat(area.c_str(), &info) != 0)
@@ -156,8 +156,8 @@ std::optional<std::filesystem::path> WorkArea::uniqueDirectoryInApplicationWorkD
         return std::nullopt;
     sweepOnce(area);
     if (!claim(path)) {
-        Log::line("Could not create the owner file of " + path.string() + ": "
-            + std::strerror(errno));
+        Log::line(
+            "Could not create the owner file of " + path.string() + ": " + std::strerror(errno));
         return std::nullopt;
     }
     if (mkdir(path.c_str(), 0700) != 0) {
@@ -213,8 +213,7 @@ std::size_t WorkArea::removeAbandonedWorkDirectories()
             continue;
         // Locked by a live process, ours included: its folder is in use.
         if (::flock(lock, LOCK_EX | LOCK_NB) == 0) {
-            const auto folder
-                = area / name.substr(1, name.size() - 1 - std::strlen(kOwnerSuffix));
+            const auto folder = area / name.substr(1, name.size() - 1 - std::strlen(kOwnerSuffix));
             if (platform::removeTree(folder.c_str())) {
                 ::unlink(entry.path().c_str());
                 ++removed;

@@ -3,8 +3,8 @@
 
 #include <algorithm>
 #include <condition_variable>
-#include <cstdint>
 #include <cstddef>
+#include <cstdint>
 #include <deque>
 #include <functional>
 #include <mutex>
@@ -16,10 +16,10 @@ namespace quillane::document {
 
 // Jobs run on a few worker threads, in the order they were pushed, while the pusher goes on.
 // At most maxQueuedBytes of jobs (a single larger job is let through alone) and at most
-// maxQueuedJobs jobs wait at a time: push() waits for room. The bytes of a job are given back once it has run. Opening writes
-// mirror files through one; saving reads them ahead of the archive through another.
-template <typename Job>
-class WorkQueue {
+// maxQueuedJobs jobs wait at a time: push() waits for room. The bytes of a job are given back once
+// it has run. Opening writes mirror files through one; saving reads them ahead of the archive
+// through another.
+template<typename Job> class WorkQueue {
 public:
     WorkQueue(unsigned threads, std::size_t maxQueuedBytes, std::function<void(Job &)> run,
         std::size_t maxQueuedJobs = SIZE_MAX)

@@ -47,8 +47,7 @@ std::optional<std::span<const std::uint8_t>> FileWindow::read(
 {
     if (position > size_ || length > size_ - position || length > kLargestRead)
         return std::nullopt;
-    const bool inBuffer = position >= bufferStart_
-        && position - bufferStart_ <= buffer_.size()
+    const bool inBuffer = position >= bufferStart_ && position - bufferStart_ <= buffer_.size()
         && length <= buffer_.size() - (position - bufferStart_);
     if (!inBuffer && !fill(position, length))
         return std::nullopt;

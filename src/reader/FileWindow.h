@@ -35,7 +35,8 @@ public:
 
     // [position, position + length) in a buffer of its own, past the window (a disk image's
     // thread, read once); nothing on a read error or a range past the size.
-    std::optional<std::vector<std::uint8_t>> copy(std::uint64_t position, std::uint64_t length) const;
+    std::optional<std::vector<std::uint8_t>> copy(
+        std::uint64_t position, std::uint64_t length) const;
 
 private:
     FileWindow(int descriptor, std::uint64_t size);

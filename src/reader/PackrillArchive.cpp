@@ -31,8 +31,8 @@ constexpr std::uint64_t kLongestText = 64 * 1024;
 constexpr std::uint64_t kMasterHeaderSearchLength = 64 * 1024;
 
 // A copy of fixed-size fields, so that later reads through a file view cannot move them.
-template<std::size_t N> std::optional<std::array<std::uint8_t, N>> fixedBytes(
-    const ByteView &data, std::uint64_t position)
+template<std::size_t N>
+std::optional<std::array<std::uint8_t, N>> fixedBytes(const ByteView &data, std::uint64_t position)
 {
     const auto here = data.bytes(position, N);
     if (!here)
@@ -229,7 +229,8 @@ bool PackrillArchive::buildDamaged()
     }
     if (items_->empty())
         return false;
-    damage_ = Damage { items_->size(), std::max<std::uint64_t>(scan.expectedRecords(), items_->size()) };
+    damage_ = Damage { items_->size(),
+        std::max<std::uint64_t>(scan.expectedRecords(), items_->size()) };
     return true;
 }
 
@@ -292,7 +293,8 @@ std::optional<PackrillArchiveItem> PackrillArchive::packrillItemHeaderAtOffset(
     const bool preview = config_.variant == Variant::Preview;
     std::uint32_t total = 0;
     for (std::uint32_t t = 0; t < item.total_threads; ++t) {
-        const auto record = fixedBytes<kThreadRecordSize>(data, firstThread + kThreadRecordSize * t);
+        const auto record
+            = fixedBytes<kThreadRecordSize>(data, firstThread + kThreadRecordSize * t);
         if (!record)
             return std::nullopt;
         const ByteView thread(*record);

@@ -68,7 +68,8 @@ public:
     std::optional<std::string> stringAtOffset(std::uint64_t position, std::uint64_t length) const;
     std::string stringWithFileType(std::uint32_t fileType) const;
     // A copy of bytes of the archive file (a thread's compressed data), or nothing past the end.
-    std::optional<std::vector<std::uint8_t>> copyOfBytes(std::uint64_t position, std::uint64_t length) const;
+    std::optional<std::vector<std::uint8_t>> copyOfBytes(
+        std::uint64_t position, std::uint64_t length) const;
 
     const std::array<std::uint8_t, 6> &nufile_id() const { return nufile_id_; }
     std::uint16_t master_crc() const { return master_crc_; }

@@ -10,8 +10,8 @@ namespace {
 
 constexpr std::array<std::uint8_t, 4> kRecordID { 0x4E, 0xF5, 0x46, 0xD8 };
 constexpr std::array<std::uint8_t, 6> kMasterID { 0x4E, 0xF5, 0x46, 0xE9, 0x6C, 0xE5 };
-constexpr std::array<std::uint8_t, 10> kSelfExtractingPattern { 0x4E, 0xF5, 0x46, 0xE9, 0x6C,
-    0xE5, 0x4E, 0xF5, 0x46, 0xD8 };
+constexpr std::array<std::uint8_t, 10> kSelfExtractingPattern { 0x4E, 0xF5, 0x46, 0xE9, 0x6C, 0xE5,
+    0x4E, 0xF5, 0x46, 0xD8 };
 constexpr std::uint64_t kBinaryIISearchEnd = 176;
 constexpr std::uint64_t kSelfExtractingStart = 12005;
 
@@ -56,8 +56,8 @@ std::optional<HeaderLayout> layoutAt(const ByteView &data, std::uint64_t r)
     if (!nameLength || *nameLength > kReasonableFilenameLength)
         return std::nullopt;
     layout.nameLength = *nameLength;
-    layout.headerLength
-        = layout.attribCount + std::uint64_t(layout.nameLength) + kThreadRecordSize * layout.totalThreads;
+    layout.headerLength = layout.attribCount + std::uint64_t(layout.nameLength)
+        + kThreadRecordSize * layout.totalThreads;
     return layout;
 }
 
@@ -101,7 +101,8 @@ std::string nameOf(const ByteView &data, std::uint64_t r, const HeaderLayout &la
     const std::vector<ScannedThread> &threads, std::uint32_t longest)
 {
     if (layout.nameLength > 0)
-        return bytesText(data, r + layout.attribCount, std::min<std::uint32_t>(layout.nameLength, longest));
+        return bytesText(
+            data, r + layout.attribCount, std::min<std::uint32_t>(layout.nameLength, longest));
     for (const ScannedThread &thread : threads) {
         if (thread.threadClass == 3 && thread.kind == 0) {
             const std::uint32_t length = std::min({ thread.eof, thread.compressedEof, longest });
@@ -130,8 +131,8 @@ std::uint64_t searchStart(const ByteView &data)
         const auto chunk = data.bytes(at, std::min(kScanChunk, size - at));
         if (!chunk)
             break;
-        const auto found = std::search(chunk->begin(), chunk->end(),
-            kSelfExtractingPattern.begin(), kSelfExtractingPattern.end());
+        const auto found = std::search(chunk->begin(), chunk->end(), kSelfExtractingPattern.begin(),
+            kSelfExtractingPattern.end());
         if (found != chunk->end())
             return size > kSelfExtractingStart ? kSelfExtractingStart : 0;
         if (chunk->size() < kScanChunk)
@@ -153,7 +154,8 @@ std::vector<std::uint64_t> idPrefixes(const ByteView &data, std::uint64_t start)
         const std::uint8_t *begin = chunk->data();
         const std::uint8_t *end = begin + chunk->size();
         for (const std::uint8_t *p = begin; p + 3 <= end;) {
-            const auto *hit = static_cast<const std::uint8_t *>(std::memchr(p, 0x4E, std::size_t(end - p)));
+            const auto *hit
+                = static_cast<const std::uint8_t *>(std::memchr(p, 0x4E, std::size_t(end - p)));
             if (!hit || hit + 3 > end)
                 break;
             if (hit[1] == 0xF5 && hit[2] == 0x46)
@@ -371,9 +373,10 @@ RecordScan scanRecords(const ByteView &data)
         // header (or the end): its bytes are its own, whatever headers they hold.
         const auto damagedID = std::lower_bound(recordIDs.begin(), recordIDs.end(), cursor);
         if (damagedID != recordIDs.end() && *damagedID < it->offset) {
-            if (const auto claimed = claimedLength(data, *damagedID);
-                claimed && *damagedID + *claimed > it->offset && onBoundary(*damagedID + *claimed)) {
-                addStretches(data, scan, cursor, *damagedID, recordIDs, scan.records.empty() && scan.masterHeaders.empty());
+            if (const auto claimed = claimedLength(data, *damagedID); claimed
+                && *damagedID + *claimed > it->offset && onBoundary(*damagedID + *claimed)) {
+                addStretches(data, scan, cursor, *damagedID, recordIDs,
+                    scan.records.empty() && scan.masterHeaders.empty());
                 auto stretch = describeDamagedHeader(data, *damagedID, *damagedID + *claimed);
                 scan.stretches.push_back(std::move(stretch));
                 cursor = *damagedID + *claimed;

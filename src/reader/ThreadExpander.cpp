@@ -142,7 +142,8 @@ private:
 };
 
 // A run-length coded chunk back to its 4 KB.
-bool expandRle(std::span<const std::uint8_t> in, std::uint8_t escape, std::vector<std::uint8_t> &out)
+bool expandRle(
+    std::span<const std::uint8_t> in, std::uint8_t escape, std::vector<std::uint8_t> &out)
 {
     out.clear();
     std::size_t i = 0;
@@ -243,7 +244,8 @@ std::optional<std::vector<std::uint8_t>> expandLzw(
         }
         if (result.size() < writeLength)
             return std::nullopt;
-        out.insert(out.end(), result.begin(), result.begin() + static_cast<std::ptrdiff_t>(writeLength));
+        out.insert(
+            out.end(), result.begin(), result.begin() + static_cast<std::ptrdiff_t>(writeLength));
     }
     return out;
 }

@@ -42,7 +42,8 @@ fs::path makeArchive(const fs::path &dir)
     return document.saveDocument(0, &error) ? archive : fs::path();
 }
 
-std::unique_ptr<NUWindowController> openWindow(const fs::path &archive, std::vector<std::string> &errors)
+std::unique_ptr<NUWindowController> openWindow(
+    const fs::path &archive, std::vector<std::string> &errors)
 {
     auto document = test::openArchive(archive);
     if (!document)
@@ -161,7 +162,8 @@ private Q_SLOTS:
         QVERIFY(model->indexForPath(QStringLiteral("ONE")).isValid());
         writeOutsideFile(dir / "desk" / "NEW", "new");
         editing.handleDropsFromFinder(
-            { QUrl::fromLocalFile(QString::fromStdString((dir / "desk" / "NEW").string())) }, nullptr);
+            { QUrl::fromLocalFile(QString::fromStdString((dir / "desk" / "NEW").string())) },
+            nullptr);
         // The window's drop handler refuses before the editor is reached.
         auto data = uriList({ dir / "desk" / "NEW" });
         QCOMPARE(editing.validateDrop(data.get(), {}), document::edit::DropOperation::None);

@@ -69,7 +69,8 @@ TEST(DiskImageCorpusTest, DiskRecordsOpenAsVolumesOrStayOpaque)
     const CorpusDisk disks[] = {
         { "SIMPLE.DOS.SDK", true, DiskFileSystem::DOS33, "DOS 3.3 volume 254", 1, "HELLO", 0xFC,
             0x0801, 33, 0 },
-        { "shrinkit.sdk", true, DiskFileSystem::ProDOS, "SHRINKIT", 9, "STARTUP", 0xFC, 0x0801, 76, 0 },
+        { "shrinkit.sdk", true, DiskFileSystem::ProDOS, "SHRINKIT", 9, "STARTUP", 0xFC, 0x0801, 76,
+            0 },
         { "test-files.sdk", true, DiskFileSystem::ProDOS, "SAMPLES", 86, "Docs/MZ.MANUAL", 0x50,
             0x5445, 21332, 2276 },
         { "PRIME3.BBS.D3.SHK", true, DiskFileSystem::ProDOS, "PRIME.DISK.3", 55, "XFER/XMDM", 0xFC,

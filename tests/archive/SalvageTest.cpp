@@ -51,7 +51,8 @@ struct Fixture {
         writeArchive(path.string(), cases, format);
         const auto raw = readFile(path);
         original.assign(raw.begin(), raw.end());
-        records = reader::scanRecords(reader::ByteView(std::span<const std::uint8_t>(original))).records;
+        records = reader::scanRecords(reader::ByteView(std::span<const std::uint8_t>(original)))
+                      .records;
         EXPECT_EQ(records.size(), 5u);
     }
     std::filesystem::path damaged(const Bytes &bytes, const std::string &name = "damaged.shk")
@@ -124,8 +125,10 @@ TEST(Salvage, DamageOfEachKindIsNamedAndTheOtherRecordsReadIntact)
         std::vector<Case> cases;
         // Cut off inside the third record's data.
         const std::uint64_t cut = dataForkOffset(third) - third.offset + 30;
-        cases.push_back({ "truncated", Bytes(f.original.begin(), f.original.begin() + long(third.offset + cut)),
-            { "ONE", "TWO" }, "THREE", "cut off " + std::to_string(cut) + " bytes into the record" });
+        cases.push_back(
+            { "truncated", Bytes(f.original.begin(), f.original.begin() + long(third.offset + cut)),
+                { "ONE", "TWO" }, "THREE",
+                "cut off " + std::to_string(cut) + " bytes into the record" });
         // A flipped bit in the third record's header.
         Bytes header = f.original;
         header[third.offset + 20] ^= 0x10;
@@ -139,12 +142,13 @@ TEST(Salvage, DamageOfEachKindIsNamedAndTheOtherRecordsReadIntact)
         Bytes zeroed = f.original;
         std::fill_n(zeroed.begin() + long(third.offset), 64, 0);
         cases.push_back({ "zeroed header", zeroed, { "ONE", "TWO", "FOUR", "FIVE" },
-            "unreadable data at byte " + archive::salvage::groupedNumber(third.offset), "without a readable record header" });
+            "unreadable data at byte " + archive::salvage::groupedNumber(third.offset),
+            "without a readable record header" });
         // Garbage between the second and third records.
         Bytes garbage = f.original;
         garbage.insert(garbage.begin() + long(third.offset), 333, 0x5A);
-        cases.push_back({ "garbage between records", garbage, { "ONE", "TWO", "THREE", "FOUR", "FIVE" },
-            "", "" });
+        cases.push_back({ "garbage between records", garbage,
+            { "ONE", "TWO", "THREE", "FOUR", "FIVE" }, "", "" });
 
         for (const Case &c : cases) {
             SCOPED_TRACE("format " + std::to_string(format) + ", " + c.label);
@@ -219,7 +223,8 @@ TEST(Salvage, IntactRecordsMakeANewArchiveThatReadsBack)
     EXPECT_EQ(intactNames(*salvage), (std::vector<std::string> { "ONE", "THREE" }));
     EXPECT_EQ(salvage->expectedCount(), 5u);
     ASSERT_FALSE(salvage->archiveProblems().empty());
-    EXPECT_EQ(salvage->archiveProblems().back(), "1 record that the master header counts was not found");
+    EXPECT_EQ(
+        salvage->archiveProblems().back(), "1 record that the master header counts was not found");
 
     const auto out = f.dir / "out.shk";
     Error error;
@@ -294,7 +299,8 @@ TEST(Salvage, ARecordCutOffInItsCommentKeepsItsForks)
         return r;
     };
     Bytes bytes = masterHeader(2);
-    const std::uint16_t masterCrc = reader::nufxCrc16(std::span<const std::uint8_t>(bytes).subspan(8, 40));
+    const std::uint16_t masterCrc
+        = reader::nufxCrc16(std::span<const std::uint8_t>(bytes).subspan(8, 40));
     bytes[6] = std::uint8_t(masterCrc);
     bytes[7] = std::uint8_t(masterCrc >> 8);
     append(bytes, recordWithCrc(commented("FIRST")));
@@ -308,7 +314,8 @@ TEST(Salvage, ARecordCutOffInItsCommentKeepsItsForks)
     EXPECT_EQ(intactNames(*salvage), (std::vector<std::string> { "FIRST", "LAST" }));
     EXPECT_TRUE(salvage->isDamaged());
     ASSERT_FALSE(salvage->archiveProblems().empty());
-    EXPECT_EQ(salvage->archiveProblems()[0], "the comment of \u201CLAST\u201D is cut off (its forks are whole)");
+    EXPECT_EQ(salvage->archiveProblems()[0],
+        "the comment of \u201CLAST\u201D is cut off (its forks are whole)");
     const auto items = salvage->intactItems();
     ASSERT_EQ(items.size(), 2u);
     EXPECT_EQ(*salvage->handle()->contentsOfDataForkForItem(items[1]), Bytes(300, 0xAA));
@@ -334,9 +341,11 @@ TEST(Salvage, CorpusArchivesThatNufxLibReadsAreIntact)
             continue;
         bool forksRead = true;
         for (const auto &item : *items) {
-            const bool hasData = item.isDisk ? item.diskUncompressedSize : item.dataForkUncompressedSize;
+            const bool hasData
+                = item.isDisk ? item.diskUncompressedSize : item.dataForkUncompressedSize;
             forksRead = forksRead && (!hasData || handle->contentsOfDataForkForItem(item))
-                && (!item.resourceForkUncompressedSize || handle->contentsOfResourceForkForItem(item));
+                && (!item.resourceForkUncompressedSize
+                    || handle->contentsOfResourceForkForItem(item));
         }
         if (!forksRead)
             continue;

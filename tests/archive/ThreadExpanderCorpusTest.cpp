@@ -51,8 +51,8 @@ TEST(ThreadExpanderCorpusTest, SameBytesAsNufxLib)
             ASSERT_TRUE(compressed) << item.fileName;
             const auto got = reader::expandThread(*compressed, thread.compressedDataFormat,
                 static_cast<std::uint32_t>(expected->size()));
-            const bool readable = thread.compressedDataFormat == 0 || thread.compressedDataFormat == 2
-                || thread.compressedDataFormat == 3;
+            const bool readable = thread.compressedDataFormat == 0
+                || thread.compressedDataFormat == 2 || thread.compressedDataFormat == 3;
             if (!readable) {
                 EXPECT_FALSE(got) << item.fileName;
                 continue;
@@ -60,7 +60,8 @@ TEST(ThreadExpanderCorpusTest, SameBytesAsNufxLib)
             EXPECT_TRUE(got) << item.fileName << " format " << thread.compressedDataFormat;
             if (!got)
                 continue;
-            EXPECT_TRUE(*got == *expected) << item.fileName << " format " << thread.compressedDataFormat;
+            EXPECT_TRUE(*got == *expected)
+                << item.fileName << " format " << thread.compressedDataFormat;
             ++compared;
             lzw += thread.compressedDataFormat != 0;
         }
@@ -82,7 +83,8 @@ TEST(ThreadExpanderTest, DamagedStreamsGiveNothing)
         EXPECT_FALSE(reader::expandThread(stream, 3, 4096));
     EXPECT_FALSE(reader::expandThread(streams[0], 6, 4096));
     // LZW/1 with a clear code, which only LZW/2 knows.
-    const std::vector<std::uint8_t> clear = { 0, 0, 0xFE, 0xDB, 0x00, 0x10, 0x01, 0x41, 0x00, 0x02 };
+    const std::vector<std::uint8_t> clear
+        = { 0, 0, 0xFE, 0xDB, 0x00, 0x10, 0x01, 0x41, 0x00, 0x02 };
     EXPECT_FALSE(reader::expandThread(clear, 2, 4096));
     // Uncompressed: the bytes as they are.
     const std::vector<std::uint8_t> plain = { 1, 2, 3, 4 };

@@ -51,7 +51,8 @@ std::vector<std::uint8_t> sampleVolume()
 {
     ProdosImageBuilder builder("WORK", 1600);
     const int folder = builder.addFolder(0, "SOURCES");
-    builder.addFile(folder, { "PROG", 0x06, 0x0800, 0xC3, bytes(1000, 1), {}, false, 0xF24C, 0x0D2D });
+    builder.addFile(
+        folder, { "PROG", 0x06, 0x0800, 0xC3, bytes(1000, 1), {}, false, 0xF24C, 0x0D2D });
     builder.addFile(0, { "FORKED", 0xB3, 0x1234, 0x01, bytes(600, 2), bytes(300, 3) });
     builder.addFile(0, { "BIG", 0x04, 0, 0xC3, bytes(150000, 4) });
     return builder.build();
@@ -121,7 +122,8 @@ TEST(DiskImageEntriesTest, DiskRecordsAndImageFilesOpenLikeFolders)
     EXPECT_EQ(readFile(document.fileForPathName("DISKS/WORK.DISK/WORK/BIG")), bytes(150000, 4));
     EXPECT_EQ(readFile(document.fileForPathName("FLOPPY.DO/DOS 3.3 volume 254/HELLO")),
         (std::vector<std::uint8_t> { 0xAA, 0xBB, 0xCC }));
-    EXPECT_EQ(document.fileForPathName("DISKS/WORK.DISK"), fs::path(document.archiveInSituPath() + "DISKS/WORK.DISK"));
+    EXPECT_EQ(document.fileForPathName("DISKS/WORK.DISK"),
+        fs::path(document.archiveInSituPath() + "DISKS/WORK.DISK"));
     // Nothing inside an image reaches the mirror, so a save stores the image alone.
     std::size_t mirrorFiles = 0;
     for (const auto &entry : fs::recursive_directory_iterator(document.archiveInSituPath()))
@@ -153,7 +155,8 @@ TEST(DiskImageEntriesTest, DamagedImagesShowAnErrorRow)
     ASSERT_TRUE(volume);
     bool errorRow = false;
     for (std::size_t i = 0; i < volume->countOfChildren(); ++i)
-        errorRow = errorRow || volume->childAt(i)->fileName().rfind(document::kDiskProblemPrefix, 0) == 0;
+        errorRow = errorRow
+            || volume->childAt(i)->fileName().rfind(document::kDiskProblemPrefix, 0) == 0;
     EXPECT_TRUE(errorRow);
     EXPECT_TRUE(find(document.arrayOfRootObjects(), "DAMAGED/WORK/FORKED"));
     fs::remove_all(document.archiveInSituPath());

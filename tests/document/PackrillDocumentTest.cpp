@@ -542,8 +542,8 @@ TEST_F(DocumentTest, ASaveAfterAChangeRewritesOnlyWhatChanged)
     doc->setOriginalURL(path("full.shk"));
     Error error;
     ASSERT_TRUE(doc->saveDocument(3, &error)) << error.message();
-    EXPECT_EQ(recordNames(path("full.shk")),
-        (std::vector<std::string> { "A", "B", "DIR:C", "E", "F" }));
+    EXPECT_EQ(
+        recordNames(path("full.shk")), (std::vector<std::string> { "A", "B", "DIR:C", "E", "F" }));
     // Saved where it was opened from (after a fresh open state, as a new document would have),
     // A and E are copied, the rest follow.
     doc = open(path("in.shk"));
@@ -556,8 +556,8 @@ TEST_F(DocumentTest, ASaveAfterAChangeRewritesOnlyWhatChanged)
     fs::remove(again / "DIR" / "D");
     addMirrorFile(*doc, "F", "new file");
     ASSERT_TRUE(doc->saveDocument(3, &error)) << error.message();
-    EXPECT_EQ(recordNames(path("in.shk")),
-        (std::vector<std::string> { "A", "E", "B", "DIR:C", "F" }));
+    EXPECT_EQ(
+        recordNames(path("in.shk")), (std::vector<std::string> { "A", "E", "B", "DIR:C", "F" }));
 
     // Both hold the same records, forks, types and dates.
     auto byName = [](std::vector<RecordRead> records) {
@@ -585,12 +585,13 @@ TEST_F(DocumentTest, ASaveAfterAChangeRewritesOnlyWhatChanged)
         const fs::path fullTree = path("x-full"), incrementalTree = path("x-incremental");
         fs::create_directories(fullTree);
         fs::create_directories(incrementalTree);
-        ASSERT_EQ(run({ "sh", "-c",
-                      "cd '" + fullTree.string() + "' && nulib2 -xe '" + path("full.shk").string()
-                          + "' >/dev/null && cd '" + incrementalTree.string() + "' && nulib2 -xe '"
-                          + path("in.shk").string() + "' >/dev/null && diff -r '"
-                          + fullTree.string() + "' '" + incrementalTree.string() + "'" })
-                      .exitCode,
+        ASSERT_EQ(
+            run({ "sh", "-c",
+                    "cd '" + fullTree.string() + "' && nulib2 -xe '" + path("full.shk").string()
+                        + "' >/dev/null && cd '" + incrementalTree.string() + "' && nulib2 -xe '"
+                        + path("in.shk").string() + "' >/dev/null && diff -r '" + fullTree.string()
+                        + "' '" + incrementalTree.string() + "'" })
+                .exitCode,
             0);
     }
 
@@ -598,11 +599,11 @@ TEST_F(DocumentTest, ASaveAfterAChangeRewritesOnlyWhatChanged)
     // compression writes again the records stored compressed (B and C, in LZW/2); those stored
     // without compression (the fixture's, and F, too short to shrink) are kept.
     ASSERT_TRUE(doc->saveDocument(3, &error)) << error.message();
-    EXPECT_EQ(recordNames(path("in.shk")),
-        (std::vector<std::string> { "A", "E", "B", "DIR:C", "F" }));
+    EXPECT_EQ(
+        recordNames(path("in.shk")), (std::vector<std::string> { "A", "E", "B", "DIR:C", "F" }));
     ASSERT_TRUE(doc->saveDocument(6, &error)) << error.message();
-    EXPECT_EQ(recordNames(path("in.shk")),
-        (std::vector<std::string> { "A", "E", "F", "B", "DIR:C" }));
+    EXPECT_EQ(
+        recordNames(path("in.shk")), (std::vector<std::string> { "A", "E", "F", "B", "DIR:C" }));
     EXPECT_EQ(readBack(path("in.shk")).at(3).data, full.at(1).data);
 }
 
@@ -612,7 +613,8 @@ TEST_F(DocumentTest, AnArchiveReplacedSinceTheOpenIsRebuiltWhole)
 {
     makeArchive(path("in.shk"), { { "A", ':', bytesOf("first") }, { "B", ':', bytesOf("b") } });
     auto doc = open(path("in.shk"));
-    makeArchive(path("other.shk"), { { "B", ':', bytesOf("other b") }, { "A", ':', bytesOf("x") } });
+    makeArchive(
+        path("other.shk"), { { "B", ':', bytesOf("other b") }, { "A", ':', bytesOf("x") } });
     fs::rename(path("other.shk"), path("in.shk"));
     addMirrorFile(*doc, "C", "c");
     Error error;

@@ -196,8 +196,8 @@ TEST_F(SaveLimits, AnArchiveReplacedDuringTheWaitIsNotOverwritten)
 
 TEST_F(SaveLimits, WorkFilesOfKilledSavesAreRemovedByTheNextSaveOrOpen)
 {
-    const std::vector<std::string> stale = { ".a.shk.saving-DEADBEEF", ".a.shk.saving-DEADBEEF.Ab12Cd",
-        ".a.shk.saving-CAFEF00D" };
+    const std::vector<std::string> stale
+        = { ".a.shk.saving-DEADBEEF", ".a.shk.saving-DEADBEEF.Ab12Cd", ".a.shk.saving-CAFEF00D" };
     const auto plant = [&] {
         for (const auto &name : stale)
             writeFile(dir_ / name, bytesOf("copy of the archive"));
@@ -232,13 +232,12 @@ TEST(ReadBack, ComparesWhatWasWrittenRecordByRecord)
 {
     TempDir dir;
     const auto path = dir / "r.shk";
-    makeArchive(path,
-        { { "A", ':', bytesOf("four"), bytesOf("rsrc") }, { "B", ':', bytesOf("sixsix") } });
+    makeArchive(
+        path, { { "A", ':', bytesOf("four"), bytesOf("rsrc") }, { "B", ':', bytesOf("sixsix") } });
     using save::WrittenRecord;
     EXPECT_EQ(save::readBackProblem(path, { { "A", 4, 4 }, { "B", 6, 0 } }), std::nullopt);
-    for (const std::vector<WrittenRecord> &wrong :
-        { std::vector<WrittenRecord> { { "A", 4, 4 } }, { { "A", 4, 4 }, { "B", 6, 1 } },
-            { { "A", 5, 4 }, { "B", 6, 0 } } })
+    for (const std::vector<WrittenRecord> &wrong : { std::vector<WrittenRecord> { { "A", 4, 4 } },
+             { { "A", 4, 4 }, { "B", 6, 1 } }, { { "A", 5, 4 }, { "B", 6, 0 } } })
         EXPECT_TRUE(save::readBackProblem(path, wrong));
 
     // An archive that does not read back at all: cut short.

@@ -73,7 +73,8 @@ TEST(FileWindow, RefusesWhatIsNotARegularFile)
 TEST(ReaderFromFile, ListsAnArchiveFollowedByAGigabyteOfPadding)
 {
     test::TempDir dir;
-    const auto path = paddedArchive(dir, archive({ namedFile("ONE"), namedFile("TWO") }), 1ull << 30);
+    const auto path
+        = paddedArchive(dir, archive({ namedFile("ONE"), namedFile("TWO") }), 1ull << 30);
     for (const auto &config : { plugin::previewReaderConfig(), plugin::importerReaderConfig() }) {
         auto archiveObject = reader::PackrillArchive::initWithPath(path, config);
         ASSERT_NE(archiveObject, nullptr);
@@ -98,8 +99,8 @@ TEST(ReaderFromFile, DevicesFifosAndProcFilesAreNoArchives)
     ASSERT_EQ(::mkfifo((dir / "fifo").c_str(), 0600), 0);
     for (const std::filesystem::path &path : { dir / "fifo", std::filesystem::path("/dev/zero"),
              std::filesystem::path("/proc/self/mem"), std::filesystem::path("/proc/self/maps") }) {
-        EXPECT_EQ(reader::PackrillArchive::initWithPath(path, plugin::previewReaderConfig()),
-            nullptr)
+        EXPECT_EQ(
+            reader::PackrillArchive::initWithPath(path, plugin::previewReaderConfig()), nullptr)
             << path;
     }
 }
@@ -114,7 +115,8 @@ TEST(ReaderFromFile, LongCommentsAreCutAndNamesPastTheEndFailTheList)
     test::writeFile(dir / "comment.shk", archive({ commented }));
     test::writeFile(dir / "name.shk", archive({ badName }));
 
-    auto good = reader::PackrillArchive::initWithPath(dir / "comment.shk", plugin::previewReaderConfig());
+    auto good
+        = reader::PackrillArchive::initWithPath(dir / "comment.shk", plugin::previewReaderConfig());
     ASSERT_NE(good, nullptr);
     const auto items = good->archiveItems();
     ASSERT_TRUE(items);
@@ -123,7 +125,8 @@ TEST(ReaderFromFile, LongCommentsAreCutAndNamesPastTheEndFailTheList)
     const std::string &comment = *items->front().comments;
     EXPECT_EQ(std::count(comment.begin(), comment.end(), 'c'), 64 * 1024);
 
-    auto bad = reader::PackrillArchive::initWithPath(dir / "name.shk", plugin::previewReaderConfig());
+    auto bad
+        = reader::PackrillArchive::initWithPath(dir / "name.shk", plugin::previewReaderConfig());
     ASSERT_NE(bad, nullptr);
     EXPECT_FALSE(bad->archiveItems());
     EXPECT_FALSE(bad->hasData());

@@ -1,9 +1,9 @@
 // SPDX-License-Identifier: Apache-2.0
 // The record scanner over small archives built byte by byte: where it finds records, what it
 // makes of the bytes between them, and that no input takes it outside the data.
+#include "reader/RecordScanner.h"
 #include "reader/NufxBuilder.h"
 #include "reader/PackrillArchive.h"
-#include "reader/RecordScanner.h"
 
 #include "plugins/common/CoreConversions.h"
 
@@ -43,7 +43,8 @@ std::vector<std::size_t> offsetsOf(const std::vector<Record> &records)
 TEST(RecordScanner, KnownCrcAndAnIntactArchive)
 {
     const std::string text = "123456789";
-    EXPECT_EQ(reader::nufxCrc16(std::span(reinterpret_cast<const std::uint8_t *>(text.data()), text.size())),
+    EXPECT_EQ(reader::nufxCrc16(
+                  std::span(reinterpret_cast<const std::uint8_t *>(text.data()), text.size())),
         0x31C3); // CRC-16/XMODEM check value
     const Bytes bytes = archiveWithCrcs(threeFiles());
     const auto result = scan(bytes);
@@ -70,19 +71,24 @@ TEST(RecordScanner, DamageBetweenRecordsIsFoundAndTheWalkGoesOn)
         bool lastCutOff = false;
     };
     std::vector<Case> cases;
-    cases.push_back({ "cut inside the last record", Bytes(intact.begin(), intact.begin() + long(offsets[2] + 120)),
+    cases.push_back({ "cut inside the last record",
+        Bytes(intact.begin(), intact.begin() + long(offsets[2] + 120)),
         { "ALPHA", "BETA", "GAMMA" }, {}, true });
-    cases.push_back({ "cut inside the last header", Bytes(intact.begin(), intact.begin() + long(offsets[2] + 30)),
-        { "ALPHA", "BETA" }, { DamagedStretch::Kind::HeaderCutOff } });
+    cases.push_back({ "cut inside the last header",
+        Bytes(intact.begin(), intact.begin() + long(offsets[2] + 30)), { "ALPHA", "BETA" },
+        { DamagedStretch::Kind::HeaderCutOff } });
     Bytes flipped = intact;
     flipped[offsets[1] + 24] ^= 0x01;
-    cases.push_back({ "flipped header", flipped, { "ALPHA", "GAMMA" }, { DamagedStretch::Kind::HeaderDamaged } });
+    cases.push_back({ "flipped header", flipped, { "ALPHA", "GAMMA" },
+        { DamagedStretch::Kind::HeaderDamaged } });
     Bytes zeroed = intact;
     std::fill_n(zeroed.begin() + long(offsets[1]), 8, 0);
-    cases.push_back({ "zeroed ID", zeroed, { "ALPHA", "GAMMA" }, { DamagedStretch::Kind::NoHeader } });
+    cases.push_back(
+        { "zeroed ID", zeroed, { "ALPHA", "GAMMA" }, { DamagedStretch::Kind::NoHeader } });
     Bytes joined = intact;
     joined.insert(joined.end(), intact.begin(), intact.end());
-    cases.push_back({ "two archives", joined, { "ALPHA", "BETA", "GAMMA", "ALPHA", "BETA", "GAMMA" }, {} });
+    cases.push_back(
+        { "two archives", joined, { "ALPHA", "BETA", "GAMMA", "ALPHA", "BETA", "GAMMA" }, {} });
     Bytes padded = intact;
     padded.resize(padded.size() + 100, 0);
     cases.push_back({ "zero padding at the end", padded, { "ALPHA", "BETA", "GAMMA" }, {} });
@@ -145,7 +151,8 @@ TEST(RecordScanner, ThePlugInReaderListsTheIntactRecordsOfADamagedArchive)
     EXPECT_EQ(archive->damage()->readableRecords, 1u);
     EXPECT_EQ(archive->damage()->expectedRecords, 3u);
 
-    auto intact = reader::PackrillArchive::initWithData(archiveWithCrcs(threeFiles()), plugin::previewReaderConfig());
+    auto intact = reader::PackrillArchive::initWithData(
+        archiveWithCrcs(threeFiles()), plugin::previewReaderConfig());
     ASSERT_TRUE(intact && intact->archiveItems());
     EXPECT_FALSE(intact->damage());
 }

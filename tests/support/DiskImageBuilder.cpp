@@ -60,7 +60,8 @@ std::uint16_t ProdosImageBuilder::allocate()
     return next_++;
 }
 
-ProdosImageBuilder::Fork ProdosImageBuilder::writeFork(const std::vector<std::uint8_t> &bytes, bool sparse)
+ProdosImageBuilder::Fork ProdosImageBuilder::writeFork(
+    const std::vector<std::uint8_t> &bytes, bool sparse)
 {
     Fork fork;
     fork.eof = static_cast<std::uint32_t>(bytes.size());
@@ -68,8 +69,10 @@ ProdosImageBuilder::Fork ProdosImageBuilder::writeFork(const std::vector<std::ui
     auto dataBlock = [&](std::size_t n) -> std::uint16_t {
         const std::size_t start = n * 512;
         const std::size_t end = std::min(bytes.size(), start + 512);
-        const bool zero = std::all_of(bytes.begin() + static_cast<std::ptrdiff_t>(std::min(start, bytes.size())),
-            bytes.begin() + static_cast<std::ptrdiff_t>(end), [](std::uint8_t b) { return b == 0; });
+        const bool zero = std::all_of(
+            bytes.begin() + static_cast<std::ptrdiff_t>(std::min(start, bytes.size())),
+            bytes.begin() + static_cast<std::ptrdiff_t>(end),
+            [](std::uint8_t b) { return b == 0; });
         if (sparse && zero && n > 0)
             return 0;
         const std::uint16_t b = allocate();
@@ -111,7 +114,8 @@ void ProdosImageBuilder::layOut(int id)
 {
     Folder &folder = folders_[id];
     const std::size_t slots = folder.order.size() + 1;
-    const std::size_t count = id == 0 ? std::max<std::size_t>(4, (slots + 12) / 13) : (slots + 12) / 13;
+    const std::size_t count
+        = id == 0 ? std::max<std::size_t>(4, (slots + 12) / 13) : (slots + 12) / 13;
     for (std::size_t i = 0; i < count; ++i)
         folders_[id].blocks.push_back(allocate());
     for (std::size_t slot = 1; slot < slots; ++slot) {
@@ -264,7 +268,8 @@ std::pair<unsigned, unsigned> Dos33ImageBuilder::allocate()
     return at;
 }
 
-void Dos33ImageBuilder::addFile(const std::string &name, std::uint8_t type, const std::vector<std::uint8_t> &raw)
+void Dos33ImageBuilder::addFile(
+    const std::string &name, std::uint8_t type, const std::vector<std::uint8_t> &raw)
 {
     const unsigned catalogSector = 15 - entries_ / 7;
     std::uint8_t *e = sector(17, catalogSector) + 0x0B + (entries_ % 7) * 0x23;
@@ -301,7 +306,8 @@ void Dos33ImageBuilder::addFile(const std::string &name, std::uint8_t type, cons
     put16(e + 0x21, static_cast<std::uint32_t>(sectors));
 }
 
-std::vector<std::uint8_t> Dos33ImageBuilder::toProdosOrder(const std::vector<std::uint8_t> &dosOrder)
+std::vector<std::uint8_t> Dos33ImageBuilder::toProdosOrder(
+    const std::vector<std::uint8_t> &dosOrder)
 {
     static constexpr unsigned kHalf[16] = { 0, 14, 13, 12, 11, 10, 9, 8, 7, 6, 5, 4, 3, 2, 1, 15 };
     std::vector<std::uint8_t> out(dosOrder.size(), 0);

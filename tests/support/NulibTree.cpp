@@ -5,7 +5,8 @@
 
 namespace quillane::test {
 
-std::optional<ExtractedTree> nulibExtractTree(const std::filesystem::path &archive, std::string *why)
+std::optional<ExtractedTree> nulibExtractTree(
+    const std::filesystem::path &archive, std::string *why)
 {
     TempDir dir;
     const auto absolute = std::filesystem::absolute(archive);

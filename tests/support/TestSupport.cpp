@@ -5,12 +5,12 @@
 
 #include <algorithm>
 #include <cstdlib>
-#include <fstream>
-#include <random>
-#include <stdexcept>
 #include <fcntl.h>
+#include <fstream>
 #include <poll.h>
+#include <random>
 #include <spawn.h>
+#include <stdexcept>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -65,8 +65,8 @@ fs::path binaryPath(const std::string &name)
     // Programs live in a folder of their own name under tools/ or src/; tests run in parallel
     // and create files in the build tree, so no walk over the whole of it.
     const fs::path root = QUILLANE_BINARY_DIR;
-    for (const fs::path &candidate : { root / "tools" / name / name, root / "src" / "app" / name,
-             root / "samples" / name }) {
+    for (const fs::path &candidate :
+        { root / "tools" / name / name, root / "src" / "app" / name, root / "samples" / name }) {
         if (::access(candidate.c_str(), X_OK) == 0)
             return candidate;
     }
@@ -103,7 +103,7 @@ CommandResult run(const std::vector<std::string> &argv, const std::string &input
     posix_spawn_file_actions_adddup2(&actions, inPipe[0], 0);
     posix_spawn_file_actions_adddup2(&actions, outPipe[1], 1);
     posix_spawn_file_actions_adddup2(&actions, errPipe[1], 2);
-    for (int fd : {inPipe[0], inPipe[1], outPipe[0], outPipe[1], errPipe[0], errPipe[1]})
+    for (int fd : { inPipe[0], inPipe[1], outPipe[0], outPipe[1], errPipe[0], errPipe[1] })
         posix_spawn_file_actions_addclose(&actions, fd);
     std::vector<char *> args;
     for (const auto &a : argv)
@@ -136,11 +136,11 @@ CommandResult run(const std::vector<std::string> &argv, const std::string &input
     while (outOpen || errOpen) {
         std::vector<pollfd> fds;
         if (outOpen)
-            fds.push_back({outPipe[0], POLLIN, 0});
+            fds.push_back({ outPipe[0], POLLIN, 0 });
         if (errOpen)
-            fds.push_back({errPipe[0], POLLIN, 0});
+            fds.push_back({ errPipe[0], POLLIN, 0 });
         if (inPipe[1] >= 0)
-            fds.push_back({inPipe[1], POLLOUT, 0});
+            fds.push_back({ inPipe[1], POLLOUT, 0 });
         poll(fds.data(), fds.size(), -1);
         for (const pollfd &p : fds) {
             if (p.fd == inPipe[1] && (p.revents & (POLLOUT | POLLERR | POLLHUP))) {
@@ -193,7 +193,7 @@ bool onPath(const std::string &program)
 std::vector<unsigned char> readFile(const fs::path &path)
 {
     std::ifstream in(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    return { std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>() };
 }
 
 void writeFile(const fs::path &path, const std::vector<unsigned char> &bytes)

@@ -56,15 +56,15 @@ void writeFile(const std::filesystem::path &path, const std::vector<unsigned cha
 } // namespace quillane::test
 
 // Skips the current test with a message when the pictures folder is missing.
-#define QUILLANE_REQUIRE_PICTURES()                                                            \
-    do {                                                                                       \
-        if (!quillane::test::picturesDir())                                                    \
-            GTEST_SKIP() << "../shared/pictures is not present; picture tests skipped";        \
+#define QUILLANE_REQUIRE_PICTURES()                                                                \
+    do {                                                                                           \
+        if (!quillane::test::picturesDir())                                                        \
+            GTEST_SKIP() << "../shared/pictures is not present; picture tests skipped";            \
     } while (0)
 
 // Skips the current test with a message when the corpus is missing.
-#define QUILLANE_REQUIRE_CORPUS()                                                              \
-    do {                                                                                       \
-        if (!quillane::test::corpusDir())                                                      \
-            GTEST_SKIP() << "../shared/corpus is not present; corpus tests skipped";           \
+#define QUILLANE_REQUIRE_CORPUS()                                                                  \
+    do {                                                                                           \
+        if (!quillane::test::corpusDir())                                                          \
+            GTEST_SKIP() << "../shared/corpus is not present; corpus tests skipped";               \
     } while (0)

@@ -44,9 +44,9 @@ protected:
         writeFile(files / "DOCS" / "TWO", std::vector<unsigned char>(3000, 'b'));
         writeFile(files / "TOP", bytes("top of the archive"));
         const fs::path archive = dir_ / name;
-        const auto made = run({ "sh", "-c",
-            "cd \"$1\" && exec nulib2 -a \"$2\" DOCS/ONE DOCS/TWO TOP", "sh", files.string(),
-            archive.string() });
+        const auto made
+            = run({ "sh", "-c", "cd \"$1\" && exec nulib2 -a \"$2\" DOCS/ONE DOCS/TWO TOP", "sh",
+                files.string(), archive.string() });
         EXPECT_EQ(made.exitCode, 0) << made.out << made.err;
         return archive;
     }
@@ -78,7 +78,8 @@ protected:
 TEST_F(ArchiveEditing, SetRenameAndDeleteAsNulib2SeesThem)
 {
     const fs::path archive = sampleArchive();
-    auto result = tool({ "set", archive.string(), "TOP", "--type", "06", "--aux", "2000", "--access", "rw" });
+    auto result = tool(
+        { "set", archive.string(), "TOP", "--type", "06", "--aux", "2000", "--access", "rw" });
     ASSERT_EQ(result.exitCode, 0) << result.err;
     // A SYS file's aux type has no type code of its own; it must survive all the same.
     result = tool({ "set", "--type", "ff", "--aux", "0x2000", "--", archive.string(), "DOCS/ONE" });
@@ -145,7 +146,8 @@ TEST_F(ArchiveEditing, EditsThatCannotBeDoneChangeNothing)
         { { "set", archive.string(), "TOP" }, "nothing to set" },
         { { "print", archive.string(), "DOCS" }, "is a folder" },
         { { "print", archive.string(), "NOWHERE" }, "no such entry" },
-        { { "extract", "--forks", "resource", archive.string() }, "--forks is appledouble, naps or none" },
+        { { "extract", "--forks", "resource", archive.string() },
+            "--forks is appledouble, naps or none" },
         { { "add", archive.string(), (dir_ / "missing").string() }, "no such file or folder" },
     };
     for (const Case &c : cases) {
@@ -163,7 +165,8 @@ TEST_F(ArchiveEditing, ExtractKeepsFoldersAndNeverReplacesWithoutBeingTold)
     const fs::path archive = sampleArchive();
     // A folder path chooses what is in it; the folders are kept.
     const fs::path out = dir_ / "out";
-    auto result = tool({ "extract", archive.string(), "DOCS", "-d", out.string(), "--forks", "none" });
+    auto result
+        = tool({ "extract", archive.string(), "DOCS", "-d", out.string(), "--forks", "none" });
     ASSERT_EQ(result.exitCode, 0) << result.err;
     EXPECT_EQ(readFile(out / "DOCS" / "ONE"), bytes("first file\n"));
     EXPECT_EQ(readFile(out / "DOCS" / "TWO").size(), 3000u);
@@ -201,9 +204,11 @@ TEST_F(ArchiveEditing, AppleDoubleExtractAddsBackWithTypesAndForks)
     writeFile(files / "FORKED#b3db07", bytes("data fork"));
     writeFile(files / "FORKED#b3db07r", std::vector<unsigned char>(300, 0x42));
     const fs::path archive = dir_ / "typed.shk";
-    ASSERT_EQ(run({ "sh", "-c", "cd \"$1\" && exec nulib2 -ae \"$2\" PROG#062000 FORKED#b3db07 FORKED#b3db07r",
-                  "sh", files.string(), archive.string() })
-                  .exitCode,
+    ASSERT_EQ(
+        run({ "sh", "-c",
+                "cd \"$1\" && exec nulib2 -ae \"$2\" PROG#062000 FORKED#b3db07 FORKED#b3db07r",
+                "sh", files.string(), archive.string() })
+            .exitCode,
         0);
 
     const fs::path out = dir_ / "extracted";
@@ -225,7 +230,8 @@ TEST_F(ArchiveEditing, AppleDoubleExtractAddsBackWithTypesAndForks)
     EXPECT_EQ(listed["FORKED"].kind, '+');
     const fs::path back = dir_ / "back";
     fs::create_directories(back);
-    run({ "sh", "-c", "cd \"$1\" && exec nulib2 -xe \"$2\" >/dev/null", "sh", back.string(), again.string() });
+    run({ "sh", "-c", "cd \"$1\" && exec nulib2 -xe \"$2\" >/dev/null", "sh", back.string(),
+        again.string() });
     EXPECT_EQ(readFile(back / "FORKED#b3db07r"), std::vector<unsigned char>(300, 0x42));
     EXPECT_EQ(readFile(back / "PROG#062000"), std::vector<unsigned char>(700, 0x60));
     EXPECT_TRUE(noMirrorLeft());
@@ -239,8 +245,8 @@ TEST_F(ArchiveEditing, AddTakesOptionsFoldersAndRefusesDuplicates)
     writeFile(files / "NOTE", bytes("a note"));
     writeFile(files / "SUB" / "DEEP", bytes("deep inside"));
     writeFile(files / "SUB" / ".hidden", bytes("never an entry"));
-    auto result = tool({ "add", archive.string(), (files / "NOTE").string(), (files / "SUB").string(),
-        "--into", "DOCS/NEW", "--type", "04", "--aux", "0100" });
+    auto result = tool({ "add", archive.string(), (files / "NOTE").string(),
+        (files / "SUB").string(), "--into", "DOCS/NEW", "--type", "04", "--aux", "0100" });
     ASSERT_EQ(result.exitCode, 0) << result.err;
     auto listed = listedByName(archive);
     // Added files are named with "/", as files dropped onto the window are.
@@ -287,10 +293,10 @@ TEST_F(ArchiveEditing, HostileRecordNamesStayInsideTheFolder)
     // the same length that no folder should take.
     const fs::path files = dir_ / "plain";
     fs::create_directories(files);
-    const std::vector<std::pair<std::string, std::string>> names {
-        { "AAAAAAAAAAAAAA", "..:..:..:evil1" }, { "BBBBBBBBBBBBBB", "::abs:..:evil2" },
-        { "CCCCCCCCCCCCCC", "xy:..:..:evil3" }, { "DDDDDDDDDDDDDD", "../../../evil4" },
-        { "EEEEEEEEEEEEEE", "..:.:..:.evil5" } };
+    const std::vector<std::pair<std::string, std::string>> names { { "AAAAAAAAAAAAAA",
+                                                                       "..:..:..:evil1" },
+        { "BBBBBBBBBBBBBB", "::abs:..:evil2" }, { "CCCCCCCCCCCCCC", "xy:..:..:evil3" },
+        { "DDDDDDDDDDDDDD", "../../../evil4" }, { "EEEEEEEEEEEEEE", "..:.:..:.evil5" } };
     std::string list;
     for (const auto &[plain, hostile] : names) {
         ASSERT_EQ(plain.size(), hostile.size());
@@ -299,7 +305,7 @@ TEST_F(ArchiveEditing, HostileRecordNamesStayInsideTheFolder)
     }
     const fs::path archive = dir_ / "hostile.shk";
     ASSERT_EQ(run({ "sh", "-c", "cd \"$1\" && exec nulib2 -a0 \"$2\"" + list, "sh", files.string(),
-                  archive.string() })
+                      archive.string() })
                   .exitCode,
         0);
     auto data = readFile(archive);
@@ -315,7 +321,8 @@ TEST_F(ArchiveEditing, HostileRecordNamesStayInsideTheFolder)
         const fs::path sandbox = dir_ / (std::string("sandbox-") + forks);
         const fs::path inside = sandbox / "a" / "b" / "c" / "out";
         fs::create_directories(inside);
-        const auto result = tool({ "extract", "--forks", forks, "-d", inside.string(), archive.string() });
+        const auto result
+            = tool({ "extract", "--forks", forks, "-d", inside.string(), archive.string() });
         ASSERT_EQ(result.exitCode, 0) << result.err;
         std::size_t payloads = 0;
         for (const auto &entry : fs::recursive_directory_iterator(sandbox)) {
@@ -340,7 +347,8 @@ TEST_F(ArchiveEditing, PrintThatCannotBeWrittenFails)
     const auto full = run({ "sh", "-c", "exec \"$1\" print \"$2\" DOCS/TWO > /dev/full", "sh",
         binaryPath("quillane-tool").string(), archive.string() });
     EXPECT_EQ(full.exitCode, 1);
-    EXPECT_EQ(full.err, "quillane-tool: cannot write to standard output (No space left on device)\n");
+    EXPECT_EQ(
+        full.err, "quillane-tool: cannot write to standard output (No space left on device)\n");
     EXPECT_TRUE(noMirrorLeft());
 }
 

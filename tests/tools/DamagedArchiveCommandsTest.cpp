@@ -28,7 +28,8 @@ protected:
         for (int i = 0; i < 5; ++i) {
             Bytes content;
             for (int n = 0; n < 900 + 250 * i; ++n)
-                content.push_back(static_cast<unsigned char>("0123456789 ABCDEFGHIJ\r"[(n * (i + 3)) % 22]));
+                content.push_back(
+                    static_cast<unsigned char>("0123456789 ABCDEFGHIJ\r"[(n * (i + 3)) % 22]));
             writeFile(files / names[i], content);
             originals_[names[i]] = content;
         }
@@ -104,17 +105,22 @@ TEST_F(DamagedArchiveCommands, TestNamesEveryRecordAndExitsByWhatItFound)
     };
     const std::string cut = "DAMAGED THREE: cut off 300 bytes into the record";
     const Case cases[] = {
-        { "intact", bytes_, 0, { "OK ONE", "OK TWO", "OK THREE", "OK FOUR", "OK FIVE", "5 of 5 records intact" } },
+        { "intact", bytes_, 0,
+            { "OK ONE", "OK TWO", "OK THREE", "OK FOUR", "OK FIVE", "5 of 5 records intact" } },
         { "truncated", truncatedInThird(), 1,
-            { "OK ONE", "OK TWO", cut, "2 of 5 records intact; 2 records that the master header counts were not found" } },
+            { "OK ONE", "OK TWO", cut,
+                "2 of 5 records intact; 2 records that the master header counts were not found" } },
         { "data bit", flippedInThirdData(), 1,
-            { "OK ONE", "OK TWO", "DAMAGED THREE: data CRC mismatch in its data fork", "OK FOUR", "OK FIVE",
-                "4 of 5 records intact" } },
+            { "OK ONE", "OK TWO", "DAMAGED THREE: data CRC mismatch in its data fork", "OK FOUR",
+                "OK FIVE", "4 of 5 records intact" } },
         { "joined", joined, 1,
-            { "OK ONE", "OK TWO", "OK THREE", "OK FOUR", "OK FIVE", "OK ONE", "OK TWO", "OK THREE", "OK FOUR",
-                "OK FIVE",
-                "10 of 10 records intact; 2 archives are joined in this file (the second begins at byte "
-                    + std::to_string(bytes_.size()).insert(std::to_string(bytes_.size()).size() - 3, ",") + ")" } },
+            { "OK ONE", "OK TWO", "OK THREE", "OK FOUR", "OK FIVE", "OK ONE", "OK TWO", "OK THREE",
+                "OK FOUR", "OK FIVE",
+                "10 of 10 records intact; 2 archives are joined in this file (the second begins at "
+                "byte "
+                    + std::to_string(bytes_.size())
+                          .insert(std::to_string(bytes_.size()).size() - 3, ",")
+                    + ")" } },
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.label);
@@ -130,7 +136,8 @@ TEST_F(DamagedArchiveCommands, TestNamesEveryRecordAndExitsByWhatItFound)
     EXPECT_EQ(out[2], "DAMAGED THREE: its record header is damaged (header CRC mismatch)");
     EXPECT_EQ(out[3], "OK FOUR");
 
-    const auto json = tool({ "test", "--json", damaged(flippedInThirdData(), "flip.shk").string() });
+    const auto json
+        = tool({ "test", "--json", damaged(flippedInThirdData(), "flip.shk").string() });
     EXPECT_EQ(json.exitCode, 1);
     const auto j = nlohmann::json::parse(json.out);
     EXPECT_EQ(j["intact"], 4);
@@ -158,7 +165,8 @@ TEST_F(DamagedArchiveCommands, SalvageWritesTheIntactRecordsAsANewArchive)
     const Case cases[] = {
         { "truncated", truncatedInThird(), { "ONE", "TWO" }, {} },
         { "data bit", flippedInThirdData(), { "ONE", "TWO", "FOUR", "FIVE" }, {} },
-        { "header bit", flippedInThirdHeader(), { "ONE", "TWO", "FOUR", "FIVE" }, { "--compression", "6" } },
+        { "header bit", flippedInThirdHeader(), { "ONE", "TWO", "FOUR", "FIVE" },
+            { "--compression", "6" } },
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.label);
@@ -175,7 +183,8 @@ TEST_F(DamagedArchiveCommands, SalvageWritesTheIntactRecordsAsANewArchive)
         // Every recovered record, byte for byte as it was archived.
         const fs::path extracted = dir_ / (c.label + "-x");
         fs::create_directories(extracted);
-        const auto x = run({ "sh", "-c", "cd '" + extracted.string() + "' && nulib2 -x '" + out.string() + "'" });
+        const auto x = run(
+            { "sh", "-c", "cd '" + extracted.string() + "' && nulib2 -x '" + out.string() + "'" });
         EXPECT_EQ(x.exitCode, 0) << x.err;
         std::vector<std::string> names;
         for (const auto &entry : fs::directory_iterator(extracted)) {
@@ -190,7 +199,8 @@ TEST_F(DamagedArchiveCommands, SalvageWritesTheIntactRecordsAsANewArchive)
 
     // Nothing readable: nothing written, exit 1.
     Bytes hopeless(bytes_.begin(), bytes_.begin() + 70);
-    const auto none = tool({ "salvage", damaged(hopeless, "hopeless.shk").string(), (dir_ / "none.shk").string() });
+    const auto none = tool(
+        { "salvage", damaged(hopeless, "hopeless.shk").string(), (dir_ / "none.shk").string() });
     EXPECT_EQ(none.exitCode, 1);
     EXPECT_EQ(none.out, "0 of 5 records recovered\n");
     EXPECT_FALSE(fs::exists(dir_ / "none.shk"));
@@ -199,7 +209,8 @@ TEST_F(DamagedArchiveCommands, SalvageWritesTheIntactRecordsAsANewArchive)
     const auto refused = tool({ "salvage", self.string(), self.string() });
     EXPECT_EQ(refused.exitCode, 1);
     EXPECT_EQ(readFile(self), truncatedInThird());
-    const auto text = tool({ "salvage", damaged(Bytes(500, 'q'), "q.shk").string(), (dir_ / "q-out.shk").string() });
+    const auto text = tool(
+        { "salvage", damaged(Bytes(500, 'q'), "q.shk").string(), (dir_ / "q-out.shk").string() });
     EXPECT_EQ(text.exitCode, 1);
     EXPECT_FALSE(fs::exists(dir_ / "q-out.shk"));
 }
@@ -215,9 +226,13 @@ TEST_F(DamagedArchiveCommands, ListTreeAndOpenShowWhatCanBeReadAndNameTheDamage)
     EXPECT_TRUE(listed[0]["damage"].is_null());
     EXPECT_EQ(listed[2]["fileName"], "THREE");
     EXPECT_EQ(listed[2]["damage"], "cut off 300 bytes into the record");
-    EXPECT_EQ(list.err.rfind("quillane-tool: " + truncated.string() + ": damaged: 2 of 5 records could be read\n", 0), 0u)
+    EXPECT_EQ(list.err.rfind("quillane-tool: " + truncated.string()
+                      + ": damaged: 2 of 5 records could be read\n",
+                  0),
+        0u)
         << list.err;
-    EXPECT_NE(list.err.find("THREE: cut off 300 bytes into the record"), std::string::npos) << list.err;
+    EXPECT_NE(list.err.find("THREE: cut off 300 bytes into the record"), std::string::npos)
+        << list.err;
 
     const fs::path flipped = damaged(flippedInThirdData(), "flipped.shk");
     const auto tree = tool({ "tree", flipped.string() });
@@ -226,11 +241,13 @@ TEST_F(DamagedArchiveCommands, ListTreeAndOpenShowWhatCanBeReadAndNameTheDamage)
     ASSERT_EQ(rows.size(), 6u) << tree.out;
     for (const std::string &row : std::vector<std::string>(rows.begin() + 1, rows.end())) {
         if (row.rfind("THREE\t", 0) == 0)
-            EXPECT_NE(row.find("\tDAMAGED: data CRC mismatch in its data fork"), std::string::npos) << row;
+            EXPECT_NE(row.find("\tDAMAGED: data CRC mismatch in its data fork"), std::string::npos)
+                << row;
         else
             EXPECT_EQ(row.find("DAMAGED"), std::string::npos) << row;
     }
-    EXPECT_NE(tree.err.find("damaged: 4 of 5 records could be read"), std::string::npos) << tree.err;
+    EXPECT_NE(tree.err.find("damaged: 4 of 5 records could be read"), std::string::npos)
+        << tree.err;
 
     const auto treeJson = tool({ "tree", "--json", flipped.string() });
     const auto roots = nlohmann::json::parse(treeJson.out).at("children");

@@ -26,7 +26,8 @@ TEST(DiskImageExtract, FilesInsideAnImageByTheirPath)
     writeFile(dir / "files" / "DISK.PO", std::vector<unsigned char>(image.begin(), image.end()));
     const fs::path archive = dir / "images.shk";
     ASSERT_EQ(run({ "sh", "-c",
-                  "cd '" + (dir / "files").string() + "' && nulib2 -a '" + archive.string() + "' DISK.PO" })
+                      "cd '" + (dir / "files").string() + "' && nulib2 -a '" + archive.string()
+                          + "' DISK.PO" })
                   .exitCode,
         0);
 

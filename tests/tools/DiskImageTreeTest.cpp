@@ -64,7 +64,8 @@ TEST(DiskImageTree, ImageFilesListTheirVolume)
 
     const auto text = tool({ "tree", archive.string() });
     ASSERT_EQ(text.exitCode, 0);
-    EXPECT_NE(text.out.find("      DISK.PO/MYDISK/STUFF/NOTE\tTXT\t"), std::string::npos) << text.out;
+    EXPECT_NE(text.out.find("      DISK.PO/MYDISK/STUFF/NOTE\tTXT\t"), std::string::npos)
+        << text.out;
     EXPECT_NE(text.out.find("\tinside image\n"), std::string::npos);
     // The tool leaves no work folder behind, neither the mirror nor the files of images.
     std::size_t left = 0;

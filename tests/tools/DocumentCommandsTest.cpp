@@ -213,7 +213,8 @@ TEST_F(DocumentCommands, DamagedArchivesGiveAClearError)
                 << "crashed: " << opened.exitCode << opened.err;
             if (opened.exitCode == 1 && opened.err.find(": damaged: ") != std::string::npos) {
                 // A damaged archive: the mirror of its intact records, the damage on stderr.
-                EXPECT_EQ(opened.err.rfind("quillane-tool: " + file.string() + ": damaged: ", 0), 0u)
+                EXPECT_EQ(
+                    opened.err.rfind("quillane-tool: " + file.string() + ": damaged: ", 0), 0u)
                     << opened.err;
                 fs::remove_all(opened.out.substr(0, opened.out.find('\n')));
                 ++damaged;

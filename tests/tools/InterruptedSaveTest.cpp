@@ -37,8 +37,9 @@ protected:
             names += " F" + std::to_string(i);
         }
         archive_ = dir_ / "a.shk";
-        ASSERT_EQ(run({ "sh", "-c", "cd '" + files.string() + "' && nulib2 -a '" + archive_.string()
-                              + "'" + names })
+        ASSERT_EQ(run({ "sh", "-c",
+                          "cd '" + files.string() + "' && nulib2 -a '" + archive_.string() + "'"
+                              + names })
                       .exitCode,
             0);
         setenv("TMPDIR", (dir_ / "tmp").c_str(), 1);
@@ -92,8 +93,8 @@ protected:
 TEST_F(InterruptedSave, TermAndIntLeaveNoWorkFiles)
 {
     const auto start = std::chrono::steady_clock::now();
-    ASSERT_EQ(run({ tool_, "save", mirror_, (dir_ / "tmp" / "timing.shk").string(),
-                  "--compression", "3" })
+    ASSERT_EQ(run({ tool_, "save", mirror_, (dir_ / "tmp" / "timing.shk").string(), "--compression",
+                      "3" })
                   .exitCode,
         0);
     const auto full = std::chrono::duration_cast<std::chrono::microseconds>(

@@ -64,7 +64,8 @@ TEST(ListCommand, DamagedCorpusCopiesGiveAClearErrorOrAListing)
                 // Either one line and nothing listed, or a damaged archive's readable and
                 // damaged records listed with the damage on stderr.
                 if (listed.err.find(copy.string() + ": damaged: ") == std::string::npos) {
-                    EXPECT_EQ(std::count(listed.err.begin(), listed.err.end(), '\n'), 1) << listed.err;
+                    EXPECT_EQ(std::count(listed.err.begin(), listed.err.end(), '\n'), 1)
+                        << listed.err;
                     EXPECT_TRUE(listed.out.empty());
                 } else {
                     EXPECT_TRUE(nlohmann::json::accept(listed.out)) << listed.out;

@@ -89,8 +89,8 @@ TEST_F(NulibPeer, ExtractWithNapsNamesWritesWhatNulib2Writes)
         const fs::path work = dir_ / archive.filename();
         const Tree expected = nulibExtract(archive, work / "nulib2");
         ASSERT_FALSE(expected.empty());
-        const auto extracted
-            = tool({ "extract", "--forks", "naps", "-d", (work / "ours").string(), archive.string() });
+        const auto extracted = tool(
+            { "extract", "--forks", "naps", "-d", (work / "ours").string(), archive.string() });
         ASSERT_EQ(extracted.exitCode, 0) << extracted.err;
         EXPECT_EQ(extracted.out, "");
         const Tree actual = treeOf(work / "ours");

@@ -102,8 +102,8 @@ CommandResult runIntoFullDisk(const std::vector<std::string> &argv)
 // Without a display: the window program must not need one for --help and --version.
 std::vector<std::string> withoutDisplay(std::vector<std::string> argv)
 {
-    argv.insert(argv.begin(),
-        { "env", "-u", "DISPLAY", "-u", "WAYLAND_DISPLAY", "-u", "QT_QPA_PLATFORM" });
+    argv.insert(
+        argv.begin(), { "env", "-u", "DISPLAY", "-u", "WAYLAND_DISPLAY", "-u", "QT_QPA_PLATFORM" });
     return argv;
 }
 
@@ -142,7 +142,8 @@ TEST(ProgramOptions, HelpAndVersionThatCannotBeWrittenFail)
             const auto full = runIntoFullDisk(withoutDisplay({ path->string(), option }));
             EXPECT_EQ(full.exitCode, 1);
             EXPECT_EQ(full.err,
-                std::string(name) + ": cannot write to standard output (No space left on device)\n");
+                std::string(name)
+                    + ": cannot write to standard output (No space left on device)\n");
             const auto [code, err] = runIntoClosedPipe(withoutDisplay({ path->string(), option }));
             EXPECT_EQ(code, 1);
             EXPECT_EQ(err, std::string(name) + ": cannot write to standard output (Broken pipe)\n");
@@ -172,13 +173,14 @@ TEST(ProgramOptions, DoubleDashEndsTheOptions)
         EXPECT_EQ(nlohmann::json::parse(imported.out), nlohmann::json::object());
     }
     if (const auto quicklook = program("quillane-quicklook")) {
-        const auto looked = run({ quicklook->string(), "-o", (dir / "out").string(), "--", tricky });
+        const auto looked
+            = run({ quicklook->string(), "-o", (dir / "out").string(), "--", tricky });
         EXPECT_EQ(looked.exitCode, 1); // no preview for what is not an archive, but no version
         EXPECT_EQ(looked.out, "");
     }
     if (const auto thumbnailer = program("quillane-thumbnailer")) {
-        const auto drawn = run({ thumbnailer->string(), "-s", "128", "--", tricky,
-            (dir / "thumb.png").string() });
+        const auto drawn = run(
+            { thumbnailer->string(), "-s", "128", "--", tricky, (dir / "thumb.png").string() });
         EXPECT_EQ(drawn.exitCode, 1);
         EXPECT_EQ(drawn.out, "");
     }
@@ -198,7 +200,8 @@ TEST(ProgramOptions, ListThatCannotBeWrittenFails)
         argv.insert(argv.end(), args.begin(), args.end());
         const auto full = runIntoFullDisk(argv);
         EXPECT_EQ(full.exitCode, 1);
-        EXPECT_EQ(full.err, "quillane-tool: cannot write to standard output (No space left on device)\n");
+        EXPECT_EQ(
+            full.err, "quillane-tool: cannot write to standard output (No space left on device)\n");
         const auto [code, err] = runIntoClosedPipe(argv);
         EXPECT_EQ(code, 1);
         EXPECT_EQ(err, "quillane-tool: cannot write to standard output (Broken pipe)\n");

@@ -15,7 +15,8 @@ class WorkAreaCommands : public ::testing::Test {
 protected:
     CommandResult tool(const std::string &tmpdir, std::vector<std::string> args)
     {
-        args.insert(args.begin(), { "env", "TMPDIR=" + tmpdir, binaryPath("quillane-tool").string() });
+        args.insert(
+            args.begin(), { "env", "TMPDIR=" + tmpdir, binaryPath("quillane-tool").string() });
         return run(args);
     }
     fs::path sampleArchive()

@@ -52,7 +52,7 @@ constexpr const char *kProgram = "quillane-mdimport";
 bool checkReadable(const std::string &path, quillane::Error *error)
 {
     const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK); // a FIFO: no wait
-    struct stat info {};
+    struct stat info { };
     if (fd >= 0 && ::fstat(fd, &info) == 0 && S_ISDIR(info.st_mode)) {
         ::close(fd);
         errno = EISDIR;
@@ -63,10 +63,11 @@ bool checkReadable(const std::string &path, quillane::Error *error)
     const int reason = errno;
     std::string sentence = reason == ENOENT ? "There is no file at " + path
         : reason == EACCES                  ? "You may not read " + path
-        : reason == EISDIR ? path + " is a folder, not an archive"
-                           : path + " cannot be read";
+        : reason == EISDIR                  ? path + " is a folder, not an archive"
+                                            : path + " cannot be read";
     quillane::setError(error,
-        { "NSPOSIXErrorDomain", reason, sentence + " (" + std::strerror(reason) + ")", {}, {}, {} });
+        { "NSPOSIXErrorDomain", reason, sentence + " (" + std::strerror(reason) + ")", {}, {},
+            {} });
     return false;
 }
 

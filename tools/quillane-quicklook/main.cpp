@@ -185,8 +185,7 @@ int run(int argc, char **argv)
     bool open = false;
     bool optionsEnded = false;
     for (std::size_t i = 0; i < args.size(); ++i) {
-        const bool operand
-            = optionsEnded || args[i] == "-" || args[i].empty() || args[i][0] != '-';
+        const bool operand = optionsEnded || args[i] == "-" || args[i].empty() || args[i][0] != '-';
         if (operand && archive.empty())
             archive = args[i];
         else if (operand)

@@ -48,7 +48,8 @@ int help()
 {
     return quillane::cli::printAndFinish(kProgram,
         std::string(kUsage)
-            + "\nWrites the thumbnail of the NuFX archive INPUT (a path or a file:// URI) as a PNG\n"
+            + "\nWrites the thumbnail of the NuFX archive INPUT (a path or a file:// URI) as a "
+              "PNG\n"
               "image of at most SIZE by SIZE pixels (default 128) to OUTPUT, as the desktop's\n"
               "thumbnailer entry asks.\n\n"
               "  -s SIZE      the largest width and height, in pixels\n"

@@ -113,7 +113,7 @@ private:
         std::map<std::string, NapsGroup> groups;
         for (const fs::path &member : members) {
             const std::string name = member.filename().string();
-            struct stat info {};
+            struct stat info { };
             if (::lstat(member.c_str(), &info) != 0) {
                 problems_.push_back(member.string() + ": no such file or folder");
                 continue;
@@ -182,7 +182,8 @@ private:
                 problems_.push_back(group.resource->string() + ": cannot be read");
                 return;
             }
-            if (!platform::setExtendedAttribute(staged, platform::kResourceForkAttribute, fork, &error)) {
+            if (!platform::setExtendedAttribute(
+                    staged, platform::kResourceForkAttribute, fork, &error)) {
                 problems_.push_back(group.resource->string() + ": " + error.message());
                 return;
             }
@@ -195,8 +196,8 @@ private:
             problems_.push_back(source.string() + ": its attributes cannot be read");
             return;
         }
-        const auto codes = core::TypesConvert::hfsCodesForFileType(
-            group.name.fileType, group.name.auxType, 1);
+        const auto codes
+            = core::TypesConvert::hfsCodesForFileType(group.name.fileType, group.name.auxType, 1);
         attributes->hfsTypeCode = codes.typeCode;
         attributes->hfsCreatorCode = codes.creatorCode;
         attributes->modificationDate = sourceAttributes->modificationDate;
@@ -222,7 +223,8 @@ private:
             for (const fs::path &component : relative) {
                 std::string text = component.string();
                 for (const char *escape : { "%2F", "%2f" }) {
-                    for (auto at = text.find(escape); at != std::string::npos; at = text.find(escape, at + 1))
+                    for (auto at = text.find(escape); at != std::string::npos;
+                         at = text.find(escape, at + 1))
                         text.replace(at, 3, "/");
                 }
                 recordName += (recordName.empty() ? "" : ":") + text;
@@ -358,11 +360,13 @@ int runAdd(const Arguments &args)
             platform::setExtendedAttribute(file, platform::kResourceForkAttribute, {});
         if (const auto kept = plan.keptTypes().find(staged); kept != plan.keptTypes().end()) {
             if (const auto host = platform::fileAttributes(file))
-                core::keepProdosTypesIfLost(file, { host->hfsTypeCode, host->hfsCreatorCode }, kept->second, 1);
+                core::keepProdosTypesIfLost(
+                    file, { host->hfsTypeCode, host->hfsCreatorCode }, kept->second, 1);
         }
     }
     if (!missing.empty())
-        return fail(archive.string() + ": could not add " + nameList(missing) + " (nothing was saved)");
+        return fail(
+            archive.string() + ": could not add " + nameList(missing) + " (nothing was saved)");
     for (const StagedName &named : plan.recordNames()) {
         const std::string relative = prefix + named.relative.string();
         const fs::path file = fs::path(session.document().archiveInSituPath()) / relative;
@@ -379,8 +383,10 @@ int runAdd(const Arguments &args)
         document::edit::writeAttributeBlock(file, block);
         document::writeRecordNameAttribute(file, relative, recordName);
     }
-    if ((change.fileType || change.auxType) && session.applyAttributes(added, change) != added.size())
-        return fail(archive.string() + ": the types of the added files could not be set (nothing was saved)");
+    if ((change.fileType || change.auxType)
+        && session.applyAttributes(added, change) != added.size())
+        return fail(archive.string()
+            + ": the types of the added files could not be set (nothing was saved)");
 
     if (!session.save(*compression, message))
         return fail(message);

@@ -54,7 +54,8 @@ ParsedArguments parseArguments(const Arguments &args, const std::vector<OptionSp
         }
         std::string_view name = arg;
         std::optional<std::string> inlineValue;
-        if (const auto equals = arg.find('='); arg.starts_with("--") && equals != std::string::npos) {
+        if (const auto equals = arg.find('=');
+            arg.starts_with("--") && equals != std::string::npos) {
             name = std::string_view(arg).substr(0, equals);
             inlineValue = arg.substr(equals + 1);
         }

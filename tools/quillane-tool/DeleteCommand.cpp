@@ -33,7 +33,8 @@ int runDelete(const Arguments &args)
     for (std::size_t i = 1; i < parsed.operands.size(); ++i) {
         core::NUTreeObject *node = session.find(parsed.operands[i]);
         if (!node)
-            return fail(archive + ": no such entry: " + parsed.operands[i] + " (nothing was deleted)");
+            return fail(
+                archive + ": no such entry: " + parsed.operands[i] + " (nothing was deleted)");
         if (isInsideImage(*node))
             return fail(archive + ": " + insideImageProblem(*node) + " (nothing was deleted)");
         nodes.push_back(node);
@@ -41,8 +42,9 @@ int runDelete(const Arguments &args)
             deletedFiles.insert(file);
     }
     if (deletedFiles.size() == session.allFiles().size())
-        return fail(archive + ": that would delete every record, and an archive keeps at least one"
-                              " (nothing was deleted)");
+        return fail(archive
+            + ": that would delete every record, and an archive keeps at least one"
+              " (nothing was deleted)");
     session.editor().removeItems(nodes);
     if (!session.save(*compression, message))
         return fail(message);

@@ -135,8 +135,8 @@ std::size_t EditSession::applyAttributes(
             wanted.emplace_back();
             continue;
         }
-        wanted.push_back(core::ProdosTypes { change.fileType.value_or(record->fileType),
-            change.auxType.value_or(record->auxType) });
+        wanted.push_back(core::ProdosTypes {
+            change.fileType.value_or(record->fileType), change.auxType.value_or(record->auxType) });
     }
     const std::size_t written = editor_->applyAttributes(files, change);
     for (std::size_t i = 0; i < files.size(); ++i) {

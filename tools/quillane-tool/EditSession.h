@@ -70,8 +70,8 @@ public:
     // The attribute editor's Apply over the files, and the exact ProDOS types kept beside the
     // type codes where those cannot hold them (the aux type of a SYS or S16 file). Answers
     // how many files were written.
-    std::size_t applyAttributes(
-        const std::vector<core::NUTreeObject *> &files, const document::edit::AttributeChange &change);
+    std::size_t applyAttributes(const std::vector<core::NUTreeObject *> &files,
+        const document::edit::AttributeChange &change);
 
     // Saves the document to its archive, all or nothing; false with the message.
     bool save(int compression, std::string &message);

@@ -43,7 +43,7 @@ struct Output {
 
 bool existsHere(const fs::path &path)
 {
-    struct stat info {};
+    struct stat info { };
     return ::lstat(path.c_str(), &info) == 0;
 }
 
@@ -55,8 +55,8 @@ std::vector<std::string> mirrorComponents(const core::NUTreeObject &node)
 
 int runExtract(const Arguments &args)
 {
-    const ParsedArguments parsed = parseArguments(args,
-        { { "--directory", true, "-d" }, { "--forks", true }, { "--overwrite" } });
+    const ParsedArguments parsed = parseArguments(
+        args, { { "--directory", true, "-d" }, { "--forks", true }, { "--overwrite" } });
     if (!parsed.problem.empty() || parsed.operands.empty())
         return usageError(kUsage, parsed.problem);
     const std::string forksName = parsed.value("--forks").value_or("appledouble");
@@ -66,7 +66,8 @@ int runExtract(const Arguments &args)
     else if (forksName == "none")
         forks = Forks::None;
     else if (forksName != "appledouble")
-        return usageError(kUsage, "--forks is appledouble, naps or none, not \"" + forksName + "\"");
+        return usageError(
+            kUsage, "--forks is appledouble, naps or none, not \"" + forksName + "\"");
     const bool overwrite = parsed.has("--overwrite");
     const fs::path archive = parsed.operands[0];
     const fs::path directory = parsed.value("--directory").value_or(".");
@@ -115,7 +116,8 @@ int runExtract(const Arguments &args)
         }
         const auto record = readMirrorRecord(mirrorFile, entryName(*node));
         if (!record)
-            return fail(archive.string() + ": " + entryName(*node) + ": its work copy cannot be read");
+            return fail(
+                archive.string() + ": " + entryName(*node) + ": its work copy cannot be read");
         auto components = napsComponents(record->components);
         const auto suffixed = [&](std::vector<std::string> names, NapsFork fork) {
             if (!names.empty())
@@ -126,11 +128,12 @@ int runExtract(const Arguments &args)
         // A name the archive holds twice: the later record goes under its mirror name.
         if (components.empty() || planned.count(suffixed(components, dataFork)))
             components = napsComponents(mirrorComponents(*node));
-        outputs.push_back({ node, suffixed(components, dataFork), false, record->modificationDate, {} });
+        outputs.push_back(
+            { node, suffixed(components, dataFork), false, record->modificationDate, {} });
         if (record->hasResourceFork)
-            outputs.push_back({ node, suffixed(components, NapsFork::Resource), true,
-                record->modificationDate,
-                record->resourceFork.value_or(std::vector<std::uint8_t> {}) });
+            outputs.push_back(
+                { node, suffixed(components, NapsFork::Resource), true, record->modificationDate,
+                    record->resourceFork.value_or(std::vector<std::uint8_t> {}) });
         planned.insert(outputs.back().target);
         planned.insert(suffixed(components, dataFork));
     }
@@ -167,11 +170,13 @@ int runExtract(const Arguments &args)
         bool done = false;
         if (forks == Forks::AppleDouble) {
             Error error;
-            done = session.editor().copyItemAtNode(*output.node, output.target.parent_path(), &error);
+            done = session.editor().copyItemAtNode(
+                *output.node, output.target.parent_path(), &error);
             if (!done)
                 problem = output.target.string() + ": " + error.message();
         } else if (output.bytes) {
-            done = OutputFolder::writeBytes(output.target, *output.bytes, output.modificationDate, problem);
+            done = OutputFolder::writeBytes(
+                output.target, *output.bytes, output.modificationDate, problem);
         } else {
             done = OutputFolder::copyContents(
                 session.mirrorPath(*output.node), output.target, output.modificationDate, problem);
@@ -181,7 +186,8 @@ int runExtract(const Arguments &args)
     }
     if (!failures.empty())
         return fail(failures.front()
-            + (failures.size() > 1 ? " (and " + std::to_string(failures.size() - 1) + " more)" : ""));
+            + (failures.size() > 1 ? " (and " + std::to_string(failures.size() - 1) + " more)"
+                                   : ""));
     return 0;
 }
 

@@ -124,7 +124,8 @@ int printItems(const std::vector<PackrillArchiveItem> &items, PackrillArchive *h
             Error error;
             comment = handle->commentForItem(item, &error);
             if (!comment && error.code != 0)
-                return fail(handle->pathName() + ": " + item.fileName + ": " + describeError(error));
+                return fail(
+                    handle->pathName() + ": " + item.fileName + ": " + describeError(error));
         }
         if (json)
             list.push_back(itemJson(item, comment));
@@ -138,7 +139,8 @@ int printItems(const std::vector<PackrillArchiveItem> &items, PackrillArchive *h
 
 // A damaged archive: every record found, in file order, the damaged ones marked with what is
 // wrong ("damage"); records whose header is lost have only their name and the damage.
-int printDamaged(const std::string &path, const archive::salvage::ArchiveSalvage &salvage, bool json)
+int printDamaged(
+    const std::string &path, const archive::salvage::ArchiveSalvage &salvage, bool json)
 {
     nlohmann::ordered_json list = nlohmann::ordered_json::array();
     document::DamageReport report;

@@ -74,8 +74,10 @@ std::optional<NapsName> parseNapsName(const std::string &fileName)
     if (digits != 6)
         return std::nullopt;
     NapsName parsed;
-    parsed.fileType = static_cast<std::uint32_t>(std::stoul(fileName.substr(hash + 1, 2), nullptr, 16));
-    parsed.auxType = static_cast<std::uint32_t>(std::stoul(fileName.substr(hash + 3, 4), nullptr, 16));
+    parsed.fileType
+        = static_cast<std::uint32_t>(std::stoul(fileName.substr(hash + 1, 2), nullptr, 16));
+    parsed.auxType
+        = static_cast<std::uint32_t>(std::stoul(fileName.substr(hash + 3, 4), nullptr, 16));
     std::size_t at = hash + 7;
     if (at < fileName.size() && fileName[at] == 'r') {
         parsed.fork = NapsFork::Resource;
@@ -125,8 +127,10 @@ std::optional<MirrorRecord> readMirrorRecord(
         record.components = document::splitRecordName(relativePath, '/');
     }
     if (!record.isDisk) {
-        record.resourceFork = platform::getExtendedAttribute(file, platform::kResourceForkAttribute);
-        record.hasResourceFork = record.resourceFork.has_value() || item.storageType == kExtendedStorage;
+        record.resourceFork
+            = platform::getExtendedAttribute(file, platform::kResourceForkAttribute);
+        record.hasResourceFork
+            = record.resourceFork.has_value() || item.storageType == kExtendedStorage;
     }
     return record;
 }

@@ -45,7 +45,8 @@ int createNew(const fs::path &file, std::string &problem)
 bool finish(int fd, const fs::path &file, std::int64_t modificationDate, std::string &problem)
 {
     if (modificationDate != 0) {
-        const struct timespec times[2] = { { 0, UTIME_OMIT }, { static_cast<time_t>(modificationDate), 0 } };
+        const struct timespec times[2]
+            = { { 0, UTIME_OMIT }, { static_cast<time_t>(modificationDate), 0 } };
         ::futimens(fd, times);
     }
     if (::close(fd) != 0) {
@@ -83,13 +84,13 @@ bool OutputFolder::makeParents(const fs::path &file, std::string &problem) const
         if (component == ".")
             continue;
         at /= component;
-        struct stat info {};
+        struct stat info { };
         if (::lstat(at.c_str(), &info) == 0) {
             if (S_ISDIR(info.st_mode))
                 continue;
-            problem = at.string() + (S_ISLNK(info.st_mode)
-                    ? " is a symbolic link; nothing is written through links"
-                    : " is in the way of a folder of that name");
+            problem = at.string()
+                + (S_ISLNK(info.st_mode) ? " is a symbolic link; nothing is written through links"
+                                         : " is in the way of a folder of that name");
             return false;
         }
         if (::mkdir(at.c_str(), 0777) != 0 && errno != EEXIST) {

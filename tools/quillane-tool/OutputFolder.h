@@ -29,8 +29,8 @@ public:
     // it). Never follows a link and never replaces what is there: callers remove it first.
     static bool writeBytes(const std::filesystem::path &file, std::span<const std::uint8_t> bytes,
         std::int64_t modificationDate, std::string &problem);
-    static bool copyContents(const std::filesystem::path &source,
-        const std::filesystem::path &file, std::int64_t modificationDate, std::string &problem);
+    static bool copyContents(const std::filesystem::path &source, const std::filesystem::path &file,
+        std::int64_t modificationDate, std::string &problem);
 
 private:
     std::filesystem::path root_;

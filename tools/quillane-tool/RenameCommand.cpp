@@ -51,8 +51,8 @@ int runRename(const Arguments &args)
     // TO is a folder of the archive: FROM goes into it under its own name (as mv does).
     core::NUTreeObject *folder = nullptr;
     std::string name;
-    if (core::NUTreeObject *existing = session.find(to); existing && isFolder(*existing)
-        && existing != from) {
+    if (core::NUTreeObject *existing = session.find(to);
+        existing && isFolder(*existing) && existing != from) {
         folder = existing;
         name = from->fileName();
     } else {
@@ -85,7 +85,8 @@ int runRename(const Arguments &args)
             = fs::path(session.document().archiveInSituPath()) / fs::path(target);
         Error error;
         if (!platform::moveItem(source, destination, &error))
-            return fail(archive + ": " + entryName(*from) + " could not be renamed: " + error.message());
+            return fail(
+                archive + ": " + entryName(*from) + " could not be renamed: " + error.message());
         session.document().rebuildTree();
         session.document().setIsDirty(true);
     }

@@ -22,16 +22,17 @@ using archive::salvage::ArchiveSalvage;
 using archive::salvage::groupedNumber;
 
 // The intact records saved once more through the document, with another compression.
-bool recompressInto(const ArchiveSalvage &salvage, const std::filesystem::path &out,
-    int compression, Error &error)
+bool recompressInto(
+    const ArchiveSalvage &salvage, const std::filesystem::path &out, int compression, Error &error)
 {
     std::error_code ec;
     const auto folder = std::filesystem::temp_directory_path(ec);
-    std::string temp = ((ec ? std::filesystem::path("/tmp") : folder) / "quillane-salvaged-XXXXXX").string();
+    std::string temp
+        = ((ec ? std::filesystem::path("/tmp") : folder) / "quillane-salvaged-XXXXXX").string();
     const int fd = ::mkstemp(temp.data());
     if (fd < 0) {
-        error = { kCocoaErrorDomain, kFileWriteUnknownError, "No temporary file could be made.",
-            {}, {}, { "OK" } };
+        error = { kCocoaErrorDomain, kFileWriteUnknownError, "No temporary file could be made.", {},
+            {}, { "OK" } };
         return false;
     }
     ::close(fd);
@@ -77,15 +78,15 @@ int runSalvage(const Arguments &args)
     const std::size_t recovered = salvage->intactCount();
     bool done = recovered > 0;
     if (done) {
-        done = parsed.compression
-            ? recompressInto(*salvage, out, *parsed.compression, error)
-            : salvage->writeIntactRecords(out, &error);
+        done = parsed.compression ? recompressInto(*salvage, out, *parsed.compression, error)
+                                  : salvage->writeIntactRecords(out, &error);
     }
     quiet.restore();
     std::cout << groupedNumber(recovered) << " of " << groupedNumber(salvage->expectedCount())
               << " records recovered\n";
     if (recovered == 0)
-        return fail(in.string() + ": no record could be read, so " + out.string() + " was not made");
+        return fail(
+            in.string() + ": no record could be read, so " + out.string() + " was not made");
     if (!done)
         return fail(out.string() + ": " + error.message());
     return 0;

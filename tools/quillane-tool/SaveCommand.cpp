@@ -30,7 +30,8 @@ std::vector<std::string> filesLeftOut(document::PackrillDocument &document)
     const fs::path root = document.archiveInSituPath();
     for (const fs::path &path : *paths) {
         std::error_code ec;
-        if (fs::is_regular_file(fs::symlink_status(path, ec)) && !document::edit::hasAttributeBlock(path))
+        if (fs::is_regular_file(fs::symlink_status(path, ec))
+            && !document::edit::hasAttributeBlock(path))
             left.push_back(path.lexically_relative(root).string());
     }
     return left;

@@ -24,9 +24,9 @@ std::optional<document::edit::AttributeChange> accessChange(
     const std::string &letters, std::string &problem)
 {
     document::edit::AttributeChange change;
-    const std::pair<char, AccessBit> bits[] = { { 'd', AccessBit::Destroy },
-        { 'n', AccessBit::Rename }, { 'b', AccessBit::Backup }, { 'i', AccessBit::Invisible },
-        { 'w', AccessBit::Write }, { 'r', AccessBit::Read } };
+    const std::pair<char, AccessBit> bits[]
+        = { { 'd', AccessBit::Destroy }, { 'n', AccessBit::Rename }, { 'b', AccessBit::Backup },
+              { 'i', AccessBit::Invisible }, { 'w', AccessBit::Write }, { 'r', AccessBit::Read } };
     for (std::size_t i = 0; i < document::edit::kAccessBits.size(); ++i)
         change.access[i] = false;
     for (const char c : letters) {
@@ -79,7 +79,8 @@ int runSet(const Arguments &args)
     for (std::size_t i = 1; i < parsed.operands.size(); ++i) {
         core::NUTreeObject *node = session.find(parsed.operands[i]);
         if (!node)
-            return fail(archive + ": no such entry: " + parsed.operands[i] + " (nothing was changed)");
+            return fail(
+                archive + ": no such entry: " + parsed.operands[i] + " (nothing was changed)");
         if (isInsideImage(*node))
             return fail(archive + ": " + insideImageProblem(*node) + " (nothing was changed)");
         if (isFolder(*node))

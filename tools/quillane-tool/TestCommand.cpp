@@ -87,8 +87,7 @@ int runTest(const Arguments &args)
     return salvage->isDamaged() ? 1 : 0;
 }
 
-const Registration reg { { "test", "test [--json] ARCHIVE",
-    runTest } };
+const Registration reg { { "test", "test [--json] ARCHIVE", runTest } };
 
 } // namespace
 

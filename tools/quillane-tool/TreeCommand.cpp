@@ -28,10 +28,12 @@ void addDates(nlohmann::ordered_json &j, const core::NUTreeObject &node, const s
     if (node.isMirrorFile() && !node.isInsideDiskImage())
         attributes = platform::fileAttributes(std::filesystem::path(mirror) / node.pathName());
     const auto number = [&](std::int64_t platform::FileAttributes::*field) {
-        return attributes ? nlohmann::ordered_json((*attributes).*field) : nlohmann::ordered_json(nullptr);
+        return attributes ? nlohmann::ordered_json((*attributes).*field)
+                          : nlohmann::ordered_json(nullptr);
     };
     const auto iso = [&](std::int64_t platform::FileAttributes::*field) {
-        return attributes ? isoLocalDateTime((*attributes).*field) : nlohmann::ordered_json(nullptr);
+        return attributes ? isoLocalDateTime((*attributes).*field)
+                          : nlohmann::ordered_json(nullptr);
     };
     j["creationDateTime"] = number(&platform::FileAttributes::creationDate);
     j["creationDateISO"] = iso(&platform::FileAttributes::creationDate);
@@ -75,7 +77,9 @@ void printNode(const core::NUTreeObject &node, int depth)
               << node.fileTypeText() << '\t' << node.auxTypeText() << '\t' << node.creationDate()
               << '\t' << node.modificationDate() << '\t' << node.fileSystemTxt() << '\t'
               << node.size() << '\t' << node.access() << '\t'
-              << (node.isDiskImage() ? "image" : node.isInsideDiskImage() ? "inside image" : "");
+              << (node.isDiskImage()                ? "image"
+                         : node.isInsideDiskImage() ? "inside image"
+                                                    : "");
     // A damaged record's row: what is wrong with it, in a column of its own.
     if (node.isDamaged())
         std::cout << "\tDAMAGED: " << node.damage();

@@ -30,11 +30,12 @@ std::vector<Command> sortedCommands()
 
 std::string usageText()
 {
-    std::string text = "usage: quillane-tool [--help | --version] COMMAND [ARGS]\n\n"
-                       "Reads and edits Apple II NuFX (ShrinkIt) archives the way the Quillane\n"
-                       "window does. \"--\" ends a command's options. \"quillane-tool help COMMAND\"\n"
-                       "or \"quillane-tool COMMAND --help\" tells more about one command.\n\n"
-                       "commands:\n";
+    std::string text
+        = "usage: quillane-tool [--help | --version] COMMAND [ARGS]\n\n"
+          "Reads and edits Apple II NuFX (ShrinkIt) archives the way the Quillane\n"
+          "window does. \"--\" ends a command's options. \"quillane-tool help COMMAND\"\n"
+          "or \"quillane-tool COMMAND --help\" tells more about one command.\n\n"
+          "commands:\n";
     for (const Command &c : sortedCommands())
         text += "  " + std::string(c.usage) + '\n';
     return text;

@@ -10,8 +10,8 @@
 #include "document/edit/CopyJobQueue.h"
 
 #include <QFileDialog>
-#include <algorithm>
 #include <QPointer>
+#include <algorithm>
 
 namespace fs = std::filesystem;
 

@@ -123,10 +123,10 @@ QVariant EntryDragMimeData::retrieveData(const QString &mimeType, QMetaType type
                 stagedUrls_ << QUrl::fromLocalFile(QString::fromStdString(file.string()));
                 // File managers copy exactly the files listed: a file's resource fork and
                 // Finder info travel only when its companion is listed beside it.
-                const std::filesystem::path companion
-                    = *staged_ / ("._" + name.toStdString());
+                const std::filesystem::path companion = *staged_ / ("._" + name.toStdString());
                 std::error_code ec;
-                if (std::filesystem::is_regular_file(std::filesystem::symlink_status(companion, ec)))
+                if (std::filesystem::is_regular_file(
+                        std::filesystem::symlink_status(companion, ec)))
                     stagedUrls_ << QUrl::fromLocalFile(QString::fromStdString(companion.string()));
             }
         }

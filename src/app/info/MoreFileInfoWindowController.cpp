@@ -4,9 +4,9 @@
 #include "app/window/EntryColumns.h"
 
 #include "core/convert/TypesConvert.h"
-#include "core/tree/KeptProdosTypes.h"
 #include "core/filetypes/AppleFileType.h"
 #include "core/item/NuFXAttributeBlock.h"
+#include "core/tree/KeptProdosTypes.h"
 #include "document/Log.h"
 #include "platform/FileAttributes.h"
 #include "platform/xattr/ExtendedAttributes.h"
@@ -90,8 +90,8 @@ void MoreFileInfoWindowController::awakeFromNib(const core::AppleFileType *fileT
         document::Log::line("File does not exists:" + error.message());
         return;
     }
-    const auto types = core::exactProdosTypes(pathName_,
-        { attributes->hfsTypeCode, attributes->hfsCreatorCode }, core::kFileSysProDOS);
+    const auto types = core::exactProdosTypes(
+        pathName_, { attributes->hfsTypeCode, attributes->hfsCreatorCode }, core::kFileSysProDOS);
     std::optional<std::string> description;
     if (fileTypes)
         description = fileTypes->descriptionForFileType(

@@ -66,7 +66,8 @@ void installBar(NUWindowController &window)
     auto *row = new QHBoxLayout(bar);
     row->setContentsMargins(8, 4, 8, 4);
     auto *icon = new QLabel(bar);
-    icon->setPixmap(QApplication::style()->standardIcon(QStyle::SP_MessageBoxWarning).pixmap(20, 20));
+    icon->setPixmap(
+        QApplication::style()->standardIcon(QStyle::SP_MessageBoxWarning).pixmap(20, 20));
     row->addWidget(icon);
     auto *text = new QLabel(QString::fromStdString(damage->summary()), bar);
     text->setObjectName(QStringLiteral("damagedArchiveText"));
@@ -109,9 +110,9 @@ bool DamagedArchive::saveIntactRecords(NUWindowController &window, const QString
 void DamagedArchive::saveIntactRecordsAs(NUWindowController &window)
 {
     const auto original = window.archivePath();
-    const QString suggested = QString::fromStdString(
-        (original.parent_path() / (original.stem().string() + " (intact)" + original.extension().string()))
-            .string());
+    const QString suggested = QString::fromStdString((original.parent_path()
+        / (original.stem().string() + " (intact)" + original.extension().string()))
+                                                         .string());
     const QString target = saveLocation()(&window, suggested);
     if (!target.isEmpty())
         saveIntactRecords(window, target);
@@ -125,7 +126,8 @@ QString DamagedArchive::infoText(const document::DamagedEntry &entry)
         text += QStringLiteral("\n\nIts data still expands, but does not match its check: it can "
                                "be extracted as \u201C%1%2\u201D to see what is left of it. It is "
                                "never saved as if it were intact.")
-                    .arg(QString::fromStdString(std::filesystem::path(entry.pathName).filename().string()),
+                    .arg(QString::fromStdString(
+                             std::filesystem::path(entry.pathName).filename().string()),
                         QString::fromUtf8(document::kDamagedSuffix));
     else
         text += QStringLiteral("\n\nNothing of it can be read.");
@@ -137,11 +139,13 @@ void DamagedArchive::showInfo(NUWindowController &window, const document::Damage
     QMessageBox box(&window);
     box.setIcon(QMessageBox::Warning);
     box.setWindowTitle(QStringLiteral("%1 More Info").arg(QString::fromStdString(entry.name)));
-    box.setText(QStringLiteral("\u201C%1\u201D is damaged").arg(QString::fromStdString(entry.name)));
+    box.setText(
+        QStringLiteral("\u201C%1\u201D is damaged").arg(QString::fromStdString(entry.name)));
     box.setInformativeText(infoText(entry));
     QPushButton *extract = nullptr;
     if (entry.damagedDataReadable)
-        extract = box.addButton(QStringLiteral("Extract Damaged Data\u2026"), QMessageBox::ActionRole);
+        extract
+            = box.addButton(QStringLiteral("Extract Damaged Data\u2026"), QMessageBox::ActionRole);
     box.addButton(QMessageBox::Ok);
     box.exec();
     if (extract && box.clickedButton() == extract) {

@@ -39,7 +39,7 @@ public:
             return false;
         };
         const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-        struct stat info {};
+        struct stat info { };
         if (fd < 0 || ::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
             const int code = fd < 0 ? errno : EINVAL;
             if (fd >= 0)
@@ -85,8 +85,8 @@ void put32(std::vector<std::uint8_t> &out, std::size_t at, std::uint32_t value)
 
 // A fresh master header for count records making an archive of totalLength bytes, with the
 // dates of the damaged archive's own master header when that is intact.
-std::vector<std::uint8_t> masterHeader(const reader::RecordScan &scan, std::uint32_t count,
-    std::uint64_t totalLength)
+std::vector<std::uint8_t> masterHeader(
+    const reader::RecordScan &scan, std::uint32_t count, std::uint64_t totalLength)
 {
     std::vector<std::uint8_t> header(reader::kNufxMasterHeaderSize, 0);
     std::copy(kMasterID.begin(), kMasterID.end(), header.begin());
@@ -128,7 +128,8 @@ bool writeArchive(int fd, const reader::RecordScan &scan, std::span<const std::u
     if (!writeAll(fd, masterHeader(scan, std::uint32_t(records.size()), total)))
         return false;
     for (const auto *record : records) {
-        if (!writeAll(fd, file.subspan(std::size_t(record->offset), std::size_t(record->available))))
+        if (!writeAll(
+                fd, file.subspan(std::size_t(record->offset), std::size_t(record->available))))
             return false;
         // A record cut off in a comment's or filename's room only: the rest of the room is
         // empty text (its forks are all there, see forksAreWhole).
@@ -337,10 +338,11 @@ std::unique_ptr<ArchiveSalvage> ArchiveSalvage::open(const fs::path &path, Error
         salvage->archiveProblems_.push_back("the master header is damaged");
     // NufxLib reads only the first of archives joined into one file. Members of a Binary II
     // file, each behind its own 128-byte header, are not joined but wrapped.
-    const auto joined = std::count_if(scan.masterHeaders.begin() + (scan.masterHeaders.empty() ? 0 : 1),
-        scan.masterHeaders.end(), [&](const reader::ScannedMasterHeader &master) {
-            return !isBinaryIIMember(file.bytes(), master.offset);
-        });
+    const auto joined
+        = std::count_if(scan.masterHeaders.begin() + (scan.masterHeaders.empty() ? 0 : 1),
+            scan.masterHeaders.end(), [&](const reader::ScannedMasterHeader &master) {
+                return !isBinaryIIMember(file.bytes(), master.offset);
+            });
     if (joined > 0) {
         const auto second = std::find_if(scan.masterHeaders.begin() + 1, scan.masterHeaders.end(),
             [&](const auto &master) { return !isBinaryIIMember(file.bytes(), master.offset); });
@@ -359,11 +361,13 @@ std::unique_ptr<ArchiveSalvage> ArchiveSalvage::open(const fs::path &path, Error
         Found f;
         f.record.offset = record.offset;
         f.record.length = record.available;
-        f.record.name = record.rawName.empty() ? atByte(record.offset) : printableName(record.rawName);
+        f.record.name
+            = record.rawName.empty() ? atByte(record.offset) : printableName(record.rawName);
         if (!record.cutOff() || forksAreWhole(record))
             f.scanned = &record;
         else
-            f.record.reason = "cut off " + groupedNumber(record.available) + " bytes into the record";
+            f.record.reason
+                = "cut off " + groupedNumber(record.available) + " bytes into the record";
         if (record.cutOff() && f.scanned)
             cutText.push_back(record.offset);
         found.push_back(std::move(f));
@@ -372,7 +376,8 @@ std::unique_ptr<ArchiveSalvage> ArchiveSalvage::open(const fs::path &path, Error
         Found f;
         f.record.offset = stretch.offset;
         f.record.length = stretch.length;
-        f.record.name = stretch.rawName.empty() ? atByte(stretch.offset) : printableName(stretch.rawName);
+        f.record.name
+            = stretch.rawName.empty() ? atByte(stretch.offset) : printableName(stretch.rawName);
         using Kind = reader::DamagedStretch::Kind;
         switch (stretch.kind) {
         case Kind::HeaderCutOff:
@@ -383,7 +388,8 @@ std::unique_ptr<ArchiveSalvage> ArchiveSalvage::open(const fs::path &path, Error
             break;
         case Kind::NoHeader:
             f.record.name = "unreadable data at byte " + groupedNumber(stretch.offset);
-            f.record.reason = groupedNumber(stretch.length) + " bytes without a readable record header";
+            f.record.reason
+                = groupedNumber(stretch.length) + " bytes without a readable record header";
             break;
         }
         found.push_back(std::move(f));
@@ -397,7 +403,8 @@ std::unique_ptr<ArchiveSalvage> ArchiveSalvage::open(const fs::path &path, Error
     if (!salvage->copy_->make()) {
         setError(error,
             { kCocoaErrorDomain, kFileWriteUnknownError,
-                "The damaged archive \u201C" + path.filename().string() + "\u201D could not be read.",
+                "The damaged archive \u201C" + path.filename().string()
+                    + "\u201D could not be read.",
                 "No temporary copy could be made: " + std::string(std::strerror(errno)), {},
                 { "OK" } });
         return nullptr;
@@ -496,7 +503,8 @@ std::unique_ptr<ArchiveSalvage> ArchiveSalvage::open(const fs::path &path, Error
     if (salvage->expectedCount_ > salvage->records_.size()) {
         const std::uint64_t missing = salvage->expectedCount_ - salvage->records_.size();
         salvage->archiveProblems_.push_back(groupedNumber(missing)
-            + (missing == 1 ? " record that the master header counts was" : " records that the master header counts were")
+            + (missing == 1 ? " record that the master header counts was"
+                            : " records that the master header counts were")
             + " not found");
     }
     return salvage;
@@ -536,14 +544,15 @@ bool ArchiveSalvage::writeIntactRecords(const fs::path &out, Error *error) const
     auto failure = [&](const std::string &why) {
         setError(error,
             { kCocoaErrorDomain, kFileWriteUnknownError,
-                "The intact records could not be saved as \u201C" + out.filename().string() + "\u201D.",
+                "The intact records could not be saved as \u201C" + out.filename().string()
+                    + "\u201D.",
                 why, {}, { "OK" } });
         return false;
     };
     if (intactCount() == 0)
         return failure("No record of the damaged archive could be read.");
     // The copy NufxLib read holds exactly the records its test passed, and their bytes.
-    struct stat info {};
+    struct stat info { };
     if (::fstat(copy_->fd, &info) != 0)
         return failure(std::strerror(errno));
     std::vector<std::uint8_t> bytes(std::size_t(info.st_size));
@@ -556,11 +565,13 @@ bool ArchiveSalvage::writeIntactRecords(const fs::path &out, Error *error) const
     for (const SalvageRecord &record : records_) {
         if (!record.itemIndex)
             continue;
-        const auto scanned = reader::recordHeaderAt(reader::ByteView(std::span<const std::uint8_t>(bytes)), at);
+        const auto scanned
+            = reader::recordHeaderAt(reader::ByteView(std::span<const std::uint8_t>(bytes)), at);
         if (!scanned || at + scanned->length > bytes.size())
             return failure("The temporary copy is not as it was written.");
         if (record.intact) {
-            result.insert(result.end(), bytes.begin() + long(at), bytes.begin() + long(at + scanned->length));
+            result.insert(
+                result.end(), bytes.begin() + long(at), bytes.begin() + long(at + scanned->length));
             ++kept;
         }
         at += scanned->length;

@@ -21,12 +21,15 @@ constexpr std::uint32_t kTrackBytes = kSectorsPerTrack * 256;
 DiskDevice::DiskDevice(std::span<const std::uint8_t> bytes, SectorOrder order)
     : bytes_(bytes)
     , order_(order)
-    , blockCount_(static_cast<std::uint32_t>(std::min<std::uint64_t>(bytes.size() / 512, 0xFFFFFFFF)))
-    , trackCount_(static_cast<std::uint32_t>(std::min<std::uint64_t>(bytes.size() / kTrackBytes, 0xFFFFFFFF)))
+    , blockCount_(
+          static_cast<std::uint32_t>(std::min<std::uint64_t>(bytes.size() / 512, 0xFFFFFFFF)))
+    , trackCount_(static_cast<std::uint32_t>(
+          std::min<std::uint64_t>(bytes.size() / kTrackBytes, 0xFFFFFFFF)))
 {
 }
 
-bool DiskDevice::sectorOffset(std::uint32_t track, std::uint32_t sector, std::uint64_t &offset) const
+bool DiskDevice::sectorOffset(
+    std::uint32_t track, std::uint32_t sector, std::uint64_t &offset) const
 {
     if (sector >= kSectorsPerTrack || track >= trackCount_)
         return false;

@@ -90,7 +90,8 @@ std::optional<DiskImageLayout> DiskImage::layoutForFileName(
     return twoImgLayout(bytes);
 }
 
-std::optional<DiskImage> DiskImage::open(std::vector<std::uint8_t> bytes, const DiskImageLayout &layout)
+std::optional<DiskImage> DiskImage::open(
+    std::vector<std::uint8_t> bytes, const DiskImageLayout &layout)
 {
     if (layout.offset > bytes.size() || layout.length > bytes.size() - layout.offset)
         return std::nullopt;
@@ -128,7 +129,8 @@ DiskDevice DiskImage::device() const
     return DiskDevice(std::span<const std::uint8_t>(bytes_.data() + offset_, length_), order_);
 }
 
-std::vector<std::uint8_t> DiskImage::readFork(std::size_t entry, DiskFork fork, std::string *problem) const
+std::vector<std::uint8_t> DiskImage::readFork(
+    std::size_t entry, DiskFork fork, std::string *problem) const
 {
     if (entry >= listing_.entries.size() || listing_.entries[entry].isDirectory)
         return {};

@@ -38,7 +38,8 @@ public:
     // Whether a name and size can be an image (cheap: no bytes read; .2mg is checked on reading).
     static bool mayBeImageFile(std::string_view name, std::uint64_t size);
 
-    static std::optional<DiskImage> open(std::vector<std::uint8_t> bytes, const DiskImageLayout &layout);
+    static std::optional<DiskImage> open(
+        std::vector<std::uint8_t> bytes, const DiskImageLayout &layout);
 
     DiskImage(const DiskImage &) = delete;
     DiskImage &operator=(const DiskImage &) = delete;

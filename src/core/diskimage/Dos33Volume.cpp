@@ -217,7 +217,8 @@ std::vector<std::uint8_t> converted(std::vector<std::uint8_t> raw, std::uint8_t 
             *problem = "its length word says " + std::to_string(length) + " bytes, the disk holds "
                 + std::to_string(available);
         const std::size_t keep = std::min(length, available);
-        return std::vector<std::uint8_t>(raw.begin() + static_cast<std::ptrdiff_t>(std::min(header, raw.size())),
+        return std::vector<std::uint8_t>(
+            raw.begin() + static_cast<std::ptrdiff_t>(std::min(header, raw.size())),
             raw.begin() + static_cast<std::ptrdiff_t>(std::min(header, raw.size()) + keep));
     };
     switch (dosType) {
@@ -302,7 +303,8 @@ DiskListing Dos33Volume::list(const DiskDevice &device)
             entry.auxType = types.auxType;
             std::string problem;
             bool holes = false;
-            auto raw = rawSectors(device, *g, entry.dosListTrack, entry.dosListSector, holes, &problem);
+            auto raw
+                = rawSectors(device, *g, entry.dosListTrack, entry.dosListSector, holes, &problem);
             std::uint16_t load = 0;
             const auto data = converted(std::move(raw), entry.dosType, holes, &load, &problem);
             if (entry.dosType == kDosBinary)

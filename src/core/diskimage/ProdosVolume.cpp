@@ -101,8 +101,8 @@ private:
                 return;
             }
             if (visited_[block]) {
-                listing_.problems.push_back(where + " runs into block " + std::to_string(block)
-                    + " a second time");
+                listing_.problems.push_back(
+                    where + " runs into block " + std::to_string(block) + " a second time");
                 return;
             }
             visited_[block] = true;
@@ -113,7 +113,8 @@ private:
             unsigned index = 0;
             if (first) {
                 const std::uint8_t kind = data[4] >> 4;
-                const bool isHeader = parent < 0 ? kind == kVolumeHeader : kind == kSubdirectoryHeader;
+                const bool isHeader
+                    = parent < 0 ? kind == kVolumeHeader : kind == kSubdirectoryHeader;
                 if (!isHeader || !validHeaderGeometry(data)) {
                     listing_.problems.push_back(where + " has no valid directory header");
                     return;
@@ -147,7 +148,8 @@ private:
         }
         DiskEntry entry;
         entry.parent = parent;
-        entry.name = nameText(e + 1, nameLength, static_cast<std::uint16_t>(e[0x1C] | (e[0x1D] << 8)));
+        entry.name
+            = nameText(e + 1, nameLength, static_cast<std::uint16_t>(e[0x1C] | (e[0x1D] << 8)));
         entry.storageType = storage;
         entry.fileType = e[0x10];
         const std::uint16_t key = le16(e + 0x11);
@@ -157,7 +159,8 @@ private:
         entry.access = e[0x1E];
         entry.auxType = le16(e + 0x1F);
         entry.modificationDate = prodosDateTime(le16(e + 0x21), le16(e + 0x23));
-        const std::string path = where == "the volume directory" ? entry.name : where + "/" + entry.name;
+        const std::string path
+            = where == "the volume directory" ? entry.name : where + "/" + entry.name;
         switch (storage) {
         case 1:
         case 2:
@@ -172,8 +175,8 @@ private:
             entry.isDirectory = true;
             break;
         default:
-            listing_.problems.push_back(path + " has storage type " + std::to_string(storage)
-                + ", which is not read");
+            listing_.problems.push_back(
+                path + " has storage type " + std::to_string(storage) + ", which is not read");
             break;
         }
         listing_.entries.push_back(std::move(entry));
@@ -234,8 +237,8 @@ private:
         if (before == owner || crossLinks_ >= kMaxCrossLinks)
             return;
         ++crossLinks_;
-        listing_.problems.push_back(path + " shares block " + std::to_string(block) + " with "
-            + ownerName(before));
+        listing_.problems.push_back(
+            path + " shares block " + std::to_string(block) + " with " + ownerName(before));
     }
 
     void claimFork(const ProdosForkPlace &place, int owner, const std::string &path)
@@ -360,7 +363,8 @@ std::vector<std::uint8_t> ProdosVolume::readFork(
     // A sparse file may say it is longer than the disk; its holes are zeros, but we never
     // hand out more than the image could hold.
     if (eof > device.byteCount()) {
-        note(problem, "it says it is " + std::to_string(eof) + " bytes long, more than the disk holds");
+        note(problem,
+            "it says it is " + std::to_string(eof) + " bytes long, more than the disk holds");
         eof = static_cast<std::uint32_t>(device.byteCount());
     }
     std::vector<std::uint8_t> out(eof, 0);
@@ -379,7 +383,8 @@ std::vector<std::uint8_t> ProdosVolume::readFork(
     };
     auto readIndex = [&](std::uint32_t block, DiskBlock &index) {
         if (!device.readBlock(block, index)) {
-            note(problem, "index block " + std::to_string(block) + " lies past the end of the image");
+            note(problem,
+                "index block " + std::to_string(block) + " lies past the end of the image");
             return false;
         }
         return true;
@@ -401,7 +406,8 @@ std::vector<std::uint8_t> ProdosVolume::readFork(
     if (!readIndex(place.keyBlock, master))
         return out;
     for (std::uint32_t m = 0; m < 128 && m * 256 < blocks; ++m) {
-        const std::uint32_t indexBlock = static_cast<std::uint32_t>(master[m] | (master[m + 256] << 8));
+        const std::uint32_t indexBlock
+            = static_cast<std::uint32_t>(master[m] | (master[m + 256] << 8));
         if (indexBlock == 0)
             continue; // 256 blocks of zeros
         if (!readIndex(indexBlock, index))

@@ -84,7 +84,8 @@ bool macRomanHas(char32_t c)
 std::optional<char32_t> compose(char32_t base, char32_t mark)
 {
     const auto found = std::lower_bound(std::begin(kCompositions), std::end(kCompositions),
-        std::pair { base, mark }, [](const Composition &entry, const std::pair<char32_t, char32_t> &key) {
+        std::pair { base, mark },
+        [](const Composition &entry, const std::pair<char32_t, char32_t> &key) {
             return std::pair { entry.base, entry.mark } < key;
         });
     if (found != std::end(kCompositions) && found->base == base && found->mark == mark)
@@ -158,8 +159,8 @@ StoredName storedNameForRecordName(std::string_view utf8, char separator)
     std::size_t start = 0;
     for (;;) {
         const auto end = rest.find(separator, start);
-        const auto component
-            = rest.substr(start, end == std::string_view::npos ? std::string_view::npos : end - start);
+        const auto component = rest.substr(
+            start, end == std::string_view::npos ? std::string_view::npos : end - start);
         // Empty components between separators are kept: NufxLib writes them back as they are.
         if (!component.empty())
             result.name += storedNameForComponent(component).name;

@@ -49,7 +49,8 @@ std::optional<ProdosTypes> keptProdosTypes(const std::filesystem::path &file, Hf
     return ProdosTypes { get32(*bytes, 8), get32(*bytes, 12) };
 }
 
-std::optional<ProdosTypes> exactProdosTypes(const std::filesystem::path &file, std::uint16_t fileSysID)
+std::optional<ProdosTypes> exactProdosTypes(
+    const std::filesystem::path &file, std::uint16_t fileSysID)
 {
     const auto attributes = platform::fileAttributes(file);
     if (!attributes)
@@ -68,12 +69,14 @@ ProdosTypes exactProdosTypes(
     return TypesConvert::osxFileAttributes(codes, fileSysID);
 }
 
-bool setExactProdosTypes(const std::filesystem::path &file, ProdosTypes types, std::uint16_t fileSysID)
+bool setExactProdosTypes(
+    const std::filesystem::path &file, ProdosTypes types, std::uint16_t fileSysID)
 {
     auto attributes = platform::fileAttributes(file);
     if (!attributes)
         return false;
-    const HfsCodes codes = TypesConvert::hfsCodesForFileType(types.fileType, types.auxType, fileSysID);
+    const HfsCodes codes
+        = TypesConvert::hfsCodesForFileType(types.fileType, types.auxType, fileSysID);
     attributes->hfsTypeCode = codes.typeCode;
     attributes->hfsCreatorCode = codes.creatorCode;
     if (!platform::setFileAttributes(file, *attributes))

@@ -41,7 +41,7 @@ ProdosTypes exactProdosTypes(const std::filesystem::path &file, HfsCodes codes,
 // The one way to write them: sets the codes for the types and keeps the exact types beside
 // them where the codes cannot hold them (removing kept types that no longer apply). The
 // file's other attributes (dates, Finder flags) stay.
-bool setExactProdosTypes(const std::filesystem::path &file, ProdosTypes types,
-    std::uint16_t fileSysID = kFileSysProDOS);
+bool setExactProdosTypes(
+    const std::filesystem::path &file, ProdosTypes types, std::uint16_t fileSysID = kFileSysProDOS);
 
 } // namespace quillane::core

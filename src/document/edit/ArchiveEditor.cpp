@@ -751,12 +751,12 @@ std::vector<std::string> ArchiveEditor::extractNodes(
     std::vector<std::string> names;
     for (auto *node : nodes) {
         // A file selected together with its folder is written once, inside the folder.
-        const bool insideAnother = std::any_of(nodes.begin(), nodes.end(),
-            [&](const core::NUTreeObject *other) {
-                const std::string &folder = other->pathName(); // a folder's ends in "/"
-                return other != node && other->hasChildrenList() && !folder.empty()
-                    && node->pathName().compare(0, folder.size(), folder) == 0;
-            });
+        const bool insideAnother
+            = std::any_of(nodes.begin(), nodes.end(), [&](const core::NUTreeObject *other) {
+                  const std::string &folder = other->pathName(); // a folder's ends in "/"
+                  return other != node && other->hasChildrenList() && !folder.empty()
+                      && node->pathName().compare(0, folder.size(), folder) == 0;
+              });
         if (insideAnother)
             continue;
         copyItemAtNode(*node, destFolder);

@@ -79,8 +79,7 @@ bool applyAttributeValues(const std::filesystem::path &file, const FileAttribute
     if (before.fileType != after.fileType || before.auxType != after.auxType) {
         if (!platform::fileAttributes(file))
             return false;
-        ok = core::setExactProdosTypes(
-            file, { after.fileType, after.auxType }, kEditorFileSystem);
+        ok = core::setExactProdosTypes(file, { after.fileType, after.auxType }, kEditorFileSystem);
     }
     auto block = attributeBlockOrDefault(file);
     setBlockAccess(block, after.access & kEditableAccessMask);

@@ -88,8 +88,8 @@ bool MirrorStep::keep(const fs::path &path, bool take)
     if (entryExists(place)) {
         const fs::path held = holdingPath();
         Error error;
-        const bool done
-            = take ? platform::moveItem(place, held, &error) : platform::copyItem(place, held, &error);
+        const bool done = take ? platform::moveItem(place, held, &error)
+                               : platform::copyItem(place, held, &error);
         if (!done) {
             logLine("Error: " + relative + " could not be kept for Undo: " + error.message());
             return false;
@@ -158,8 +158,8 @@ std::unique_ptr<MirrorStep> EditHistory::begin(std::string name)
 {
     const auto folder = holding();
     if (!folder) {
-        logLine("Error: no holding folder for Undo could be made; \"" + name
-            + "\" cannot be undone");
+        logLine(
+            "Error: no holding folder for Undo could be made; \"" + name + "\" cannot be undone");
         return nullptr;
     }
     return std::make_unique<MirrorStep>(std::move(name), mirror_, *folder);

@@ -37,9 +37,8 @@ template<typename Call> std::optional<std::vector<char>> readSized(Call call)
 bool keepArchiveFileAttributes(
     const std::filesystem::path &archive, const std::filesystem::path &replacement)
 {
-    const auto names = readSized([&](char *buffer, std::size_t size) {
-        return ::listxattr(archive.c_str(), buffer, size);
-    });
+    const auto names = readSized(
+        [&](char *buffer, std::size_t size) { return ::listxattr(archive.c_str(), buffer, size); });
     if (!names)
         return errno == ENOTSUP || errno == ENOENT;
     bool all = true;

@@ -13,8 +13,8 @@ std::optional<std::string> recordLimitProblem(const core::PackrillArchiveItem &i
     const auto stored = core::utf8ToMacRoman(item.storedName.value_or(item.fileName));
     if (stored && stored->size() > kLongestStoredName)
         return "its name in the archive would be " + std::to_string(stored->size())
-            + " bytes long; a NuFX record name can be at most "
-            + std::to_string(kLongestStoredName) + " bytes";
+            + " bytes long; a NuFX record name can be at most " + std::to_string(kLongestStoredName)
+            + " bytes";
     if (item.optionListSize > kLongestOptionList || item.optionListData.size() > kLongestOptionList)
         return "its option list of " + std::to_string(item.optionListSize)
             + " bytes is longer than a record can hold (" + std::to_string(kLongestOptionList)

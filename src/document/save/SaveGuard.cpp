@@ -121,7 +121,8 @@ std::size_t removeStaleWorkFiles(const std::filesystem::path &archive)
     if (lock < 0)
         return 0;
     // Held, a save is running and its work files are not stale; while we hold it, none starts.
-    const std::size_t removed = ::flock(lock, LOCK_EX | LOCK_NB) == 0 ? removeWorkFiles(archive) : 0;
+    const std::size_t removed
+        = ::flock(lock, LOCK_EX | LOCK_NB) == 0 ? removeWorkFiles(archive) : 0;
     ::close(lock);
     return removed;
 }

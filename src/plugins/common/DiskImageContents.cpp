@@ -22,7 +22,8 @@ std::optional<std::vector<DiskImageRow>> diskImageContents(
     const reader::PackrillArchive &archive, const reader::PackrillArchiveItem &item)
 {
     const reader::ThreadDescriptor &thread = item.dataDescriptor;
-    const std::string name = lastComponent(item.fileName.value_or(std::string {}), item.file_sys_info);
+    const std::string name
+        = lastComponent(item.fileName.value_or(std::string {}), item.file_sys_info);
     if (!item.isDisk && !core::DiskImage::mayBeImageFile(name, thread.uncompressedSize))
         return std::nullopt;
     const std::uint32_t size = thread.uncompressedSize;
@@ -39,7 +40,8 @@ std::optional<std::vector<DiskImageRow>> diskImageContents(
         return std::nullopt;
     std::optional<core::DiskImage> image;
     if (item.isDisk) {
-        image = core::DiskImage::open(std::move(*bytes), core::DiskImage::layoutForDiskRecord(size));
+        image
+            = core::DiskImage::open(std::move(*bytes), core::DiskImage::layoutForDiskRecord(size));
     } else if (auto layout = core::DiskImage::layoutForFileName(name, *bytes)) {
         image = core::DiskImage::open(std::move(*bytes), *layout);
     }

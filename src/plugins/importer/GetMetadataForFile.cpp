@@ -29,8 +29,9 @@ std::optional<ItemMetadata> readItemMetadata(const std::filesystem::path &path)
                 if (row.isDirectory)
                     continue;
                 metadata.names.push_back(row.components.back());
-                metadata.modificationDates.push_back(
-                    row.modificationDate ? reader::formatDate(*row.modificationDate) : std::string {});
+                metadata.modificationDates.push_back(row.modificationDate
+                        ? reader::formatDate(*row.modificationDate)
+                        : std::string {});
             }
         }
     }

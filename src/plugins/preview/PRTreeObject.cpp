@@ -147,8 +147,8 @@ void PRTreeObject::sortChildrenDeeply()
     keys.reserve(list.size());
     for (std::size_t i = 0; i < list.size(); ++i)
         keys.emplace_back(reader::caseInsensitiveSortKey(child(i)->pathName_), i);
-    std::stable_sort(keys.begin(), keys.end(),
-        [](const auto &a, const auto &b) { return a.first < b.first; });
+    std::stable_sort(
+        keys.begin(), keys.end(), [](const auto &a, const auto &b) { return a.first < b.first; });
     std::vector<std::unique_ptr<core::BaseTreeObject>> sorted;
     sorted.reserve(list.size());
     for (const auto &[key, index] : keys)

@@ -48,7 +48,8 @@ void attachDiskImage(PRTreeObject &image, const std::vector<DiskImageRow> &rows)
     }
 }
 
-PRTreeObject *findByPath(const std::vector<std::unique_ptr<PRTreeObject>> &roots, const std::string &path)
+PRTreeObject *findByPath(
+    const std::vector<std::unique_ptr<PRTreeObject>> &roots, const std::string &path)
 {
     std::function<PRTreeObject *(PRTreeObject &)> walk = [&](PRTreeObject &node) -> PRTreeObject * {
         if (node.pathName() == path)

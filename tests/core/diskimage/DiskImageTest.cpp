@@ -62,7 +62,8 @@ struct SampleVolume {
         builder.addFile(0, { "BIG.TREE", 0x06, 0x2000, 0xC3, tree, {}, false, 0xF24C, 0x0D2D });
         builder.addFile(games, { "FORKED", 0xB3, 0xDB07, 0xE3, data, resource });
         builder.addFile(deep, { "HOLES", 0x04, 0x0000, 0x21, sparse, {}, true });
-        builder.addFile(deep, { "README", 0x04, 0x0000, 0xC3, { 'H', 'i', 0x0D }, {}, false, 0, 0, 0xFE00 });
+        builder.addFile(
+            deep, { "README", 0x04, 0x0000, 0xC3, { 'H', 'i', 0x0D }, {}, false, 0, 0, 0xFE00 });
         builder.addFile(0, { "EMPTY", 0x04, 0, 0xC3, {} });
         image = builder.build();
     }
@@ -81,8 +82,9 @@ TEST(ProdosVolumeTest, ListsFoldersAndFilesWithTheirAttributes)
     EXPECT_EQ(listing.totalBlocks, 1600u);
     EXPECT_TRUE(listing.problems.empty()) << listing.problems.front();
     const auto paths = byPath(listing);
-    const std::vector<std::string> expected = { "BIG.TREE", "EMPTY", "GAMES", "GAMES/ARCADE",
-        "GAMES/ARCADE/DEEP", "GAMES/ARCADE/DEEP/HOLES", "GAMES/ARCADE/DEEP/readme", "GAMES/FORKED" };
+    const std::vector<std::string> expected
+        = { "BIG.TREE", "EMPTY", "GAMES", "GAMES/ARCADE", "GAMES/ARCADE/DEEP",
+              "GAMES/ARCADE/DEEP/HOLES", "GAMES/ARCADE/DEEP/readme", "GAMES/FORKED" };
     std::vector<std::string> got;
     for (const auto &[path, index] : paths)
         got.push_back(path);
@@ -154,7 +156,8 @@ TEST(ProdosVolumeTest, ReadsADosOrderImageOfAProdosDisk)
     static constexpr unsigned kHalf[16] = { 0, 14, 13, 12, 11, 10, 9, 8, 7, 6, 5, 4, 3, 2, 1, 15 };
     for (std::size_t t = 0; t < 35; ++t)
         for (unsigned s = 0; s < 16; ++s)
-            std::copy_n(prodosOrder.begin() + static_cast<std::ptrdiff_t>(t * 4096 + kHalf[s] * 256), 256,
+            std::copy_n(
+                prodosOrder.begin() + static_cast<std::ptrdiff_t>(t * 4096 + kHalf[s] * 256), 256,
                 dosOrder.begin() + static_cast<std::ptrdiff_t>((t * 16 + s) * 256));
     for (const char *name : { "floppy.do", "FLOPPY.DSK", "floppy.po" }) {
         const auto &bytesFor = std::string(name).ends_with(".po") ? prodosOrder : dosOrder;
@@ -174,10 +177,18 @@ TEST(DiskImageTest, NamesAndSizesThatHoldImages)
         std::uint64_t size;
         bool image;
     } cases[] = {
-        { "a.po", 143360, true }, { "A.PO", 819200, true }, { "a.hdv", 32 * 1024 * 1024 - 512, true },
-        { "a.po", 143361, false }, { "a.po", 512, false }, { "a.do", 143360, true },
-        { "a.dsk", 143360, true }, { "a.dsk", 819200, false }, { "a.do", 140000, false },
-        { "a.txt", 143360, false }, { "po", 143360, false }, { "a.hdv", 33554432, false },
+        { "a.po", 143360, true },
+        { "A.PO", 819200, true },
+        { "a.hdv", 32 * 1024 * 1024 - 512, true },
+        { "a.po", 143361, false },
+        { "a.po", 512, false },
+        { "a.do", 143360, true },
+        { "a.dsk", 143360, true },
+        { "a.dsk", 819200, false },
+        { "a.do", 140000, false },
+        { "a.txt", 143360, false },
+        { "po", 143360, false },
+        { "a.hdv", 33554432, false },
     };
     for (const auto &c : cases)
         EXPECT_EQ(DiskImage::mayBeImageFile(c.name, c.size), c.image) << c.name << " " << c.size;
@@ -213,7 +224,8 @@ TEST(DiskImageTest, TwoImgHeaderSaysWhereTheDataIs)
 namespace {
 
 struct SampleDosDisk {
-    std::vector<std::uint8_t> program = { 0x0B, 0x08, 0x0A, 0x00, 0xBA, 0x22, 0x48, 0x49, 0x22, 0x00, 0x00, 0x00 };
+    std::vector<std::uint8_t> program
+        = { 0x0B, 0x08, 0x0A, 0x00, 0xBA, 0x22, 0x48, 0x49, 0x22, 0x00, 0x00, 0x00 };
     std::vector<std::uint8_t> binary = pattern(700, 4);
     std::vector<std::uint8_t> text;
     std::vector<std::uint8_t> image;
@@ -306,9 +318,24 @@ TEST(DiskDamageTest, DamagedVolumesListWhatCanBeReadAndSayWhy)
         std::string problem;
     };
     const Case cases[] = {
-        { "directory loop", [](auto &b) { b[3 * 512 + 2] = 2; b[3 * 512 + 3] = 0; }, "a second time" },
-        { "next block past the end", [](auto &b) { b[2 * 512 + 2] = 0xFF; b[2 * 512 + 3] = 0x7F; }, "past the end" },
-        { "total blocks larger than the image", [](auto &b) { b[2 * 512 + 0x29] = 0xFF; b[2 * 512 + 0x2A] = 0xFF; }, "the image holds" },
+        { "directory loop",
+            [](auto &b) {
+                b[3 * 512 + 2] = 2;
+                b[3 * 512 + 3] = 0;
+            },
+            "a second time" },
+        { "next block past the end",
+            [](auto &b) {
+                b[2 * 512 + 2] = 0xFF;
+                b[2 * 512 + 3] = 0x7F;
+            },
+            "past the end" },
+        { "total blocks larger than the image",
+            [](auto &b) {
+                b[2 * 512 + 0x29] = 0xFF;
+                b[2 * 512 + 0x2A] = 0xFF;
+            },
+            "the image holds" },
         { "malformed entry", [](auto &b) { b[2 * 512 + 4 + 0x27] = 0x05; }, "malformed" },
         { "file count", [](auto &b) { b[2 * 512 + 0x25] = 9; }, "its header says" },
     };
@@ -339,12 +366,15 @@ TEST(DiskDamageTest, DamagedVolumesListWhatCanBeReadAndSayWhy)
     DiskEntry broken;
     broken.dataPlace = { 2, 0xFFF0, 2000 };
     std::string problem;
-    const auto bytes = ProdosVolume::readFork(DiskDevice(sample.image, SectorOrder::ProDOS), broken, DiskFork::Data, &problem);
+    const auto bytes = ProdosVolume::readFork(
+        DiskDevice(sample.image, SectorOrder::ProDOS), broken, DiskFork::Data, &problem);
     EXPECT_EQ(bytes, std::vector<std::uint8_t>(2000, 0));
     EXPECT_NE(problem.find("past the end"), std::string::npos);
     // One that says it is longer than the disk is cut at the disk's size.
     broken.dataPlace = { 3, 7, 0xFFFFFF };
-    EXPECT_LE(ProdosVolume::readFork(DiskDevice(sample.image, SectorOrder::ProDOS), broken, DiskFork::Data).size(),
+    EXPECT_LE(ProdosVolume::readFork(
+                  DiskDevice(sample.image, SectorOrder::ProDOS), broken, DiskFork::Data)
+                  .size(),
         sample.image.size());
 }
 
@@ -363,7 +393,8 @@ TEST(DiskDamageTest, CrossLinkedFilesAreNamed)
     const DiskListing listing = ProdosVolume::list(DiskDevice(bytes, SectorOrder::ProDOS));
     ASSERT_EQ(listing.entries.size(), 2u);
     ASSERT_EQ(listing.problems.size(), 1u);
-    EXPECT_NE(listing.problems[0].find("SECOND shares block"), std::string::npos) << listing.problems[0];
+    EXPECT_NE(listing.problems[0].find("SECOND shares block"), std::string::npos)
+        << listing.problems[0];
     EXPECT_NE(listing.problems[0].find("with FIRST"), std::string::npos) << listing.problems[0];
 }
 
@@ -406,6 +437,7 @@ TEST(DiskImageTest, OtherBytesStayOpaque)
         std::vector<std::uint8_t> bytes(size);
         std::iota(bytes.begin(), bytes.end(), 0);
         EXPECT_FALSE(DiskImage::open(bytes, DiskImage::layoutForDiskRecord(size))) << size;
-        EXPECT_FALSE(DiskImage::open(std::vector<std::uint8_t>(size, 0), DiskImage::layoutForDiskRecord(size)));
+        EXPECT_FALSE(DiskImage::open(
+            std::vector<std::uint8_t>(size, 0), DiskImage::layoutForDiskRecord(size)));
     }
 }

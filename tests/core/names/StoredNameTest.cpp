@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: Apache-2.0
-#include "core/convert/MacRoman.h"
 #include "core/names/StoredName.h"
+#include "core/convert/MacRoman.h"
 
 #include <gtest/gtest.h>
 
@@ -31,8 +31,8 @@ INSTANTIATE_TEST_SUITE_P(Cases, StoredComponentTest,
     ::testing::Values(ComponentCase { "ascii", "PRODOS", "PRODOS" },
         ComponentCase { "mac_roman_kept", "caf\u00E9\u2013\u00DF\u2122.txt",
             "caf\u00E9\u2013\u00DF\u2122.txt" },
-        ComponentCase { "other_script", "caf\u00E9\u2013\u65E5\u672C.txt",
-            "caf\u00E9\u2013__.txt" },
+        ComponentCase {
+            "other_script", "caf\u00E9\u2013\u65E5\u672C.txt", "caf\u00E9\u2013__.txt" },
         ComponentCase { "accent_mac_roman_lacks", "\u015Fi\u0219", "sis" },
         ComponentCase { "decomposed_known", "cafe\u0301", "caf\u00E9" },
         ComponentCase { "decomposed_unknown_falls_to_base", "s\u0327a\u0323", "sa" },
@@ -44,8 +44,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, StoredComponentTest,
         ComponentCase { "emoji", "x\U0001F600y", "x_y" },
         ComponentCase { "lone_mark", "\u0301a", "_a" },
         ComponentCase { "nul", std::string("a\0b", 3), "a_b" },
-        ComponentCase { "bad_utf8", "a\xFF\xC3(b", "a__(b" },
-        ComponentCase { "empty", "", "_" }),
+        ComponentCase { "bad_utf8", "a\xFF\xC3(b", "a__(b" }, ComponentCase { "empty", "", "_" }),
     [](const auto &info) { return std::string(info.param.label); });
 
 struct RecordCase {
@@ -70,8 +69,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, StoredRecordNameTest,
     ::testing::Values(RecordCase { "plain", "GAMES:ZORK", ':', "GAMES:ZORK" },
         RecordCase { "leading_separator", "/USR/BIN", '/', "USR/BIN" },
         RecordCase { "several_leading", "::A:B", ':', "A:B" },
-        RecordCase { "only_separators", ":::", ':', "_" },
-        RecordCase { "empty", "", ':', "_" },
+        RecordCase { "only_separators", ":::", ':', "_" }, RecordCase { "empty", "", ':', "_" },
         RecordCase { "component_mapped", "DOCS:\u65E5.TXT", ':', "DOCS:_.TXT" },
         RecordCase { "empty_component_kept", "A::B", ':', "A::B" },
         RecordCase { "other_separator_in_name", "A/B:C", ':', "A/B:C" }),

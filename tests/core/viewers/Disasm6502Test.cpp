@@ -222,8 +222,8 @@ TEST(Disasm6502, UndefinedOpcodesTakeThe65C02Lengths)
     ASSERT_TRUE(resource.has_value());
     const auto table = nlohmann::json::parse(resource->begin(), resource->end());
     const auto &mnemonics = table.at("Mnemonics");
-    const std::set<unsigned> twoBytes { 0x02, 0x22, 0x42, 0x62, 0x82, 0xC2, 0xE2, 0x44, 0x54,
-        0xD4, 0xF4 };
+    const std::set<unsigned> twoBytes { 0x02, 0x22, 0x42, 0x62, 0x82, 0xC2, 0xE2, 0x44, 0x54, 0xD4,
+        0xF4 };
     const std::set<unsigned> threeBytes { 0x5C, 0xDC, 0xFC };
     const auto line = [](unsigned address, const std::string &bytes, const char *mnemonic) {
         char text[64];

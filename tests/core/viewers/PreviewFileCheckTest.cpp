@@ -33,8 +33,7 @@ TEST(PreviewFileCheck, ReadsTheTypesFromTheHostCodes)
         { 0x70060300, code("pdos"), 0x06, 0x0300 }, // binary at $0300
         { 0x70B3DB07, code("pdos"), 0xB3, 0xDB07 }, // GS/OS application with its aux type
         { code("PSYS"), code("pdos"), 0xFF, 0x0000 }, // the aux type is not in the code
-        { code("PS16"), code("pdos"), 0xB3, 0x0000 },
-        { code("TEXT"), code("pdos"), 0x04, 0x0000 },
+        { code("PS16"), code("pdos"), 0xB3, 0x0000 }, { code("TEXT"), code("pdos"), 0x04, 0x0000 },
         { code("BINA"), code("pdos"), 0x00, 0x0000 },
         { code("B3  "), code("pdos"), 0xB3, 0x0000 }, // the type in two hexadecimal digits
         { code("TEXT"), code("ttxt"), 0x04, 0x0000 }, // a Mac text file

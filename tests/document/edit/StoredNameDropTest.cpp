@@ -51,16 +51,17 @@ TEST(StoredNameDropTest, DroppedNamesAreMappedAndTheArchiveSaves)
         document.setOriginalURL(archive);
         AlwaysReplace delegate;
         ArchiveEditor editor(document, delegate);
-        ASSERT_TRUE(editor.handleDropsFromFinder({ dir / "desk" / "caf\u00E9\u2013\u65E5\u672C.txt",
-                                                     dir / "desk" / "Dossier \u0219",
-                                                     dir / "desk" / "plain" },
+        ASSERT_TRUE(editor.handleDropsFromFinder(
+            { dir / "desk" / "caf\u00E9\u2013\u65E5\u672C.txt", dir / "desk" / "Dossier \u0219",
+                dir / "desk" / "plain" },
             nullptr));
         EXPECT_EQ(namesIn(editor, nullptr),
             (std::vector<std::string> { "Dossier s", "caf\u00E9\u2013__.txt", "plain" }));
         auto *folder = childNamed(editor, nullptr, "Dossier s");
         ASSERT_TRUE(folder);
         EXPECT_EQ(namesIn(editor, folder), (std::vector<std::string> { "s\u00E1.txt" }));
-        EXPECT_EQ(contents(editor.mirrorPathOf(*childNamed(editor, folder, "s\u00E1.txt"))), "two\r");
+        EXPECT_EQ(
+            contents(editor.mirrorPathOf(*childNamed(editor, folder, "s\u00E1.txt"))), "two\r");
         Error error;
         ASSERT_TRUE(document.saveDocument(0, &error)) << error.message();
     }

@@ -88,8 +88,10 @@ MirrorState stateOf(const fs::path &mirror)
             const std::string name(names + at);
             at += static_cast<ssize_t>(name.size()) + 1;
             char value[65536];
-            const ssize_t size = ::lgetxattr(entry.path().c_str(), name.c_str(), value, sizeof value);
-            one.attributes[name] = size >= 0 ? std::string(value, static_cast<std::size_t>(size)) : "?";
+            const ssize_t size
+                = ::lgetxattr(entry.path().c_str(), name.c_str(), value, sizeof value);
+            one.attributes[name]
+                = size >= 0 ? std::string(value, static_cast<std::size_t>(size)) : "?";
         }
         state[entry.path().lexically_relative(mirror).string()] = std::move(one);
     }
@@ -120,7 +122,8 @@ core::NUTreeObject *find(ArchiveEditor &editor, const std::string &path)
     std::size_t start = 0;
     while (start <= path.size()) {
         const auto slash = path.find('/', start);
-        const std::string name = path.substr(start, slash == std::string::npos ? slash : slash - start);
+        const std::string name
+            = path.substr(start, slash == std::string::npos ? slash : slash - start);
         core::NUTreeObject *next = nullptr;
         for (std::size_t i = 0; i < editor.childCount(node); ++i) {
             if (editor.childAt(node, i)->fileName() == name)
@@ -262,11 +265,13 @@ INSTANTIATE_TEST_SUITE_P(EveryEdit, UndoTest,
             } },
         EditCase { "DropReplacingAFile", "Add 1 Item",
             [](Context &c) {
-                ASSERT_TRUE(c.editor.handleDropsFromFinder({ c.desk / "ZORK" }, find(c.editor, "GAMES")));
+                ASSERT_TRUE(
+                    c.editor.handleDropsFromFinder({ c.desk / "ZORK" }, find(c.editor, "GAMES")));
             } },
         EditCase { "MoveInsideTheWindow", "Move",
             [](Context &c) {
-                ASSERT_TRUE(c.editor.handleInternalDrops({ find(c.editor, "GAMES/SUB/DEEP") }, nullptr));
+                ASSERT_TRUE(
+                    c.editor.handleInternalDrops({ find(c.editor, "GAMES/SUB/DEEP") }, nullptr));
             } },
         EditCase { "MoveTwoIntoAFolder", "Move 2 Items",
             [](Context &c) {
@@ -294,7 +299,8 @@ INSTANTIATE_TEST_SUITE_P(EveryEdit, UndoTest,
             } },
         EditCase { "AddDiskImage", "Add Disk Image",
             [](Context &c) {
-                ASSERT_TRUE(c.editor.addDiskImage(c.desk / "disk.po", find(c.editor, "GAMES")).added);
+                ASSERT_TRUE(
+                    c.editor.addDiskImage(c.desk / "disk.po", find(c.editor, "GAMES")).added);
             } },
         EditCase { "EditAttributesOfTwoFiles", "Edit Attributes",
             [](Context &c) {
@@ -329,7 +335,8 @@ TEST(UndoLoopTest, DropMoveEditRemoveUndoRedoSave)
     ASSERT_TRUE(document.readFromURL(archive, &error)) << error.message();
     CountingDelegate delegate;
     ArchiveEditor editor(document, delegate);
-    ASSERT_TRUE(editor.handleDropsFromFinder({ dir / "desk" / "NEW.TXT", dir / "desk" / "FOLDER" }, nullptr));
+    ASSERT_TRUE(editor.handleDropsFromFinder(
+        { dir / "desk" / "NEW.TXT", dir / "desk" / "FOLDER" }, nullptr));
     ASSERT_TRUE(editor.handleInternalDrops({ find(editor, "NEW.TXT") }, find(editor, "GAMES")));
     AttributeChange sys;
     sys.fileType = 0xFF;
@@ -358,7 +365,9 @@ TEST(UndoLoopTest, DropMoveEditRemoveUndoRedoSave)
     EXPECT_EQ(names,
         (std::vector<std::string> { "FOLDER/INSIDE#b30100", "GAMES/NEW.TXT#ff2000",
             "GAMES/ZORK#040000", "PRODOS#ff2000", "PRODOS#ff2000r", "TOOL#b30100" }));
-    const auto bytesOf = [](const std::string &text) { return std::vector<unsigned char>(text.begin(), text.end()); };
+    const auto bytesOf = [](const std::string &text) {
+        return std::vector<unsigned char>(text.begin(), text.end());
+    };
     EXPECT_EQ(extracted->at("GAMES/NEW.TXT#ff2000"), bytesOf("new file"));
     EXPECT_EQ(extracted->at("FOLDER/INSIDE#b30100"), bytesOf("inside"));
     EXPECT_EQ(extracted->at("PRODOS#ff2000r"), (std::vector<unsigned char> { 1, 2, 3, 4, 5 }));

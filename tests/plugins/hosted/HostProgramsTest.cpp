@@ -137,7 +137,8 @@ TEST(MetadataImporter, AnswersForEveryCorpusArchive)
         // The names of files inside disk images come on top of the records' own.
         const bool holdsDisks = archive.filename() == "SIMPLE.DOS.SDK"
             || archive.filename() == "test-files.sdk" || archive.filename() == "shrinkit.sdk"
-            || archive.filename() == "PRIME3.BBS.D3.SHK" || archive.filename() == "HCIIGS_1.1-2of6.bxy";
+            || archive.filename() == "PRIME3.BBS.D3.SHK"
+            || archive.filename() == "HCIIGS_1.1-2of6.bxy";
         for (const auto &name : listed) {
             const auto found = answered.find(name);
             ASSERT_NE(found, answered.end()) << name;

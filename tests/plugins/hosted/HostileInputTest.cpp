@@ -68,8 +68,8 @@ TEST_F(HostileInput, NoPreviewPage)
 {
     for (const auto &input : inputs_) {
         SCOPED_TRACE(input.string());
-        const auto result = test::run(bounded(
-            { host("quillane-quicklook"), input.string(), "-o", (dir_ / "out").string() }));
+        const auto result = test::run(
+            bounded({ host("quillane-quicklook"), input.string(), "-o", (dir_ / "out").string() }));
         EXPECT_EQ(result.exitCode, 1) << result.err;
         EXPECT_FALSE(std::filesystem::exists(dir_ / "out" / "index.html"));
     }
@@ -94,8 +94,8 @@ TEST(HostileRequest, APaddedArchiveIsListed)
     std::filesystem::resize_file(path, bytes.size() + (1ull << 30)); // a hole, no disk space
     const auto result = test::run(bounded({ host("quillane-mdimport"), path.string() }));
     ASSERT_EQ(result.exitCode, 0) << result.err;
-    EXPECT_EQ(json::parse(result.out)["com_vantrelle_Quillane_ItemNames"],
-        json({ "FIRST", "SECOND" }));
+    EXPECT_EQ(
+        json::parse(result.out)["com_vantrelle_Quillane_ItemNames"], json({ "FIRST", "SECOND" }));
 }
 
 TEST(QuickLookOutput, ALinkStandingAtThePageIsReplacedNotWrittenThrough)

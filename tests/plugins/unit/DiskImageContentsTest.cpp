@@ -18,16 +18,20 @@ using namespace quillane::test::nufx;
 
 namespace {
 
-void ignore(const char *) { }
+void ignore(const char *)
+{
+}
 
 Bytes diskArchive()
 {
     test::ProdosImageBuilder builder("VOL", 280);
     const int folder = builder.addFolder(0, "SUB");
     const std::string text = "HELLO FROM THE DISK\r";
-    builder.addFile(folder, { "README", 0x04, 0, 0xC3, { text.begin(), text.end() }, {}, false, 0xF24C, 0x0D2D });
-    builder.addFile(0, { "FORKED", 0xB3, 0x0100, 0xC3, std::vector<std::uint8_t>(900, 1),
-        std::vector<std::uint8_t>(200, 2) });
+    builder.addFile(folder,
+        { "README", 0x04, 0, 0xC3, { text.begin(), text.end() }, {}, false, 0xF24C, 0x0D2D });
+    builder.addFile(0,
+        { "FORKED", 0xB3, 0x0100, 0xC3, std::vector<std::uint8_t>(900, 1),
+            std::vector<std::uint8_t>(200, 2) });
     const auto image = builder.build();
     Record disk;
     disk.fileType = 0;
@@ -43,19 +47,28 @@ TEST(DiskImageContents, PreviewShowsTheFilesBelowTheImage)
 {
     test::TempDir dir;
     test::writeFile(dir / "disk.shk", diskArchive());
-    const auto page = plugin::preview::generatePreview(dir / "disk.shk", QUILLANE_PREVIEW_RESOURCES_DIR, &ignore);
+    const auto page = plugin::preview::generatePreview(
+        dir / "disk.shk", QUILLANE_PREVIEW_RESOURCES_DIR, &ignore);
     ASSERT_TRUE(page);
     const std::string &html = page->html;
     // The image keeps its own columns and gets the volume as its child.
-    EXPECT_NE(html.find("<tr data-tt-id=\"id-0\">\n<td>DISK</td>\n<td>"), std::string::npos) << html;
-    EXPECT_EQ(html.find("<tr data-tt-id=\"id-0\">\n<td>DISK</td>\n<td>DIR</td>"), std::string::npos);
-    EXPECT_NE(html.find("<tr data-tt-id=\"id-0-0\" data-tt-parent-id=\"id-0\">\n<td>VOL</td>\n<td>DIR</td>"),
+    EXPECT_NE(html.find("<tr data-tt-id=\"id-0\">\n<td>DISK</td>\n<td>"), std::string::npos)
+        << html;
+    EXPECT_EQ(
+        html.find("<tr data-tt-id=\"id-0\">\n<td>DISK</td>\n<td>DIR</td>"), std::string::npos);
+    EXPECT_NE(
+        html.find(
+            "<tr data-tt-id=\"id-0-0\" data-tt-parent-id=\"id-0\">\n<td>VOL</td>\n<td>DIR</td>"),
         std::string::npos)
         << html;
-    EXPECT_NE(html.find("<tr data-tt-id=\"id-0-0-0\" data-tt-parent-id=\"id-0-0\">\n<td>FORKED</td>\n<td>S16</td>\n<td></td>\n<td>1.1 KB</td>"),
+    EXPECT_NE(html.find("<tr data-tt-id=\"id-0-0-0\" "
+                        "data-tt-parent-id=\"id-0-0\">\n<td>FORKED</td>\n<td>S16</td>\n<td></"
+                        "td>\n<td>1.1 KB</td>"),
         std::string::npos)
         << html;
-    EXPECT_NE(html.find("<tr data-tt-id=\"id-0-0-1-0\" data-tt-parent-id=\"id-0-0-1\">\n<td>README</td>\n<td>TXT</td>\n<td>12 Feb 2021</td>\n<td>20 bytes</td>"),
+    EXPECT_NE(html.find("<tr data-tt-id=\"id-0-0-1-0\" "
+                        "data-tt-parent-id=\"id-0-0-1\">\n<td>README</td>\n<td>TXT</td>\n<td>12 "
+                        "Feb 2021</td>\n<td>20 bytes</td>"),
         std::string::npos)
         << html;
     EXPECT_NE(html.find("<tr data-tt-id=\"id-1\">\n<td>OTHER</td>"), std::string::npos);
@@ -90,9 +103,11 @@ TEST(DiskImageContents, CorpusDisksInThePreview)
         const auto path = *test::corpusDir() / c.file;
         if (!std::filesystem::exists(path))
             continue;
-        const auto page = plugin::preview::generatePreview(path, QUILLANE_PREVIEW_RESOURCES_DIR, &ignore);
+        const auto page
+            = plugin::preview::generatePreview(path, QUILLANE_PREVIEW_RESOURCES_DIR, &ignore);
         ASSERT_TRUE(page) << c.file;
-        EXPECT_NE(page->html.find(std::string("<td>") + c.inside + "</td>"), std::string::npos) << c.file;
+        EXPECT_NE(page->html.find(std::string("<td>") + c.inside + "</td>"), std::string::npos)
+            << c.file;
         const auto metadata = plugin::importer::readItemMetadata(path);
         ASSERT_TRUE(metadata) << c.file;
         EXPECT_NE(std::find(metadata->names.begin(), metadata->names.end(), c.inside),

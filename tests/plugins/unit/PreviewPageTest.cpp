@@ -2,8 +2,8 @@
 #include "reader/NufxBuilder.h"
 #include "support/TestSupport.h"
 
-#include "plugins/preview/PreviewPage.h"
 #include "plugins/importer/ImporterEntryPoints.h"
+#include "plugins/preview/PreviewPage.h"
 
 #include <clocale>
 #include <gtest/gtest.h>
@@ -262,8 +262,8 @@ namespace {
 // the record that can be read and says that the archive is damaged; the importer names it.
 TEST(DamagedArchivePage, ShowsTheReadableRecordsAndMarksTheArchive)
 {
-    const std::vector<Record> records = { namedFile("ALPHA", 300), namedFile("BETA", 500),
-        namedFile("GAMMA", 200) };
+    const std::vector<Record> records
+        = { namedFile("ALPHA", 300), namedFile("BETA", 500), namedFile("GAMMA", 200) };
     Bytes bytes = archiveWithCrcs(records);
     const std::size_t beta = 48 + recordWithCrc(records[0]).size();
     const std::size_t gamma = beta + recordWithCrc(records[1]).size();
@@ -271,7 +271,8 @@ TEST(DamagedArchivePage, ShowsTheReadableRecordsAndMarksTheArchive)
     bytes.resize(gamma + 60);
     const auto page = pageFor(bytes);
     ASSERT_TRUE(page);
-    EXPECT_NE(page->html.find("This archive is damaged: 1 of 3 records could be read."), std::string::npos);
+    EXPECT_NE(page->html.find("This archive is damaged: 1 of 3 records could be read."),
+        std::string::npos);
     EXPECT_NE(page->html.find("<td>ALPHA</td>"), std::string::npos);
     EXPECT_EQ(page->html.find("BETA"), std::string::npos);
 

@@ -46,8 +46,8 @@ RgbaImage bareIcon(std::size_t imageIndex, std::uint32_t pixels)
 }
 
 // Pixels that differ from the bare icon inside and outside the label's box.
-std::pair<std::size_t, std::size_t> labelPixels(const RgbaImage &image, const RgbaImage &bare,
-    double v, double fontSize)
+std::pair<std::size_t, std::size_t> labelPixels(
+    const RgbaImage &image, const RgbaImage &bare, double v, double fontSize)
 {
     std::size_t darkened = 0;
     std::size_t outside = 0;
@@ -82,8 +82,8 @@ TEST_P(ThumbnailSizes, ArchiveIconOfThatSizeWithTheExtension)
     ASSERT_EQ(bare.width, c.pixels);
     const auto icns
         = IcnsFile::parse(*readResource(QUILLANE_PREVIEW_RESOURCES_DIR, "Archive.icns"));
-    const double k = static_cast<double>(c.pixels)
-        / RgbaImage::decodePng(icns->images[c.image].png)->width;
+    const double k
+        = static_cast<double>(c.pixels) / RgbaImage::decodePng(icns->images[c.image].png)->width;
     const double v = planThumbnail(c.width).scale * k;
     const auto [darkened, outside] = labelPixels(*image, bare, v, c.fontSize * k);
     EXPECT_EQ(outside, 0u);
@@ -96,10 +96,9 @@ TEST_P(ThumbnailSizes, ArchiveIconOfThatSizeWithTheExtension)
 // between give exactly the size asked for.
 INSTANTIATE_TEST_SUITE_P(PlugIns, ThumbnailSizes,
     testing::Values(PlanCase { 16, 4, 20.5, 16 }, PlanCase { 32, 3, 20.5, 32 },
-        PlanCase { 64, 2, 20.5, 64 }, PlanCase { 128, 2, 20.5, 128 },
-        PlanCase { 256, 1, 41, 256 }, PlanCase { 512, 0, 61.5, 512 },
-        PlanCase { 1024, 0, 61.5, 1024 }, PlanCase { 100, 2, 20.5, 100 },
-        PlanCase { 200, 1, 41, 200 }));
+        PlanCase { 64, 2, 20.5, 64 }, PlanCase { 128, 2, 20.5, 128 }, PlanCase { 256, 1, 41, 256 },
+        PlanCase { 512, 0, 61.5, 512 }, PlanCase { 1024, 0, 61.5, 1024 },
+        PlanCase { 100, 2, 20.5, 100 }, PlanCase { 200, 1, 41, 200 }));
 
 TEST(ThumbnailSizes, PixelsAsAskedUpToTheLargestClass)
 {
