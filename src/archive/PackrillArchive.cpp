@@ -3,6 +3,7 @@
 
 #include "archive/NUError.h"
 #include "archive/NufxHandles.h"
+#include "base/Diagnostics.h"
 #include "core/convert/MacRoman.h"
 
 #include <algorithm>
@@ -10,7 +11,6 @@
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
-#include <iostream>
 #include <mutex>
 
 namespace quillane::archive {
@@ -29,7 +29,7 @@ NuResult messageHandler(NuArchive *, void *args)
     static const bool show = std::getenv("QUILLANE_NUFX_MESSAGES") != nullptr;
     if (show && args) {
         const auto *message = static_cast<const NuErrorMessage *>(args);
-        std::cerr << "NufxLib: " << (message->message ? message->message : "") << '\n';
+        diagnostics::report(std::string("NufxLib: ") + (message->message ? message->message : ""));
     }
     return kNuOK;
 }
@@ -70,8 +70,8 @@ std::uint32_t compressedForkSize(const NuRecord *record, NuThreadID threadID)
 
 void logLibraryError(int code, const std::string &fileName)
 {
-    std::cerr << "NuFX library error:" << NUError::errorWithCode(code).message() << " for "
-              << fileName << '\n';
+    diagnostics::report(
+        "NuFX library error:" + NUError::errorWithCode(code).message() + " for " + fileName);
 }
 
 std::string commentText(const std::vector<std::uint8_t> &bytes)

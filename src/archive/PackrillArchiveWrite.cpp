@@ -3,13 +3,13 @@
 #include "archive/NUError.h"
 #include "archive/NufxHandles.h"
 #include "archive/PackrillArchive.h"
+#include "base/Diagnostics.h"
 #include "core/convert/MacRoman.h"
 
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <functional>
-#include <iostream>
 
 namespace quillane::archive {
 
@@ -138,8 +138,9 @@ bool addRecord(NuArchive *archive, const PackrillArchiveItem &item, std::uint64_
         item.optionListData.begin()
             + std::min<std::size_t>(item.optionListSize, item.optionListData.size()));
     if (optionList.size() < item.optionListSize)
-        std::cerr << "Option list of " << item.fileName << " holds only " << optionList.size()
-                  << " of its " << item.optionListSize << " bytes\n";
+        diagnostics::report("Option list of " + item.fileName + " holds only "
+            + std::to_string(optionList.size()) + " of its " + std::to_string(item.optionListSize)
+            + " bytes");
     if (optionList.size() > PackrillArchive::kMaxOptionListSize) {
         setError(error,
             archiveError(kNuErrInvalidArg,

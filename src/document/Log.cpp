@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: Apache-2.0
 #include "document/Log.h"
 
+#include "base/Diagnostics.h"
+
 #include <unistd.h>
 
 #include <cstdio>
@@ -15,6 +17,14 @@ namespace {
 std::mutex gLogMutex;
 FILE *gLogFilePtr = nullptr; // standard error once it goes to the log file
 std::filesystem::path gLogPath;
+
+// The diagnostics sink while standard error goes to the log file: a line is never written while
+// the file is being reopened or emptied.
+void writeToLogFile(std::string_view line)
+{
+    std::lock_guard lock(gLogMutex);
+    diagnostics::writeToStandardError(line);
+}
 
 } // namespace
 
@@ -79,6 +89,7 @@ bool Log::openLogFile(Error *alert)
     std::setvbuf(stderr, nullptr, _IOLBF, 0);
     gLogFilePtr = stream;
     gLogPath = *path;
+    diagnostics::setSink(&writeToLogFile);
     return true;
 }
 
@@ -118,12 +129,7 @@ void Log::closeLogFile()
 
 void Log::line(std::string_view text)
 {
-    std::lock_guard lock(gLogMutex);
-    std::string out(text);
-    if (out.empty() || out.back() != '\n')
-        out += '\n';
-    std::fwrite(out.data(), 1, out.size(), stderr);
-    std::fflush(stderr);
+    diagnostics::report(text);
 }
 
 } // namespace quillane::document

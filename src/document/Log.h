@@ -9,8 +9,10 @@
 
 namespace quillane::document {
 
-// The process log: one call writes one line on standard error, which start-up reopens in
-// append mode onto "messages.log" in $XDG_STATE_HOME/Quillane (default ~/.local/state/Quillane).
+// The process log: one call writes one line through the diagnostics sink (base/Diagnostics.h,
+// the same one the library layers report through), which writes to standard error; start-up
+// reopens that in append mode onto "messages.log" in $XDG_STATE_HOME/Quillane (default
+// ~/.local/state/Quillane).
 class Log {
 public:
     Log() = delete;

@@ -6,6 +6,7 @@
 
 namespace quillane::reader {
 
+// The names' one order (base/TextOrder.h), which the window's tree uses too.
 // Compares two UTF-8 texts ignoring case, by the collation of the global C++ locale.
 int compareCaseInsensitive(std::string_view a, std::string_view b);
 // A key whose plain order is compareCaseInsensitive's: for sorting many texts, each made once.

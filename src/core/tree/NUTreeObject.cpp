@@ -1,49 +1,17 @@
 // SPDX-License-Identifier: Apache-2.0
 #include "core/tree/NUTreeObject.h"
 
+#include "base/Diagnostics.h"
+#include "base/TextOrder.h"
+
 #include <algorithm>
 #include <ctime>
-#include <cwctype>
-#include <iostream>
 #include <locale>
+#include <sstream>
 
 namespace quillane::core {
 
 namespace {
-
-// UTF-8 to code points; a malformed byte stands for itself so every text still has a key.
-std::wstring decodeUtf8(std::string_view text)
-{
-    std::wstring out;
-    out.reserve(text.size());
-    for (std::size_t i = 0; i < text.size();) {
-        const auto c = static_cast<unsigned char>(text[i]);
-        int extra = c < 0x80 ? 0 : (c >> 5) == 6 ? 1 : (c >> 4) == 14 ? 2 : (c >> 3) == 30 ? 3 : -1;
-        if (extra < 0 || i + static_cast<std::size_t>(extra) >= text.size()) {
-            out.push_back(static_cast<wchar_t>(c));
-            ++i;
-            continue;
-        }
-        std::uint32_t cp = extra == 0 ? c : c & (0x3F >> extra);
-        bool ok = true;
-        for (int k = 1; k <= extra; ++k) {
-            const auto cc = static_cast<unsigned char>(text[i + static_cast<std::size_t>(k)]);
-            if ((cc & 0xC0) != 0x80) {
-                ok = false;
-                break;
-            }
-            cp = (cp << 6) | (cc & 0x3F);
-        }
-        if (!ok) {
-            out.push_back(static_cast<wchar_t>(c));
-            ++i;
-            continue;
-        }
-        out.push_back(static_cast<wchar_t>(cp));
-        i += static_cast<std::size_t>(extra) + 1;
-    }
-    return out;
-}
 
 bool isAsciiOnly(std::string_view text)
 {
@@ -114,13 +82,10 @@ std::string localizedCaseInsensitiveKey(std::string_view text)
                 c = static_cast<char>(c - 'A' + 'a');
         return key;
     }
-    std::wstring wide = decodeUtf8(text);
-    for (wchar_t &c : wide)
-        c = static_cast<wchar_t>(std::towlower(static_cast<wint_t>(c)));
-    const auto &collate = std::use_facet<std::collate<wchar_t>>(std::locale());
-    const std::wstring transformed = collate.transform(wide.data(), wide.data() + wide.size());
-    // Big-endian bytes keep the order of the transformed code units; a 0x01 marker keeps ASCII
-    // keys of the fast path and these apart without changing the order of code points.
+    const std::wstring transformed = text::caseInsensitiveSortKey(text);
+    // Big-endian bytes keep the order of the transformed code units. In the classic locale an
+    // ASCII unit stays one byte, as on the fast path; every other unit starts with a byte of
+    // 0x80 or more, so the order is unchanged.
     std::string key;
     key.reserve(transformed.size() * 4);
     for (wchar_t c : transformed) {
@@ -370,8 +335,15 @@ void NUTreeObject::printFlatList(std::ostream &out) const
 
 void NUTreeObject::printFlatList() const
 {
-    printFlatList(std::cerr);
-    std::cerr.flush();
+    std::ostringstream out;
+    printFlatList(out);
+    std::string lines = out.str();
+    std::string_view rest(lines);
+    while (!rest.empty()) {
+        const auto end = rest.find('\n');
+        diagnostics::report(rest.substr(0, end));
+        rest = end == std::string_view::npos ? std::string_view() : rest.substr(end + 1);
+    }
 }
 
 } // namespace quillane::core

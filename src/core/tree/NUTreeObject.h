@@ -38,7 +38,7 @@ public:
     static bool addToRootObject(std::unique_ptr<NUTreeObject> node, NUTreeObject &root);
     void generateNewPaths(const std::string &prefix);
     void printFlatList(std::ostream &out) const;
-    void printFlatList() const; // to the log (stderr)
+    void printFlatList() const; // to the log, one line per node
 
     NUTreeObject *childAt(std::size_t index) const
     {
@@ -98,7 +98,8 @@ private:
     DiskImageRole diskImageRole_ = DiskImageRole::None;
 };
 
-// Case-insensitive collation key of a UTF-8 text in the current C++ locale.
+// Case-insensitive collation key of a UTF-8 text in the current C++ locale: the order of
+// text::caseInsensitiveSortKey (base/TextOrder.h, which the preview's listing uses), as bytes.
 std::string localizedCaseInsensitiveKey(std::string_view text);
 
 // Last path component; a trailing "/" does not count.

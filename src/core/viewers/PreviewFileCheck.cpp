@@ -1,12 +1,10 @@
 // SPDX-License-Identifier: Apache-2.0
 #include "core/viewers/PreviewFileCheck.h"
 
-#include "base/Error.h"
+#include "base/Diagnostics.h"
 #include "core/convert/TypesConvert.h"
 #include "core/tree/KeptProdosTypes.h"
 #include "platform/FileAttributes.h"
-
-#include <iostream>
 
 namespace quillane::core {
 
@@ -17,7 +15,7 @@ bool checkFileAtPath(
     auxType = 0;
     const auto types = exactProdosTypes(path);
     if (!types) {
-        std::cerr << "The file type of " << path.string() << " cannot be read" << std::endl;
+        diagnostics::report("The file type of " + path.string() + " cannot be read");
         return false;
     }
     fileType = types->fileType;
