@@ -114,21 +114,6 @@ void AppDelegate::applicationWillTerminate()
     document::Log::closeLogFile();
 }
 
-bool AppDelegate::checkFileAtPath(
-    const std::filesystem::path &path, std::uint32_t &fileType, std::uint32_t &auxType)
-{
-    fileType = 0;
-    auxType = 0;
-    const auto types = core::exactProdosTypes(path);
-    if (!types) {
-        document::Log::line("The file type of " + path.string() + " cannot be read");
-        return false;
-    }
-    fileType = types->fileType;
-    auxType = types->auxType;
-    return true;
-}
-
 void AppDelegate::newDocument()
 {
     const document::Settings settings;

@@ -52,11 +52,6 @@ public:
     DocumentController *documents() const { return documents_.get(); }
     LaunchWindow *launchWindow() const;
 
-    // The file's ProDOS type and aux type from its host type codes (file system 1); false,
-    // after logging the error, when its attributes cannot be read.
-    static bool checkFileAtPath(
-        const std::filesystem::path &path, std::uint32_t &fileType, std::uint32_t &auxType);
-
     // Whether the running Qt is recent enough, and the alert's texts when it is not.
     static bool qtVersionIsSupported(const char *runningVersion);
 

@@ -16,6 +16,7 @@
 #include "app/window/EntryCommands.h"
 #include "app/window/NUWindowController.h"
 #include "app/window/TextFiles.h"
+#include "core/viewers/PreviewFileCheck.h"
 #include "document/ArchiveNames.h"
 #include "document/PackrillDocument.h"
 #include "document/Settings.h"
@@ -529,10 +530,10 @@ private Q_SLOTS:
         test::TempDir dir;
         test::writeMirrorFile(dir / "F", { test::bytes({ 1 }), 0xFC, 0x0801 });
         std::uint32_t type = 99, aux = 99;
-        QVERIFY(AppDelegate::checkFileAtPath(dir / "F", type, aux));
+        QVERIFY(core::checkFileAtPath(dir / "F", type, aux));
         QCOMPARE(type, 0xFCu);
         QCOMPARE(aux, 0x0801u);
-        QVERIFY(!AppDelegate::checkFileAtPath(dir / "missing", type, aux));
+        QVERIFY(!core::checkFileAtPath(dir / "missing", type, aux));
         QCOMPARE(type, 0u);
         QCOMPARE(aux, 0u);
     }

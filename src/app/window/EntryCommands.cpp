@@ -10,6 +10,7 @@
 #include "app/preview/PreviewWindowController.h"
 #include "app/window/NUWindowController.h"
 #include "app/window/TextFiles.h"
+#include "core/viewers/PreviewFileCheck.h"
 #include "document/Log.h"
 
 #include <QDesktopServices>
@@ -104,7 +105,7 @@ bool EntryCommands::previewDocument(NUWindowController &window, const QString &p
     if (!TextFiles::isTextFile(path) && !TextFiles::isBrowsable(path))
         return false;
     std::uint32_t fileType = 0, auxType = 0;
-    if (!AppDelegate::checkFileAtPath(path, fileType, auxType))
+    if (!core::checkFileAtPath(path, fileType, auxType))
         return false;
     auto preview = PreviewWindowController::create(path, fileType, auxType);
     if (!preview)
