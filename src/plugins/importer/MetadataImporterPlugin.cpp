@@ -2,10 +2,8 @@
 #include "plugins/importer/ImporterEntryPoints.h"
 #include "plugins/importer/ImporterPlugInIDs.h"
 
-#include "platform/plugin/FactoryRegistry.h"
 #include "platform/plugin/PlatformIds.h"
-
-#include <new>
+#include "platform/plugin/PlugInObject.h"
 
 #define QUILLANE_EXPORT extern "C" __attribute__((visibility("default")))
 
@@ -13,11 +11,7 @@ using quillane::plugin::Uuid;
 using quillane::plugin::UuidBytes;
 
 // The host holds a pointer to the first field.
-struct MetadataImporterPluginType {
-    const MDImporterInterfaceStruct *conduitInterface;
-    Uuid *factoryID;
-    PlugInRefCount refCount;
-};
+using MetadataImporterPluginType = quillane::plugin::PlugInObject<const MDImporterInterfaceStruct>;
 
 namespace {
 
@@ -34,55 +28,32 @@ const MDImporterInterfaceStruct testInterfaceFtbl = {
 
 QUILLANE_EXPORT MetadataImporterPluginType *AllocMetadataImporterPluginType(const Uuid *inFactoryID)
 {
-    auto *instance = new (std::nothrow) MetadataImporterPluginType;
-    if (!instance)
-        return nullptr;
-    instance->conduitInterface = &testInterfaceFtbl;
-    instance->factoryID = new Uuid(*inFactoryID);
-    quillane::plugin::addInstanceForFactory(*inFactoryID);
-    instance->refCount = 1;
-    return instance;
+    return MetadataImporterPluginType::create(testInterfaceFtbl, *inFactoryID);
 }
 
 QUILLANE_EXPORT void DeallocMetadataImporterPluginType(MetadataImporterPluginType *instance)
 {
-    Uuid *factoryID = instance->factoryID;
-    delete instance;
-    if (factoryID) {
-        quillane::plugin::removeInstanceForFactory(*factoryID);
-        delete factoryID;
-    }
+    MetadataImporterPluginType::destroy(instance);
 }
 
 QUILLANE_EXPORT PlugInResult MetadataImporterQueryInterface(
     void *thisInstance, UuidBytes iid, void **ppv)
 {
     const Uuid interfaceID = Uuid::fromBytes(iid);
-    if (interfaceID == quillane::plugin::kMDImporterInterfaceID
-        || interfaceID == quillane::plugin::kIUnknownUUID) {
-        MetadataImporterPluginAddRef(thisInstance);
-        *ppv = thisInstance;
-        return kPlugInOK;
-    }
-    *ppv = nullptr;
-    return kPlugInNoInterface;
+    return MetadataImporterPluginType::answerQuery(thisInstance,
+        interfaceID == quillane::plugin::kMDImporterInterfaceID
+            || interfaceID == quillane::plugin::kIUnknownUUID,
+        ppv);
 }
 
 QUILLANE_EXPORT PlugInRefCount MetadataImporterPluginAddRef(void *thisInstance)
 {
-    auto *instance = static_cast<MetadataImporterPluginType *>(thisInstance);
-    return ++instance->refCount;
+    return MetadataImporterPluginType::addRef(thisInstance);
 }
 
 QUILLANE_EXPORT PlugInRefCount MetadataImporterPluginRelease(void *thisInstance)
 {
-    auto *instance = static_cast<MetadataImporterPluginType *>(thisInstance);
-    if (instance->refCount == 0)
-        return 0;
-    const PlugInRefCount count = --instance->refCount;
-    if (count == 0)
-        DeallocMetadataImporterPluginType(instance);
-    return count;
+    return MetadataImporterPluginType::release(thisInstance);
 }
 
 QUILLANE_EXPORT void *MetadataImporterPluginFactory(const void *, UuidBytes typeID)

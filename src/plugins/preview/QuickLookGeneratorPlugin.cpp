@@ -2,10 +2,8 @@
 #include "plugins/preview/GeneratorEntryPoints.h"
 #include "plugins/preview/PreviewPlugInIDs.h"
 
-#include "platform/plugin/FactoryRegistry.h"
 #include "platform/plugin/PlatformIds.h"
-
-#include <new>
+#include "platform/plugin/PlugInObject.h"
 
 #define QUILLANE_EXPORT extern "C" __attribute__((visibility("default")))
 
@@ -13,11 +11,7 @@ using quillane::plugin::Uuid;
 using quillane::plugin::UuidBytes;
 
 // The host holds a pointer to the first field.
-struct QuickLookGeneratorPluginType {
-    QLGeneratorInterfaceStruct *conduitInterface;
-    Uuid *factoryID;
-    PlugInRefCount refCount;
-};
+using QuickLookGeneratorPluginType = quillane::plugin::PlugInObject<QLGeneratorInterfaceStruct>;
 
 namespace {
 
@@ -38,65 +32,39 @@ const QLGeneratorInterfaceStruct myInterfaceFtbl = {
 QUILLANE_EXPORT QuickLookGeneratorPluginType *AllocQuickLookGeneratorPluginType(
     const Uuid *inFactoryID)
 {
-    auto *instance = new (std::nothrow) QuickLookGeneratorPluginType;
-    if (!instance)
-        return nullptr;
-    instance->conduitInterface = new (std::nothrow) QLGeneratorInterfaceStruct(myInterfaceFtbl);
-    if (!instance->conduitInterface) {
-        delete instance;
-        return nullptr;
-    }
-    instance->factoryID = new Uuid(*inFactoryID);
-    quillane::plugin::addInstanceForFactory(*inFactoryID);
-    instance->refCount = 1;
-    return instance;
+    // Each object fills in its own table when it is queried.
+    return QuickLookGeneratorPluginType::createWithOwnTable(myInterfaceFtbl, *inFactoryID);
 }
 
 QUILLANE_EXPORT void DeallocQuickLookGeneratorPluginType(QuickLookGeneratorPluginType *instance)
 {
-    Uuid *factoryID = instance->factoryID;
-    delete instance->conduitInterface;
-    delete instance;
-    if (factoryID) {
-        quillane::plugin::removeInstanceForFactory(*factoryID);
-        delete factoryID;
-    }
+    QuickLookGeneratorPluginType::destroy(instance);
 }
 
 QUILLANE_EXPORT PlugInResult QuickLookGeneratorQueryInterface(
     void *thisInstance, UuidBytes iid, void **ppv)
 {
-    const Uuid interfaceID = Uuid::fromBytes(iid);
-    auto *instance = static_cast<QuickLookGeneratorPluginType *>(thisInstance);
-    if (interfaceID == quillane::plugin::kQLGeneratorCallbacksInterfaceID) {
-        QLGeneratorInterfaceStruct *table = instance->conduitInterface;
+    const bool accepted
+        = Uuid::fromBytes(iid) == quillane::plugin::kQLGeneratorCallbacksInterfaceID;
+    if (accepted) {
+        QLGeneratorInterfaceStruct *table
+            = static_cast<QuickLookGeneratorPluginType *>(thisInstance)->conduitInterface;
         table->GenerateThumbnailForURL = GenerateThumbnailForURL;
         table->CancelThumbnailGeneration = CancelThumbnailGeneration;
         table->GeneratePreviewForURL = GeneratePreviewForURL;
         table->CancelPreviewGeneration = CancelPreviewGeneration;
-        table->AddRef(thisInstance);
-        *ppv = thisInstance;
-        return kPlugInOK;
     }
-    *ppv = nullptr;
-    return kPlugInNoInterface;
+    return QuickLookGeneratorPluginType::answerQuery(thisInstance, accepted, ppv);
 }
 
 QUILLANE_EXPORT PlugInRefCount QuickLookGeneratorPluginAddRef(void *thisInstance)
 {
-    auto *instance = static_cast<QuickLookGeneratorPluginType *>(thisInstance);
-    return ++instance->refCount;
+    return QuickLookGeneratorPluginType::addRef(thisInstance);
 }
 
 QUILLANE_EXPORT PlugInRefCount QuickLookGeneratorPluginRelease(void *thisInstance)
 {
-    auto *instance = static_cast<QuickLookGeneratorPluginType *>(thisInstance);
-    if (instance->refCount == 0)
-        return 0;
-    const PlugInRefCount count = --instance->refCount;
-    if (count == 0)
-        DeallocQuickLookGeneratorPluginType(instance);
-    return count;
+    return QuickLookGeneratorPluginType::release(thisInstance);
 }
 
 QUILLANE_EXPORT void *QuickLookGeneratorPluginFactory(const void *, UuidBytes typeID)
