@@ -6,8 +6,7 @@
 namespace quillane::document::edit {
 
 CopyJobQueue::CopyJobQueue(QObject *context, NUCopyFileOperation::ShowError showError)
-    : context_(context)
-    , showError_(std::move(showError))
+    : relay_(std::make_unique<CopyErrorRelay>(context, std::move(showError)))
 {
     pool_.setMaxThreadCount(1);
 }
@@ -21,7 +20,7 @@ CopyJobQueue::~CopyJobQueue()
 void CopyJobQueue::addCopy(
     const std::filesystem::path &source, const std::filesystem::path &destination)
 {
-    pool_.start(new NUCopyFileOperation(source, destination, context_, showError_));
+    pool_.start(new NUCopyFileOperation(source, destination, relay_.get()));
 }
 
 void CopyJobQueue::waitUntilAllOperationsAreFinished()

@@ -6,13 +6,15 @@
 #include <QThreadPool>
 
 #include <filesystem>
+#include <memory>
 #include <string>
 #include <vector>
 
 namespace quillane::document::edit {
 
 // The window's operation queue: one worker, one job at a time. Destroying it cancels what is
-// still queued and waits for the running job.
+// still queued and waits for the running job. Errors reach showError on the thread of
+// `context` (the window) through a queued signal, never once the window is gone.
 class CopyJobQueue {
 public:
     CopyJobQueue(QObject *context, NUCopyFileOperation::ShowError showError);
@@ -33,9 +35,8 @@ public:
     QThreadPool &pool() { return pool_; }
 
 private:
+    std::unique_ptr<CopyErrorRelay> relay_; // declared first: goes after the pool's last job
     QThreadPool pool_;
-    QObject *context_;
-    NUCopyFileOperation::ShowError showError_;
 };
 
 } // namespace quillane::document::edit

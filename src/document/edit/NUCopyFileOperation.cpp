@@ -3,33 +3,31 @@
 
 #include "document/edit/ItemCopy.h"
 
-#include <QMetaObject>
-#include <QObject>
-#include <QThread>
-
 namespace quillane::document::edit {
 
+CopyErrorRelay::CopyErrorRelay(QObject *context, ShowError showError)
+{
+    if (!showError)
+        return;
+    connect(
+        this, &CopyErrorRelay::copyFailed, context ? context : this,
+        [show = std::move(showError)](const Error &error) { show(error); }, Qt::QueuedConnection);
+}
+
 NUCopyFileOperation::NUCopyFileOperation(std::filesystem::path sourcePathName,
-    std::filesystem::path destPathName, QObject *context, ShowError showError)
+    std::filesystem::path destPathName, const CopyErrorRelay *relay)
     : sourcePathName_(std::move(sourcePathName))
     , destPathName_(std::move(destPathName))
-    , context_(context)
-    , showError_(std::move(showError))
+    , relay_(relay)
 {
 }
 
 void NUCopyFileOperation::run()
 {
     Error error;
-    if (copyItemAtPath(sourcePathName_, destPathName_, false, &error) || !showError_)
+    if (copyItemAtPath(sourcePathName_, destPathName_, false, &error) || !relay_)
         return;
-    QObject *context = context_.data();
-    if (!context || context->thread() == QThread::currentThread()) {
-        showError_(error);
-        return;
-    }
-    QMetaObject::invokeMethod(
-        context, [show = showError_, error] { show(error); }, Qt::QueuedConnection);
+    Q_EMIT relay_->copyFailed(error);
 }
 
 } // namespace quillane::document::edit

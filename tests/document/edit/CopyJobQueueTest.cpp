@@ -10,7 +10,9 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <memory>
+#include <semaphore>
 
 namespace fs = std::filesystem;
 using namespace quillane;
@@ -75,6 +77,41 @@ TEST_F(CopyJobQueueTest, ErrorsArriveOnTheWindowsThreadAfterTheDragOutReturned)
     QCoreApplication::processEvents();
     ASSERT_EQ(threads.size(), 1u);
     EXPECT_EQ(threads.front(), window.thread());
+}
+
+// The window closes while its copy is still queued: the copy fails later on the worker, and its
+// error is dropped instead of being shown without a window (or on the worker's thread).
+TEST_F(CopyJobQueueTest, NoErrorArrivesOnceTheWindowIsGone)
+{
+    auto window = std::make_unique<QObject>();
+    std::atomic<int> errors = 0;
+    std::atomic<bool> onWorker = false;
+    const QThread *guiThread = QThread::currentThread();
+    CopyJobQueue queue(window.get(), [&](const Error &) {
+        ++errors;
+        onWorker = onWorker || QThread::currentThread() != guiThread;
+    });
+    std::binary_semaphore release(0);
+    queue.pool().start([&] { release.acquire(); }); // holds the one worker
+    queue.addCopy(dir / "gone", dir / "copy");
+    window.reset();
+    release.release();
+    queue.waitUntilAllOperationsAreFinished();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(errors, 0);
+    EXPECT_FALSE(onWorker);
+
+    // The same failure with the window still there is shown, on the window's thread.
+    auto second = std::make_unique<QObject>();
+    CopyJobQueue shown(second.get(), [&](const Error &) {
+        ++errors;
+        onWorker = onWorker || QThread::currentThread() != guiThread;
+    });
+    shown.addCopy(dir / "gone", dir / "copy");
+    shown.waitUntilAllOperationsAreFinished();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(errors, 1);
+    EXPECT_FALSE(onWorker);
 }
 
 } // namespace
