@@ -27,6 +27,7 @@
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#include <variant>
 #include <vector>
 
 extern char **environ;
@@ -170,32 +171,30 @@ int help()
               "  --           end of options: what follows is ARCHIVE\n");
 }
 
-int run(int argc, char **argv)
-{
-    std::setlocale(LC_ALL, "");
-    try {
-        std::locale::global(std::locale(""));
-    } catch (const std::exception &) {
-        // an unknown locale leaves the classic one
-    }
-    quillane::cli::reportBrokenPipes();
-    std::vector<std::string> args(argv + 1, argv + argc);
+struct Options {
     std::string archive;
     std::string outputDir;
     bool open = false;
+};
+
+// The options, or the exit status of a run that ends here (usage, help, version).
+std::variant<Options, int> parseOptions(int argc, char **argv)
+{
+    std::vector<std::string> args(argv + 1, argv + argc);
+    Options options;
     bool optionsEnded = false;
     for (std::size_t i = 0; i < args.size(); ++i) {
         const bool operand = optionsEnded || args[i] == "-" || args[i].empty() || args[i][0] != '-';
-        if (operand && archive.empty())
-            archive = args[i];
+        if (operand && options.archive.empty())
+            options.archive = args[i];
         else if (operand)
             return usage();
         else if (args[i] == "--")
             optionsEnded = true;
         else if (args[i] == "-o" && i + 1 < args.size())
-            outputDir = args[++i];
+            options.outputDir = args[++i];
         else if (args[i] == "--open")
-            open = true;
+            options.open = true;
         else if (args[i] == "-h" || args[i] == "--help")
             return help();
         else if (args[i] == "--version")
@@ -204,10 +203,15 @@ int run(int argc, char **argv)
         else
             return usage();
     }
-    if (archive.empty())
+    if (options.archive.empty())
         return usage();
-    const fs::path archivePath = quillane::plugin::pathFromFileArgument(archive);
+    return options;
+}
 
+// Loads the preview plug-in as the desktop would and asks it for the archive's page; nothing,
+// after a line on standard error, when it cannot be loaded or gives no page.
+std::optional<Preview> generatePreview(const fs::path &archivePath)
+{
     const auto bundle = quillane::plugin::findBundle(
         "quillane-preview", quillane::plugin::executableDirectory() / QUILLANE_PLUGIN_DIR_FROM_BIN);
     quillane::Error error;
@@ -216,7 +220,7 @@ int run(int argc, char **argv)
             quillane::plugin::kQLGeneratorCallbacksInterfaceID, &error);
     if (!session) {
         std::fprintf(stderr, "quillane-quicklook: %s\n", error.message().c_str());
-        return 1;
+        return std::nullopt;
     }
     Preview preview;
     QLPreviewRequest request { &preview, &receivePage };
@@ -226,21 +230,29 @@ int run(int argc, char **argv)
     session.reset();
     if (!preview.delivered) {
         std::fprintf(stderr, "quillane-quicklook: no preview for %s\n", archivePath.c_str());
-        return 1;
+        return std::nullopt;
     }
+    return preview;
+}
 
-    fs::path folder;
+// The folder given with -o (made when missing), else a fresh one in the cache.
+std::optional<fs::path> outputFolder(const std::string &outputDir)
+{
     if (!outputDir.empty()) {
-        folder = outputDir;
         std::error_code ignored;
-        fs::create_directories(folder, ignored);
-    } else if (const auto fresh = freshPreviewFolder()) {
-        folder = *fresh;
-    } else {
-        std::fprintf(stderr, "quillane-quicklook: no cache folder to write the preview into\n");
-        return 1;
+        fs::create_directories(outputDir, ignored);
+        return fs::path(outputDir);
     }
+    if (auto fresh = freshPreviewFolder())
+        return fresh;
+    std::fprintf(stderr, "quillane-quicklook: no cache folder to write the preview into\n");
+    return std::nullopt;
+}
 
+// Writes the attachments and the page (its "cid:" references now naming those files) into
+// the folder; the page's path, or nothing after a line on standard error.
+std::optional<fs::path> writePreview(Preview &preview, const fs::path &folder)
+{
     for (const Attachment &attachment : preview.attachments) {
         if (!isPlainFileName(attachment.contentID))
             continue;
@@ -248,7 +260,7 @@ int run(int argc, char **argv)
                 folder / attachment.contentID, attachment.data.data(), attachment.data.size())) {
             std::fprintf(stderr, "quillane-quicklook: cannot write %s\n",
                 (folder / attachment.contentID).c_str());
-            return 1;
+            return std::nullopt;
         }
         replaceAll(preview.html, "\"cid:" + attachment.contentID + "\"",
             "\"" + attachment.contentID + "\"");
@@ -256,14 +268,40 @@ int run(int argc, char **argv)
     const fs::path page = folder / "index.html";
     if (!writeFile(page, preview.html.data(), preview.html.size())) {
         std::fprintf(stderr, "quillane-quicklook: cannot write %s\n", page.c_str());
-        return 1;
+        return std::nullopt;
     }
+    return page;
+}
+
+int run(int argc, char **argv)
+{
+    std::setlocale(LC_ALL, "");
+    try {
+        std::locale::global(std::locale(""));
+    } catch (const std::exception &) {
+        // an unknown locale leaves the classic one
+    }
+    quillane::cli::reportBrokenPipes();
+    const auto parsed = parseOptions(argc, argv);
+    if (const int *status = std::get_if<int>(&parsed))
+        return *status;
+    const Options &options = std::get<Options>(parsed);
+
+    auto preview = generatePreview(quillane::plugin::pathFromFileArgument(options.archive));
+    if (!preview)
+        return 1;
+    const auto folder = outputFolder(options.outputDir);
+    if (!folder)
+        return 1;
+    const auto page = writePreview(*preview, *folder);
+    if (!page)
+        return 1;
     std::error_code ignored;
-    const fs::path shown = fs::absolute(page, ignored);
+    const fs::path shown = fs::absolute(*page, ignored);
     std::printf("%s\n", shown.c_str());
     if (const int written = quillane::cli::finishOutput(kProgram, 0); written != 0)
         return written;
-    return open ? openInBrowser(shown) : 0;
+    return options.open ? openInBrowser(shown) : 0;
 }
 
 } // namespace
