@@ -5,14 +5,29 @@
 // disk or a reader that went away makes the program fail with a message instead of exiting 0
 // with its output lost.
 #include <cerrno>
+#include <clocale>
 #include <csignal>
 #include <cstdio>
 #include <cstring>
+#include <exception>
 #include <iostream>
+#include <locale>
 #include <string>
 #include <string_view>
 
 namespace quillane::cli {
+
+// The user's locale (LANG, LC_*) for both the C library and the C++ streams and collation;
+// an unknown locale leaves the classic one.
+inline void useTheUsersLocale()
+{
+    std::setlocale(LC_ALL, "");
+    try {
+        std::locale::global(std::locale(""));
+    } catch (const std::exception &) {
+        // the classic locale stays
+    }
+}
 
 // A closed pipe then fails a write with EPIPE, which the program reports, instead of killing the
 // process in the middle of whatever it was doing (a save, say) without a word.

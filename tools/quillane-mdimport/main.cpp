@@ -182,12 +182,7 @@ int help()
 
 int run(int argc, char **argv)
 {
-    std::setlocale(LC_ALL, "");
-    try {
-        std::locale::global(std::locale(""));
-    } catch (const std::exception &) {
-        // an unknown locale leaves the classic one
-    }
+    quillane::cli::useTheUsersLocale();
     quillane::cli::reportBrokenPipes();
     std::vector<std::string> args(argv + 1, argv + argc);
     std::string archive;

@@ -275,12 +275,7 @@ std::optional<fs::path> writePreview(Preview &preview, const fs::path &folder)
 
 int run(int argc, char **argv)
 {
-    std::setlocale(LC_ALL, "");
-    try {
-        std::locale::global(std::locale(""));
-    } catch (const std::exception &) {
-        // an unknown locale leaves the classic one
-    }
+    quillane::cli::useTheUsersLocale();
     quillane::cli::reportBrokenPipes();
     const auto parsed = parseOptions(argc, argv);
     if (const int *status = std::get_if<int>(&parsed))
