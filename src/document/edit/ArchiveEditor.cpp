@@ -282,8 +282,6 @@ fs::path withoutTrailingSlash(const fs::path &path)
     return clean;
 }
 
-// True when one path is the other or lies inside it: copying a folder into its own inside
-// would walk its own copies forever, and replacing a folder by one of its own files loses it.
 // The name a file or folder arriving from the host is stored under; a change is logged.
 std::string storedEntryName(const std::string &name)
 {
@@ -308,6 +306,8 @@ fs::path storedRelativePath(const fs::path &relative)
     return out;
 }
 
+// True when one path is the other or lies inside it: copying a folder into its own inside
+// would walk its own copies forever, and replacing a folder by one of its own files loses it.
 bool overlaps(const fs::path &a, const fs::path &b)
 {
     std::error_code ec;
@@ -318,6 +318,74 @@ bool overlaps(const fs::path &a, const fs::path &b)
         return o == outer.end();
     };
     return inside(ca, cb) || inside(cb, ca);
+}
+
+// A dropped file or folder and the name it gets in the archive.
+struct DroppedSource {
+    fs::path path;
+    std::string name;
+};
+
+// Copies a dropped folder's contents into `destination`, an existing folder, with stored names.
+// Hidden entries are never entries: not the companions (their forks travel with their files),
+// not dot-files, and nothing inside a hidden folder.
+void copyDroppedFolder(
+    const fs::path &source, const fs::path &destination, std::vector<fs::path> &newFiles)
+{
+    std::error_code ec;
+    fs::recursive_directory_iterator walk(
+        source, fs::directory_options::skip_permission_denied, ec);
+    for (const fs::recursive_directory_iterator end; !ec && walk != end; walk.increment(ec)) {
+        const std::string name = walk->path().filename().string();
+        if (isHiddenName(name)) {
+            if (walk->is_directory(ec))
+                walk.disable_recursion_pending();
+            continue;
+        }
+        const fs::path inside
+            = destination / storedRelativePath(walk->path().lexically_relative(source));
+        if (walk->is_directory(ec)) {
+            fs::create_directories(inside, ec);
+            ec.clear();
+            continue;
+        }
+        if (copyItemAtPath(walk->path(), inside, true))
+            newFiles.push_back(inside);
+    }
+}
+
+// Copies every source into the target folder; the files made are added to newFiles. False when
+// a dropped folder could not be made (the later sources are then not copied).
+bool copyDroppedSources(const std::vector<DroppedSource> &sources, const fs::path &targetFolder,
+    std::vector<fs::path> &newFiles)
+{
+    std::error_code ec;
+    for (const auto &source : sources) {
+        const fs::path destination = targetFolder / source.name;
+        if (isHiddenName(source.name))
+            continue; // never an entry, and a hidden folder's files would be saved unseen
+        if (!fs::is_directory(source.path, ec)) {
+            if (copyItemAtPath(source.path, destination, true))
+                newFiles.push_back(destination);
+            continue;
+        }
+        fs::create_directories(destination, ec);
+        if (!fs::is_directory(destination, ec))
+            return false;
+        copyDroppedFolder(source.path, destination, newFiles);
+    }
+    return true;
+}
+
+// Two dropped files of one name land on one path: the later copy is the one there.
+std::vector<fs::path> withoutRepeats(const std::vector<fs::path> &files)
+{
+    std::vector<fs::path> unique;
+    for (const auto &file : files) {
+        if (std::find(unique.begin(), unique.end(), file) == unique.end())
+            unique.push_back(file);
+    }
+    return unique;
 }
 
 } // namespace
@@ -341,14 +409,10 @@ bool ArchiveEditor::dropFiles(
     const std::string targetFolderText = mirrorRoot() + relative; // ends in "/"
     const fs::path targetFolder = fs::path(targetFolderText);
 
-    struct Source {
-        fs::path path;
-        std::string name;
-    };
-    std::vector<Source> sources;
+    std::vector<DroppedSource> sources;
     std::vector<core::NUTreeObject *> duplicates;
     for (const auto &path : paths) {
-        Source source { withoutTrailingSlash(path), droppedName(path) };
+        DroppedSource source { withoutTrailingSlash(path), droppedName(path) };
         std::error_code missing;
         if (!isSafeEntryName(source.name) || !fs::exists(fs::symlink_status(source.path, missing)))
             continue; // a stale name replaces nothing
@@ -392,45 +456,7 @@ bool ArchiveEditor::dropFiles(
     }
 
     std::vector<fs::path> newFiles;
-    bool complete = true;
-    std::error_code ec;
-    for (const auto &source : sources) {
-        const fs::path destination = targetFolder / source.name;
-        if (isHiddenName(source.name))
-            continue; // never an entry, and a hidden folder's files would be saved unseen
-        if (!fs::is_directory(source.path, ec)) {
-            if (copyItemAtPath(source.path, destination, true))
-                newFiles.push_back(destination);
-            continue;
-        }
-        fs::create_directories(destination, ec);
-        if (!fs::is_directory(destination, ec)) {
-            complete = false;
-            break;
-        }
-        fs::recursive_directory_iterator walk(
-            source.path, fs::directory_options::skip_permission_denied, ec);
-        for (const fs::recursive_directory_iterator end; !ec && walk != end; walk.increment(ec)) {
-            const std::string name = walk->path().filename().string();
-            // Hidden entries are never entries: not the companions (their forks travel with
-            // their files), not dot-files, and nothing inside a hidden folder.
-            if (isHiddenName(name)) {
-                if (walk->is_directory(ec))
-                    walk.disable_recursion_pending();
-                continue;
-            }
-            const fs::path inside
-                = destination / storedRelativePath(walk->path().lexically_relative(source.path));
-            if (walk->is_directory(ec)) {
-                fs::create_directories(inside, ec);
-                ec.clear();
-                continue;
-            }
-            if (copyItemAtPath(walk->path(), inside, true))
-                newFiles.push_back(inside);
-        }
-        ec.clear();
-    }
+    const bool complete = copyDroppedSources(sources, targetFolder, newFiles);
 
     delegate_.treeWillChange();
     for (auto &aside : replaced) {
@@ -444,13 +470,7 @@ bool ArchiveEditor::dropFiles(
             detach(aside.node);
         }
     }
-    // Two dropped files of one name land on one path: the later copy is the one there.
-    std::vector<fs::path> unique;
-    for (const auto &file : newFiles) {
-        if (std::find(unique.begin(), unique.end(), file) == unique.end())
-            unique.push_back(file);
-    }
-    if (auto built = core::NUTree::build(unique, targetFolderText)) {
+    if (auto built = core::NUTree::build(withoutRepeats(newFiles), targetFolderText)) {
         for (auto &node : *built)
             append(targetNode, std::move(node));
     }
@@ -459,17 +479,17 @@ bool ArchiveEditor::dropFiles(
     return complete;
 }
 
-bool ArchiveEditor::handleInternalDrops(
-    const std::vector<core::NUTreeObject *> &draggedNodes, core::NUTreeObject *targetNode)
+namespace {
+
+// The dragged entries that move themselves: one dragged with its own folder moves with the
+// folder. Nothing when one would move into itself, so that none moves.
+std::optional<std::vector<core::NUTreeObject *>> entriesThatMove(
+    const std::vector<core::NUTreeObject *> &draggedNodes, const core::NUTreeObject *targetNode)
 {
-    if (targetNode && !targetNode->hasChildrenList())
-        return false;
-    // An entry dragged with its own folder moves with the folder; one dragged into itself
-    // cannot move at all.
     std::vector<core::NUTreeObject *> moving;
     for (auto *node : draggedNodes) {
         if (targetNode && treeNodeIsDescendantOfNode(targetNode, node))
-            return false;
+            return std::nullopt;
         bool insideAnother = false;
         for (auto *other : draggedNodes) {
             if (other != node && treeNodeIsDescendantOfNode(node, other))
@@ -478,6 +498,36 @@ bool ArchiveEditor::handleInternalDrops(
         if (!insideAnother && std::find(moving.begin(), moving.end(), node) == moving.end())
             moving.push_back(node);
     }
+    return moving;
+}
+
+// Moves a mirror file or folder onto `destination` in `folder`, replacing what is there. The
+// entry may lie inside what it replaces (a file A/x dropped next to folder A as x): it is
+// parked beside the target first, so deleting cannot take it along.
+void moveReplacing(const fs::path &source, const fs::path &destination, const fs::path &folder)
+{
+    std::error_code ec;
+    if (!fs::exists(fs::symlink_status(destination, ec))) {
+        platform::moveItem(source, destination);
+        return;
+    }
+    const fs::path parked = folder / (".quillane-move-" + WorkArea::globallyUniqueString());
+    platform::moveItem(source, parked);
+    platform::removeItem(destination);
+    platform::moveItem(parked, destination);
+}
+
+} // namespace
+
+bool ArchiveEditor::handleInternalDrops(
+    const std::vector<core::NUTreeObject *> &draggedNodes, core::NUTreeObject *targetNode)
+{
+    if (targetNode && !targetNode->hasChildrenList())
+        return false;
+    const auto movingNodes = entriesThatMove(draggedNodes, targetNode);
+    if (!movingNodes)
+        return false;
+    const std::vector<core::NUTreeObject *> &moving = *movingNodes;
 
     const auto existing = childrenOf(targetNode);
     std::vector<core::NUTreeObject *> duplicates;
@@ -505,22 +555,9 @@ bool ArchiveEditor::handleInternalDrops(
             step->keep(targetFolder / node->fileName());
         }
     }
-    std::error_code ec;
     std::vector<core::NUTreeObject *> moved;
     for (auto *node : moving) {
-        const fs::path source = mirrorPathOf(*node);
-        const fs::path destination = targetFolder / node->fileName();
-        if (fs::exists(fs::symlink_status(destination, ec))) {
-            // The entry may lie inside what it replaces (a file A/x dropped next to folder A
-            // as x): it is parked beside the target first, so deleting cannot take it along.
-            const fs::path parked
-                = targetFolder / (".quillane-move-" + WorkArea::globallyUniqueString());
-            platform::moveItem(source, parked);
-            platform::removeItem(destination);
-            platform::moveItem(parked, destination);
-        } else {
-            platform::moveItem(source, destination);
-        }
+        moveReplacing(mirrorPathOf(*node), targetFolder / node->fileName(), targetFolder);
         // A later entry of the same name replaced this one on disk.
         for (auto it = moved.begin(); it != moved.end();) {
             if ((*it)->fileName() == node->fileName()) {
