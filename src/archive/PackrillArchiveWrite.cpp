@@ -95,45 +95,37 @@ NuError makeBufferSource(
 
 namespace {
 
-// A new record with its threads; the data fork's (or disk image's) source comes from
-// makeData, dataSize bytes long.
-bool addRecord(NuArchive *archive, const PackrillArchiveItem &item, std::uint64_t dataSize,
-    const std::function<NuError(DataSourcePtr &)> &makeData,
-    std::optional<std::span<const std::uint8_t>> resourceFork, Error *error,
-    std::uint32_t *recordIndex)
+// The size of a disk image's blocks as stored: NufxLib stores an image only when its length
+// is block count x block size, so 524-byte blocks fall back to 512 when they do not divide it.
+// Nothing, with the error, when neither does or the image comes with a resource fork.
+std::optional<std::uint32_t> diskImageBlockSize(const PackrillArchiveItem &item,
+    std::uint64_t dataSize, const std::optional<std::span<const std::uint8_t>> &resourceFork,
+    Error *error)
 {
-    setError(error, {});
-    const bool diskImage = item.storageType == 512 || item.storageType == 524;
-    // An empty resource fork is still a fork: the record stays an extended one.
-    const bool hasResourceFork = resourceFork.has_value() && !diskImage;
-
-    const auto [name, fileSysInfo] = storageName(item);
-    const auto nameMOR = core::utf8ToMacRoman(name);
-    if (!nameMOR || nameMOR->empty() || nameMOR->find('\0') != std::string::npos) {
-        setError(error,
-            archiveError(kNuErrInvalidArg,
-                "The name \"" + item.fileName + "\" cannot be stored in a NuFX archive."));
-        return false;
-    }
-    // NufxLib stores a disk image only when its length is block count x block size; the
-    // block count (the record's extra type) follows from the image, in 524- or 512-byte blocks.
     std::uint32_t blockSize = item.storageType;
-    if (diskImage && dataSize % blockSize != 0)
+    if (dataSize % blockSize != 0)
         blockSize = 512;
-    if (diskImage && dataSize % blockSize != 0) {
+    if (dataSize % blockSize != 0) {
         setError(error,
             archiveError(kNuErrBadData,
                 "The disk image \"" + item.fileName + "\" is not a whole number of "
                     + std::to_string(item.storageType) + "-byte blocks."));
-        return false;
+        return std::nullopt;
     }
-    if (diskImage && resourceFork && !resourceFork->empty()) {
+    if (resourceFork && !resourceFork->empty()) {
         setError(error,
             archiveError(kNuErrBadData,
                 "The disk image \"" + item.fileName + "\" cannot have a resource fork."));
-        return false;
+        return std::nullopt;
     }
+    return blockSize;
+}
 
+// The option list the record gets: what the item carries of it (a shorter list than its size
+// says is logged). Nothing, with the error, when it is longer than a record holds.
+std::optional<std::vector<std::uint8_t>> storedOptionList(
+    const PackrillArchiveItem &item, Error *error)
+{
     std::vector<std::uint8_t> optionList(item.optionListData.begin(),
         item.optionListData.begin()
             + std::min<std::size_t>(item.optionListSize, item.optionListData.size()));
@@ -147,32 +139,41 @@ bool addRecord(NuArchive *archive, const PackrillArchiveItem &item, std::uint64_
                 "The option list of \"" + item.fileName + "\" is "
                     + std::to_string(optionList.size()) + " bytes long; a record can hold at most "
                     + std::to_string(PackrillArchive::kMaxOptionListSize) + "."));
-        return false;
+        return std::nullopt;
     }
+    return optionList;
+}
 
+// The record header NufxLib writes; the pointers refer to nameMOR and optionList.
+NuFileDetails recordDetails(const PackrillArchiveItem &item, const std::string &nameMOR,
+    std::uint16_t fileSysInfo, const std::vector<std::uint8_t> &optionList, std::uint64_t dataSize,
+    std::optional<std::uint32_t> diskBlockSize)
+{
     NuFileDetails details {};
-    details.threadID = diskImage ? kNuThreadIDDiskImage : kNuThreadIDDataFork;
-    details.origName = nameMOR->c_str();
-    details.storageNameMOR = nameMOR->c_str();
+    details.threadID = diskBlockSize ? kNuThreadIDDiskImage : kNuThreadIDDataFork;
+    details.origName = nameMOR.c_str();
+    details.storageNameMOR = nameMOR.c_str();
     details.fileSysID = static_cast<NuFileSysID>(item.fileSysID);
     details.fileSysInfo = fileSysInfo;
     details.access = item.access;
     details.fileType = item.fileType;
-    details.extraType = diskImage ? std::uint32_t(dataSize / blockSize) : item.auxType;
-    details.storageType = diskImage ? std::uint16_t(blockSize) : item.storageType;
+    details.extraType = diskBlockSize ? std::uint32_t(dataSize / *diskBlockSize) : item.auxType;
+    details.storageType = diskBlockSize ? std::uint16_t(*diskBlockSize) : item.storageType;
     details.createWhen = toNuDateTime(item.creationDateTime);
     details.modWhen = toNuDateTime(item.modificationDateTime);
     details.archiveWhen = toNuDateTime(item.archivedDateTime);
     details.optionSize = static_cast<std::uint16_t>(optionList.size());
     details.optionList = optionList.empty() ? nullptr : optionList.data();
+    return details;
+}
 
-    NuRecordIdx index = 0;
-    NuError err = NuAddRecord(archive, &details, &index);
-    if (err != kNuErrNone) {
-        setError(error, NUError::errorWithCode(err));
-        return false;
-    }
-
+// The threads of the new record `index`: the disk image, or the data fork (also an empty one
+// when there is no resource fork, since NufxLib drops a record without threads at flush) and
+// the resource fork.
+NuError addForkThreads(NuArchive *archive, NuRecordIdx index, bool diskImage,
+    std::uint64_t dataSize, const std::function<NuError(DataSourcePtr &)> &makeData,
+    const std::optional<std::span<const std::uint8_t>> &resourceFork)
+{
     auto addThread = [&](NuThreadID threadID, const auto &make) {
         DataSourcePtr source;
         NuError result = make(source);
@@ -184,16 +185,56 @@ bool addRecord(NuArchive *archive, const PackrillArchiveItem &item, std::uint64_
             (void)source.release(); // NufxLib owns it now
         return result;
     };
-    // A record without threads is dropped at flush: one with both forks empty gets an empty
-    // data fork.
+    // An empty resource fork is still a fork: the record stays an extended one.
+    const bool hasResourceFork = resourceFork.has_value() && !diskImage;
     const auto resourceSource
         = [&](DataSourcePtr &out) { return makeBufferSource(*resourceFork, 0, out); };
+    NuError err = kNuErrNone;
     if (diskImage)
         err = addThread(kNuThreadIDDiskImage, makeData);
     else if (dataSize > 0 || !hasResourceFork)
         err = addThread(kNuThreadIDDataFork, makeData);
     if (err == kNuErrNone && hasResourceFork)
         err = addThread(kNuThreadIDRsrcFork, resourceSource);
+    return err;
+}
+
+// A new record with its threads; the data fork's (or disk image's) source comes from
+// makeData, dataSize bytes long.
+bool addRecord(NuArchive *archive, const PackrillArchiveItem &item, std::uint64_t dataSize,
+    const std::function<NuError(DataSourcePtr &)> &makeData,
+    std::optional<std::span<const std::uint8_t>> resourceFork, Error *error,
+    std::uint32_t *recordIndex)
+{
+    setError(error, {});
+    const bool diskImage = item.storageType == 512 || item.storageType == 524;
+    const auto [name, fileSysInfo] = storageName(item);
+    const auto nameMOR = core::utf8ToMacRoman(name);
+    if (!nameMOR || nameMOR->empty() || nameMOR->find('\0') != std::string::npos) {
+        setError(error,
+            archiveError(kNuErrInvalidArg,
+                "The name \"" + item.fileName + "\" cannot be stored in a NuFX archive."));
+        return false;
+    }
+    std::optional<std::uint32_t> blockSize;
+    if (diskImage) {
+        blockSize = diskImageBlockSize(item, dataSize, resourceFork, error);
+        if (!blockSize)
+            return false;
+    }
+    const auto optionList = storedOptionList(item, error);
+    if (!optionList)
+        return false;
+
+    const NuFileDetails details
+        = recordDetails(item, *nameMOR, fileSysInfo, *optionList, dataSize, blockSize);
+    NuRecordIdx index = 0;
+    NuError err = NuAddRecord(archive, &details, &index);
+    if (err != kNuErrNone) {
+        setError(error, NUError::errorWithCode(err));
+        return false;
+    }
+    err = addForkThreads(archive, index, diskImage, dataSize, makeData, resourceFork);
     if (err != kNuErrNone) {
         NuDeleteRecord(archive, index); // leave no half record pending
         setError(error, NUError::errorWithCode(err));
