@@ -251,13 +251,37 @@ std::optional<PackrillArchiveItem> PackrillArchive::packrillItemHeaderAtOffset(
     const auto fixed = fixedBytes<kRecordFixedSize>(data, r);
     if (!fixed)
         return std::nullopt;
-    const ByteView header(*fixed);
+    PackrillArchiveItem item = itemFromHeader(ByteView(*fixed));
+    if (item.attrib_count < kMinimumAttribCount || r + item.attrib_count - 2 >= endOfDataMark_)
+        return std::nullopt;
+
+    const auto nameLength = data.u16(r + item.attrib_count - 2);
+    if (!nameLength)
+        return std::nullopt;
+    if (*nameLength > 0) {
+        const auto name = stringAtOffset(r + item.attrib_count, *nameLength);
+        if (!name)
+            return std::nullopt;
+        item.fileName = *name;
+    }
+
+    const std::uint64_t firstThread = r + item.attrib_count + *nameLength;
+    const std::uint64_t threadData = firstThread + kThreadRecordSize * item.total_threads;
+    if (threadData >= endOfDataMark_)
+        return std::nullopt;
+    const auto end = readThreads(item, firstThread, threadData);
+    if (!end)
+        return std::nullopt;
+    position = *end;
+    return item;
+}
+
+PackrillArchiveItem PackrillArchive::itemFromHeader(const ByteView &header) const
+{
     PackrillArchiveItem item;
     item.nufile_id = *header.u32(0);
     item.header_crc = *header.u16(4);
     item.attrib_count = *header.u16(6);
-    if (item.attrib_count < kMinimumAttribCount || r + item.attrib_count - 2 >= endOfDataMark_)
-        return std::nullopt;
     item.version_number = *header.u16(8);
     item.total_threads = *header.u32(10);
     item.file_sys_id = *header.u16(14);
@@ -274,22 +298,14 @@ std::optional<PackrillArchiveItem> PackrillArchive::packrillItemHeaderAtOffset(
     item.archive_when = toUnix ? toUnix(*header.u64(48)) : 0;
     item.creationDateTime = dateText(item.create_when);
     item.modificationDateTime = dateText(item.mod_when);
+    return item;
+}
 
-    const auto nameLength = data.u16(r + item.attrib_count - 2);
-    if (!nameLength)
-        return std::nullopt;
-    if (*nameLength > 0) {
-        const auto name = stringAtOffset(r + item.attrib_count, *nameLength);
-        if (!name)
-            return std::nullopt;
-        item.fileName = *name;
-    }
-
-    const std::uint64_t firstThread = r + item.attrib_count + *nameLength;
-    std::uint64_t d = firstThread + kThreadRecordSize * item.total_threads;
-    if (d >= endOfDataMark_)
-        return std::nullopt;
-
+std::optional<std::uint64_t> PackrillArchive::readThreads(
+    PackrillArchiveItem &item, std::uint64_t firstThread, std::uint64_t dataStart) const
+{
+    const ByteView data = view();
+    std::uint64_t d = dataStart;
     const bool preview = config_.variant == Variant::Preview;
     std::uint32_t total = 0;
     for (std::uint32_t t = 0; t < item.total_threads; ++t) {
@@ -344,8 +360,7 @@ std::optional<PackrillArchiveItem> PackrillArchive::packrillItemHeaderAtOffset(
         d = e;
     }
     item.totalSize = total;
-    position = d;
-    return item;
+    return d;
 }
 
 std::optional<std::string> PackrillArchive::stringAtOffset(

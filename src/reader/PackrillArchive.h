@@ -106,6 +106,13 @@ private:
     void log(const char *message) const;
     std::string decode(std::span<const std::uint8_t> bytes) const;
     std::string dateText(std::int64_t time) const;
+    // The fixed fields of a record header, dates as text too (nothing is checked here).
+    PackrillArchiveItem itemFromHeader(const ByteView &header) const;
+    // The item's thread records at firstThread, their data from dataStart on: forks, comment,
+    // file name, total size. The end of the last thread's data, or nothing when a thread
+    // record or its data runs past the end.
+    std::optional<std::uint64_t> readThreads(
+        PackrillArchiveItem &item, std::uint64_t firstThread, std::uint64_t dataStart) const;
 
     ReaderConfig config_;
     std::array<std::uint8_t, 6> nufile_id_ {};
