@@ -127,12 +127,13 @@ void AppMenus::install(QMainWindow *window, NUWindowController *controller)
     quitItem->setShortcut(QKeySequence::Quit);
     quitItem->setMenuRole(QAction::QuitRole);
 
-    if (controller) {
-        // The one place the Edit menu is made; its items come through MenuPlace::Edit.
-        QMenu *edit = bar->addMenu(QStringLiteral("&Edit"));
-        edit->setObjectName(QStringLiteral("editMenu"));
-        extend(MenuPlace::Edit, edit, controller);
+    // The one place the Edit menu is made; its items come through MenuPlace::Edit. A window
+    // without an archive has one too, for the application's own edits (Clean).
+    QMenu *edit = bar->addMenu(QStringLiteral("&Edit"));
+    edit->setObjectName(QStringLiteral("editMenu"));
+    extend(MenuPlace::Edit, edit, controller);
 
+    if (controller) {
         QMenu *archive = bar->addMenu(QStringLiteral("&Archive"));
         archive->setObjectName(QStringLiteral("archiveMenu"));
         QAction *preview = archive->addAction(QStringLiteral("&Preview"), controller,

@@ -23,7 +23,7 @@ class NUWindowController;
 enum class MenuPlace {
     FileDocument, // File menu, after Save (commands on the window's archive)
     FileApplication, // File menu, before Quit (application commands such as Clean)
-    Edit, // the Edit menu of an archive window (Undo, Redo, then the selection's commands)
+    Edit, // the Edit menu (Undo, Redo, then an archive window's selection commands)
     Archive, // the Archive menu of an archive window (commands on the selection)
     Help, // end of the Help menu
 };

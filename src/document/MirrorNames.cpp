@@ -84,6 +84,41 @@ std::string safeComponent(std::string_view component)
     return out;
 }
 
+std::string displayedComponent(std::string_view mirrorName)
+{
+    std::string shown;
+    std::size_t at = 0;
+    if (mirrorName.starts_with("%2E")) {
+        shown += '.';
+        at = 3;
+    }
+    for (; at < mirrorName.size(); ++at) {
+        if (mirrorName.compare(at, 3, "%2F") == 0) {
+            shown += '/';
+            at += 2;
+        } else {
+            shown += mirrorName[at];
+        }
+    }
+    return shown;
+}
+
+std::string displayedPath(std::string_view mirrorPath)
+{
+    std::string shown;
+    std::size_t start = 0;
+    for (;;) {
+        const auto slash = mirrorPath.find('/', start);
+        shown += displayedComponent(mirrorPath.substr(
+            start, slash == std::string_view::npos ? std::string_view::npos : slash - start));
+        if (slash == std::string_view::npos)
+            break;
+        shown += '/';
+        start = slash + 1;
+    }
+    return shown;
+}
+
 std::string MirrorNamePlanner::freeVariant(
     const std::string &parent, const std::string &name, Kind kind)
 {

@@ -21,6 +21,13 @@ std::vector<std::string> splitRecordName(std::string_view name, std::optional<ch
 std::string safeComponent(std::string_view component);
 bool isSafeComponent(std::string_view component);
 
+// A mirror name as users see it: the escapes safeComponent makes for characters a host name
+// cannot hold ("%2F" for a "/" of the record's own name, "%2E" for a leading ".") shown as
+// those characters. displayedPath does it for each "/"-separated component of a mirror path
+// (a trailing "/" of a folder stays).
+std::string displayedComponent(std::string_view mirrorName);
+std::string displayedPath(std::string_view mirrorPath);
+
 // Chooses the mirror paths of one archive's records, in archive order, so that every record
 // gets its own file inside the mirror: unsafe components are escaped, and a path already taken
 // by an earlier record (a duplicate name, or a file where a folder is needed and the reverse)

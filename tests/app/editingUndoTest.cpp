@@ -3,9 +3,13 @@
 // the question a save asks when another program changed the archive.
 #include "editingFixtures.h"
 
+#include "app/AppMenus.h"
+#include "app/editing/ApplicationHistory.h"
+#include "app/editing/CleanWindowController.h"
 #include "document/edit/ArchiveEditor.h"
 #include "document/edit/EditDelegate.h"
 
+#include <QMainWindow>
 #include <QMenuBar>
 
 using namespace editing_test;
@@ -99,6 +103,90 @@ private Q_SLOTS:
         QVERIFY(!fs::exists(space.mirror / "t"));
         QCOMPARE(undo->text(), QStringLiteral("Undo Remove 2 Items"));
         QVERIFY(space.errors.empty());
+    }
+
+    // Clean works outside every archive; its step is the application's. Ctrl+Z in an archive
+    // window takes back whatever was done last, the Clean or the window's own edit, and Redo
+    // goes the other way round.
+    void undoCleanInAnArchiveWindowGoesByWhatWasDoneLast()
+    {
+        app::ApplicationHistory::instance().clear();
+        Workspace space;
+        test::TempDir outside;
+        const fs::path folder = outside.path() / "chosen";
+        test::writeMirrorFile(folder / "f", mirrorFile("f"));
+        const auto block = blockOf(folder / "f");
+        QVERIFY(block);
+        QAction *undo = menuItem(*space.window, "editMenu", "undoItem");
+        QAction *redo = menuItem(*space.window, "editMenu", "redoItem");
+        QVERIFY(undo && redo);
+
+        space.editing().removeItems({ space.node("t") });
+        app::CleanWindowController panel;
+        QCOMPARE(panel.cleanFolders({ folder }).filesCleaned, std::size_t(1));
+        QVERIFY(!blockOf(folder / "f"));
+        QVERIFY(undo->isEnabled()); // at once, for the key
+        QCOMPARE(undo->text(), QStringLiteral("Undo Clean"));
+
+        undo->trigger();
+        QCOMPARE(blockOf(folder / "f"), block);
+        QVERIFY(!fs::exists(space.mirror / "t")); // the window's edit is still there
+        QCOMPARE(undo->text(), QStringLiteral("Undo Remove 1 Item"));
+        QCOMPARE(redo->text(), QStringLiteral("Redo Clean"));
+        undo->trigger();
+        QVERIFY(fs::exists(space.mirror / "t"));
+        QVERIFY(!undo->isEnabled());
+
+        QCOMPARE(redo->text(), QStringLiteral("Redo Remove 1 Item"));
+        redo->trigger();
+        QVERIFY(!fs::exists(space.mirror / "t"));
+        QCOMPARE(blockOf(folder / "f"), block);
+        QCOMPARE(redo->text(), QStringLiteral("Redo Clean"));
+        redo->trigger();
+        QVERIFY(!blockOf(folder / "f"));
+        QVERIFY(!redo->isEnabled());
+        QCOMPARE(undo->text(), QStringLiteral("Undo Clean"));
+
+        // A file replaced since cannot take its old block: the user is told, nothing else.
+        fs::remove(folder / "f");
+        writeOutsideFile(folder / "f", "new");
+        undo->trigger();
+        QVERIFY(!blockOf(folder / "f"));
+        QCOMPARE(space.errors.size(), std::size_t(1));
+        QVERIFY2(space.errors.front().rfind("The edit could not be undone completely.", 0) == 0,
+            space.errors.front().c_str());
+        app::ApplicationHistory::instance().clear();
+    }
+
+    // A window without an archive (the launch window) has an Edit menu for the Clean alone.
+    void undoCleanInAWindowWithoutAnArchive()
+    {
+        app::ApplicationHistory::instance().clear();
+        test::TempDir outside;
+        test::writeMirrorFile(outside.path() / "a" / "f", mirrorFile("f"));
+        test::writeMirrorFile(outside.path() / "b" / "g", mirrorFile("g"));
+        const auto block = blockOf(outside.path() / "a" / "f");
+        QMainWindow window;
+        app::AppMenus::install(&window, nullptr);
+        QAction *undo = menuItem(window, "editMenu", "undoItem");
+        QAction *redo = menuItem(window, "editMenu", "redoItem");
+        QVERIFY(undo && redo);
+        QVERIFY(!undo->isEnabled() && !redo->isEnabled());
+
+        app::CleanWindowController panel;
+        panel.cleanFolders({ outside.path() / "a", outside.path() / "b" });
+        QVERIFY(undo->isEnabled());
+        QCOMPARE(undo->text(), QStringLiteral("Undo Clean"));
+        undo->trigger();
+        QCOMPARE(blockOf(outside.path() / "a" / "f"), block);
+        QVERIFY(blockOf(outside.path() / "b" / "g"));
+        QVERIFY(!undo->isEnabled());
+        QCOMPARE(redo->text(), QStringLiteral("Redo Clean"));
+        redo->trigger();
+        QVERIFY(!blockOf(outside.path() / "a" / "f"));
+        QVERIFY(!blockOf(outside.path() / "b" / "g"));
+        app::ApplicationHistory::instance().clear();
+        QVERIFY(!undo->isEnabled());
     }
 
     void revertToSavedAsksThenReadsTheArchiveAgain()

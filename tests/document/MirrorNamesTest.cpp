@@ -39,6 +39,24 @@ TEST(MirrorNames, UnsafeComponentsAreEscaped)
     EXPECT_TRUE(isSafeComponent(cut));
 }
 
+// What users see of a mirror name: the characters the escapes stand for.
+TEST(MirrorNames, EscapesAreShownAsTheCharactersTheyStandFor)
+{
+    const std::pair<std::string, std::string> components[] = {
+        { "README", "README" }, { "A%2FB", "A/B" }, { "Teach %2F x %2F y", "Teach / x / y" },
+        { "%2Eprofile", ".profile" }, { "%2E%2FX", "./X" }, { "100%", "100%" }, { "%2", "%2" },
+        { "A%2E", "A%2E" }, // only a leading "." is escaped
+    };
+    for (const auto &[mirror, shown] : components)
+        EXPECT_EQ(displayedComponent(mirror), shown) << mirror;
+    EXPECT_EQ(displayedPath("DIR/A%2FB"), "DIR/A/B");
+    EXPECT_EQ(displayedPath("%2Ehidden/SUB/"), ".hidden/SUB/");
+    EXPECT_EQ(displayedPath(""), "");
+    // Every escape safeComponent makes for a "/" or a leading "." is undone.
+    for (const std::string name : { "A/B", ".x", "./", "a/b/c" })
+        EXPECT_EQ(displayedComponent(safeComponent(name)), name) << name;
+}
+
 TEST(MirrorNames, EveryRecordGetsItsOwnPathInsideTheMirror)
 {
     MirrorNamePlanner planner;

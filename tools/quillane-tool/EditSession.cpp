@@ -7,6 +7,7 @@
 
 #include "core/tree/KeptProdosTypes.h"
 #include "core/tree/NUTreeObject.h"
+#include "document/MirrorNames.h"
 #include "platform/FileAttributes.h"
 
 namespace quillane::tool {
@@ -72,14 +73,16 @@ bool EditSession::create(const fs::path &archive, std::string &message)
 
 core::NUTreeObject *EditSession::find(const std::string &path) const
 {
-    const auto lookup = [this](const std::string &wanted) -> core::NUTreeObject * {
+    // Mirror paths first; then paths as `tree` shows them ("/" for the mirror's "%2F").
+    const auto lookupAs = [this](const std::string &wanted, bool shown) -> core::NUTreeObject * {
         std::vector<core::NUTreeObject *> pending;
         for (const auto &root : document_->arrayOfRootObjects())
             pending.push_back(root.get());
         while (!pending.empty()) {
             core::NUTreeObject *node = pending.back();
             pending.pop_back();
-            const std::string name = withoutTrailingSlashes(node->pathName());
+            const std::string name = withoutTrailingSlashes(
+                shown ? document::displayedPath(node->pathName()) : node->pathName());
             if (name == wanted)
                 return node;
             if (node->hasChildrenList() && wanted.starts_with(name + "/")) {
@@ -88,6 +91,10 @@ core::NUTreeObject *EditSession::find(const std::string &path) const
             }
         }
         return nullptr;
+    };
+    const auto lookup = [&lookupAs](const std::string &wanted) {
+        core::NUTreeObject *node = lookupAs(wanted, false);
+        return node ? node : lookupAs(wanted, true);
     };
     const std::string wanted = withoutTrailingSlashes(path);
     if (wanted.empty())

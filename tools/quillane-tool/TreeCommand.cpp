@@ -8,6 +8,7 @@
 #include "JsonOutput.h"
 #include "Messages.h"
 
+#include "document/MirrorNames.h"
 #include "document/PackrillDocument.h"
 #include "platform/FileAttributes.h"
 
@@ -46,6 +47,10 @@ nlohmann::ordered_json nodeJson(const core::NUTreeObject &node, const std::strin
     nlohmann::ordered_json j;
     j["pathName"] = node.pathName();
     j["fileName"] = node.fileName();
+    // As the window shows them: a "/" of a record's own name as "/", not the mirror's "%2F"
+    // (pathName and fileName stay the mirror's, which every command takes).
+    j["displayName"] = document::displayedComponent(node.fileName());
+    j["displayPathName"] = document::displayedPath(node.pathName());
     j["isLeaf"] = node.isLeaf();
     j["fileTypeText"] = node.fileTypeText();
     j["auxTypeText"] = node.auxTypeText();
@@ -70,13 +75,15 @@ nlohmann::ordered_json nodeJson(const core::NUTreeObject &node, const std::strin
     return j;
 }
 
-// One row per node, every folder open: the name indented by depth, then the columns.
+// One row per node, every folder open: the path as the window shows its names, indented by
+// depth, then the columns.
 void printNode(const core::NUTreeObject &node, int depth)
 {
-    std::cout << std::string(static_cast<std::size_t>(depth) * 2, ' ') << node.pathName() << '\t'
-              << node.fileTypeText() << '\t' << node.auxTypeText() << '\t' << node.creationDate()
-              << '\t' << node.modificationDate() << '\t' << node.fileSystemTxt() << '\t'
-              << node.size() << '\t' << node.access() << '\t'
+    std::cout << std::string(static_cast<std::size_t>(depth) * 2, ' ')
+              << document::displayedPath(node.pathName()) << '\t' << node.fileTypeText() << '\t'
+              << node.auxTypeText() << '\t' << node.creationDate() << '\t'
+              << node.modificationDate() << '\t' << node.fileSystemTxt() << '\t' << node.size()
+              << '\t' << node.access() << '\t'
               << (node.isDiskImage()                ? "image"
                          : node.isInsideDiskImage() ? "inside image"
                                                     : "");
@@ -123,7 +130,9 @@ const Registration reg { { "tree", kUsage, runTree,
     "of disk images below each image. With --json, one object: {\"format\": 1, \"children\":\n"
     "[...]}, each entry's dates as the window shows them (\"creationDate\"), as seconds since\n"
     "1970 (\"creationDateTime\") and as local ISO 8601 date-times (\"creationDateISO\"; null\n"
-    "for folders)." } };
+    "for folders). Names show a \"/\" of a record's own name as \"/\" (\"displayName\",\n"
+    "\"displayPathName\"); \"pathName\" is the form the other commands take, as is the\n"
+    "shown path." } };
 
 } // namespace
 

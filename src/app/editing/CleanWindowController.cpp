@@ -2,6 +2,7 @@
 #include "app/editing/CleanWindowController.h"
 
 #include "app/AppMenus.h"
+#include "app/editing/ApplicationHistory.h"
 #include "ui_CleanPanel.h"
 
 #include <QAbstractItemView>
@@ -85,16 +86,24 @@ document::edit::Cleaner::Outcome CleanWindowController::cleanFolders(
     show();
     raise();
     QCoreApplication::processEvents();
-    auto outcome = document::edit::Cleaner::cleanFolders(folders, [this] {
-        if (entryHook_)
-            entryHook_();
-        // The panel's own input, once per entry: that is where Escape and Stop arrive.
-        QCoreApplication::processEvents(QEventLoop::AllEvents);
-        return !stopRequested_;
-    });
+    // What the files lose is kept, so Edit > Undo Clean can give it back (a stopped run
+    // included: the files cleaned so far).
+    auto step = std::make_unique<document::edit::CleanStep>();
+    auto outcome = document::edit::Cleaner::cleanFolders(
+        folders,
+        [this] {
+            if (entryHook_)
+                entryHook_();
+            // The panel's own input, once per entry: that is where Escape and Stop arrive.
+            QCoreApplication::processEvents(QEventLoop::AllEvents);
+            return !stopRequested_;
+        },
+        step.get());
     QCoreApplication::processEvents();
     running_ = false;
     hide();
+    if (!step->empty())
+        ApplicationHistory::instance().push(std::move(step));
     return outcome;
 }
 

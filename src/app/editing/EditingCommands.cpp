@@ -4,6 +4,8 @@
 #include "app/editing/EditingController.h"
 
 #include "app/AppMenus.h"
+#include "app/ErrorAlert.h"
+#include "app/editing/ApplicationHistory.h"
 #include "app/editing/AttributesWindowController.h"
 #include "app/window/ArchiveTreeModel.h"
 #include "app/window/ArchiveTreeView.h"
@@ -183,21 +185,50 @@ void EditingController::editSelectedAttributes()
 namespace {
 
 // Edit > Undo and Redo, named after the edit they act on and enabled only when there is one.
+// A window without an archive offers the application's own steps (Clean).
+void addApplicationUndoItems(QMenu *menu, QAction *undo, QAction *redo)
+{
+    auto &history = ApplicationHistory::instance();
+    QObject::connect(undo, &QAction::triggered, menu, [menu] {
+        if (!ApplicationHistory::instance().undo())
+            ErrorAlert::show(menu->window(), ApplicationHistory::incompleteError(true));
+    });
+    QObject::connect(redo, &QAction::triggered, menu, [menu] {
+        if (!ApplicationHistory::instance().redo())
+            ErrorAlert::show(menu->window(), ApplicationHistory::incompleteError(false));
+    });
+    auto refresh = [undo, redo] {
+        const auto &steps = ApplicationHistory::instance().history();
+        undo->setEnabled(steps.canUndo());
+        undo->setText(QString::fromStdString(steps.undoName()));
+        redo->setEnabled(steps.canRedo());
+        redo->setText(QString::fromStdString(steps.redoName()));
+    };
+    QObject::connect(&history, &ApplicationHistory::changed, undo, refresh);
+    refresh();
+}
+
 const MenuExtension undoItems { [](MenuPlace place, QMenu *menu, NUWindowController *window) {
-    if (place != MenuPlace::Edit || !window)
+    if (place != MenuPlace::Edit)
         return;
-    QAction *undo = menu->addAction(QStringLiteral("&Undo"), window, [window] {
+    QAction *undo = menu->addAction(QStringLiteral("&Undo"));
+    undo->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Z));
+    undo->setObjectName(QStringLiteral("undoItem"));
+    QAction *redo = menu->addAction(QStringLiteral("&Redo"));
+    redo->setShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Z));
+    redo->setObjectName(QStringLiteral("redoItem"));
+    if (!window) {
+        addApplicationUndoItems(menu, undo, redo);
+        return;
+    }
+    QObject::connect(undo, &QAction::triggered, window, [window] {
         if (EditingController *editing = EditingController::of(window))
             editing->undo();
     });
-    undo->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Z));
-    undo->setObjectName(QStringLiteral("undoItem"));
-    QAction *redo = menu->addAction(QStringLiteral("&Redo"), window, [window] {
+    QObject::connect(redo, &QAction::triggered, window, [window] {
         if (EditingController *editing = EditingController::of(window))
             editing->redo();
     });
-    redo->setShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Z));
-    redo->setObjectName(QStringLiteral("redoItem"));
     // Nothing to undo yet; the window's editing controller, made after the menus, keeps both
     // items up to date with its history from then on.
     undo->setEnabled(false);

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: Apache-2.0
 #include "app/editing/EditingController.h"
 
+#include "app/editing/ApplicationHistory.h"
 #include "app/editing/EntryDragMimeData.h"
 #include "app/editing/OutlineDragHandler.h"
 #include "app/window/ArchiveTreeModel.h"
@@ -84,13 +85,43 @@ EditingController::EditingController(NUWindowController &window)
     connect(&window, &NUWindowController::dirtyChanged, this, &EditingController::refreshUndoItems);
     connect(
         &window, &NUWindowController::documentSaved, this, &EditingController::refreshUndoItems);
+    connect(&ApplicationHistory::instance(), &ApplicationHistory::changed, this,
+        &EditingController::refreshUndoItems);
     refreshUndoItems();
+}
+
+EditingController::HistoryChoice EditingController::undoChoice() const
+{
+    const auto &own = editor_->history();
+    const auto &application = ApplicationHistory::instance().history();
+    // The window's own step while it is the newer one; a save running holds it (and does not
+    // let an older application step go first).
+    if (own.canUndo() && own.undoRecency() > application.undoRecency())
+        return window_.isBusy() ? HistoryChoice::None : HistoryChoice::Document;
+    return application.canUndo() ? HistoryChoice::Application : HistoryChoice::None;
+}
+
+EditingController::HistoryChoice EditingController::redoChoice() const
+{
+    const auto &own = editor_->history();
+    const auto &application = ApplicationHistory::instance().history();
+    if (own.canRedo() && own.redoRecency() > application.redoRecency())
+        return window_.isBusy() ? HistoryChoice::None : HistoryChoice::Document;
+    return application.canRedo() ? HistoryChoice::Application : HistoryChoice::None;
 }
 
 void EditingController::undo()
 {
-    if (window_.isBusy() || !editor_->history().canUndo())
+    switch (undoChoice()) {
+    case HistoryChoice::None:
         return;
+    case HistoryChoice::Application:
+        if (!ApplicationHistory::instance().undo())
+            window_.showError(ApplicationHistory::incompleteError(true));
+        return; // the history's signal brings the items up to date
+    case HistoryChoice::Document:
+        break;
+    }
     arrayOfDraggedNodes_.clear(); // the tree is built again
     if (!editor_->undo())
         window_.showError(
@@ -101,8 +132,16 @@ void EditingController::undo()
 
 void EditingController::redo()
 {
-    if (window_.isBusy() || !editor_->history().canRedo())
+    switch (redoChoice()) {
+    case HistoryChoice::None:
         return;
+    case HistoryChoice::Application:
+        if (!ApplicationHistory::instance().redo())
+            window_.showError(ApplicationHistory::incompleteError(false));
+        return;
+    case HistoryChoice::Document:
+        break;
+    }
     arrayOfDraggedNodes_.clear();
     if (!editor_->redo())
         window_.showError(
@@ -113,22 +152,26 @@ void EditingController::redo()
 
 bool EditingController::canUndo() const
 {
-    return !window_.isBusy() && editor_->history().canUndo();
+    return undoChoice() != HistoryChoice::None;
 }
 
 bool EditingController::canRedo() const
 {
-    return !window_.isBusy() && editor_->history().canRedo();
+    return redoChoice() != HistoryChoice::None;
 }
 
 QString EditingController::undoTitle() const
 {
-    return QString::fromStdString(editor_->history().undoName());
+    return QString::fromStdString(undoChoice() == HistoryChoice::Application
+            ? ApplicationHistory::instance().history().undoName()
+            : editor_->history().undoName());
 }
 
 QString EditingController::redoTitle() const
 {
-    return QString::fromStdString(editor_->history().redoName());
+    return QString::fromStdString(redoChoice() == HistoryChoice::Application
+            ? ApplicationHistory::instance().history().redoName()
+            : editor_->history().redoName());
 }
 
 bool EditingController::eventFilter(QObject *watched, QEvent *event)

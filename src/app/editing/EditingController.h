@@ -96,7 +96,8 @@ public:
     void extractSelection();
     void extractAll();
 
-    // ----- Edit > Undo and Redo (the editor's history)
+    // ----- Edit > Undo and Redo: the editor's history, or the application's (Clean) when its
+    // step is the newer one
     void undo();
     void redo();
     bool canUndo() const;
@@ -148,6 +149,10 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
+    enum class HistoryChoice { None, Document, Application };
+    HistoryChoice undoChoice() const;
+    HistoryChoice redoChoice() const;
+
     void watchDiskImageSelection();
     // A node that is a disk image or lies inside one: nothing may be put below it.
     static bool insideDiskImage(const core::NUTreeObject *node);

@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: Apache-2.0
 #include "app/window/EntryColumns.h"
 
+#include "document/MirrorNames.h"
+
 namespace quillane::app {
 
 QString entryColumnTitle(EntryColumn column)
@@ -30,11 +32,7 @@ QString entryColumnTitle(EntryColumn column)
 
 QString displayedEntryName(const std::string &mirrorName)
 {
-    QString name = QString::fromStdString(mirrorName);
-    if (name.startsWith(QLatin1String("%2E")))
-        name.replace(0, 3, QLatin1Char('.'));
-    name.replace(QLatin1String("%2F"), QLatin1String("/"));
-    return name;
+    return QString::fromStdString(document::displayedComponent(mirrorName));
 }
 
 } // namespace quillane::app

@@ -6,6 +6,7 @@
 #include "platform/FileOperations.h"
 
 #include <algorithm>
+#include <atomic>
 #include <system_error>
 
 namespace fs = std::filesystem;
@@ -26,6 +27,13 @@ bool inside(const std::string &path, const std::string &folder)
     return path == folder
         || (path.size() > folder.size() && path.compare(0, folder.size(), folder) == 0
             && path[folder.size()] == '/');
+}
+
+// The clock of undoRecency(): one tick per step pushed, undone or redone in any history.
+std::uint64_t nextMove()
+{
+    static std::atomic<std::uint64_t> clock { 0 };
+    return ++clock;
 }
 
 std::string relativeTo(const fs::path &path, const fs::path &root)
@@ -169,28 +177,28 @@ void EditHistory::push(std::unique_ptr<EditStep> step)
 {
     if (!step)
         return;
-    undo_.push_back(std::move(step));
+    undo_.push_back({ std::move(step), nextMove() });
     redo_.clear();
 }
 
 std::string EditHistory::undoName() const
 {
-    return undo_.empty() ? "Undo" : "Undo " + undo_.back()->name();
+    return undo_.empty() ? "Undo" : "Undo " + undo_.back().step->name();
 }
 
 std::string EditHistory::redoName() const
 {
-    return redo_.empty() ? "Redo" : "Redo " + redo_.back()->name();
+    return redo_.empty() ? "Redo" : "Redo " + redo_.back().step->name();
 }
 
 bool EditHistory::undo()
 {
     if (undo_.empty())
         return false;
-    auto step = std::move(undo_.back());
+    auto placed = std::move(undo_.back());
     undo_.pop_back();
-    const bool done = step->undo();
-    redo_.push_back(std::move(step));
+    const bool done = placed.step->undo();
+    redo_.push_back({ std::move(placed.step), nextMove() });
     return done;
 }
 
@@ -198,10 +206,10 @@ bool EditHistory::redo()
 {
     if (redo_.empty())
         return false;
-    auto step = std::move(redo_.back());
+    auto placed = std::move(redo_.back());
     redo_.pop_back();
-    const bool done = step->redo();
-    undo_.push_back(std::move(step));
+    const bool done = placed.step->redo();
+    undo_.push_back({ std::move(placed.step), nextMove() });
     return done;
 }
 

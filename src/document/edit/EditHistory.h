@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: Apache-2.0
 #pragma once
 
+#include <cstdint>
 #include <filesystem>
 #include <memory>
 #include <optional>
@@ -71,6 +72,11 @@ public:
 
     bool canUndo() const { return !undo_.empty(); }
     bool canRedo() const { return !redo_.empty(); }
+    // When the step Undo (Redo) would act on last moved, on one clock for every history of the
+    // process: the larger of two histories' values is the one the user touched last. 0 when
+    // there is nothing to undo (redo).
+    std::uint64_t undoRecency() const { return undo_.empty() ? 0 : undo_.back().moved; }
+    std::uint64_t redoRecency() const { return redo_.empty() ? 0 : redo_.back().moved; }
     std::string undoName() const; // "Undo Move", or "Undo" when there is nothing
     std::string redoName() const;
     // false when there was nothing to do or the step could not be done completely.
@@ -83,9 +89,13 @@ private:
     std::optional<std::filesystem::path> holding();
 
     std::filesystem::path mirror_;
+    struct Placed {
+        std::unique_ptr<EditStep> step;
+        std::uint64_t moved = 0; // see undoRecency()
+    };
     std::optional<std::filesystem::path> holding_;
-    std::vector<std::unique_ptr<EditStep>> undo_;
-    std::vector<std::unique_ptr<EditStep>> redo_;
+    std::vector<Placed> undo_;
+    std::vector<Placed> redo_;
 };
 
 } // namespace quillane::document::edit

@@ -3,6 +3,7 @@
 
 #include "document/PackrillDocument.h"
 #include "document/edit/ArchiveEditor.h"
+#include "document/edit/Cleaner.h"
 #include "document/edit/EditDelegate.h"
 #include "support/NulibTree.h"
 #include "support/TestSupport.h"
@@ -152,12 +153,16 @@ struct Context {
     ArchiveEditor &editor;
     document::PackrillDocument &document;
     fs::path desk; // outside files to drop
+    EditHistory &outside; // the application's history, for edits of folders outside archives
 };
 
 struct EditCase {
     const char *label;
     const char *undoName;
     std::function<void(Context &)> edit;
+    // The edit goes on the application's history, not the document's (Clean): the document
+    // is not made dirty by it.
+    bool outside = false;
 };
 
 class UndoTest : public ::testing::TestWithParam<EditCase> { };
@@ -212,7 +217,11 @@ TEST_P(UndoTest, UndoRestoresTheMirrorExactlyAndRedoDoesTheEditAgain)
     CountingDelegate delegate;
     ArchiveEditor editor(document, delegate);
     const fs::path mirror(document.archiveInSituPath());
-    Context context { editor, document, dir / "desk" };
+    EditHistory outside { fs::path() };
+    Context context { editor, document, dir / "desk", outside };
+    EditHistory &history = param.outside ? outside : editor.history();
+    const auto undo = [&] { return param.outside ? outside.undo() : editor.undo(); };
+    const auto redo = [&] { return param.outside ? outside.redo() : editor.redo(); };
 
     // Saved before the edit: what a save after the undo must give again.
     ASSERT_TRUE(document.saveDocument(0, &error)) << error.message();
@@ -227,22 +236,23 @@ TEST_P(UndoTest, UndoRestoresTheMirrorExactlyAndRedoDoesTheEditAgain)
     const MirrorState after = stateOf(mirror);
     const auto treeAfter = treeOf(editor);
     ASSERT_NE(after, before) << "the edit changed nothing";
-    ASSERT_TRUE(editor.history().canUndo());
-    EXPECT_EQ(editor.history().undoName(), std::string("Undo ") + param.undoName);
+    ASSERT_TRUE(history.canUndo());
+    EXPECT_EQ(history.undoName(), std::string("Undo ") + param.undoName);
+    EXPECT_FALSE((param.outside ? editor.history() : outside).canUndo());
 
     document.setIsDirty(false); // as after a save: undoing makes it dirty again
-    ASSERT_TRUE(editor.undo());
-    EXPECT_TRUE(document.isDirty());
+    ASSERT_TRUE(undo());
+    EXPECT_EQ(document.isDirty(), !param.outside);
     EXPECT_TRUE(stateOf(mirror) == before) << differences(stateOf(mirror), before);
     EXPECT_EQ(treeOf(editor), treeBefore);
-    EXPECT_FALSE(editor.history().canUndo());
-    EXPECT_EQ(editor.history().redoName(), std::string("Redo ") + param.undoName);
+    EXPECT_FALSE(history.canUndo());
+    EXPECT_EQ(history.redoName(), std::string("Redo ") + param.undoName);
 
-    ASSERT_TRUE(editor.redo());
+    ASSERT_TRUE(redo());
     EXPECT_TRUE(stateOf(mirror) == after) << differences(stateOf(mirror), after);
     EXPECT_EQ(treeOf(editor), treeAfter);
 
-    ASSERT_TRUE(editor.undo());
+    ASSERT_TRUE(undo());
     EXPECT_TRUE(stateOf(mirror) == before) << differences(stateOf(mirror), before);
     ASSERT_TRUE(document.saveDocument(0, &error)) << error.message();
     if (extractedBefore) {
@@ -253,7 +263,7 @@ TEST_P(UndoTest, UndoRestoresTheMirrorExactlyAndRedoDoesTheEditAgain)
         EXPECT_EQ(*extractedAfter, *extractedBefore);
     }
     // The history survives the save.
-    EXPECT_TRUE(editor.history().canRedo());
+    EXPECT_TRUE(history.canRedo());
 }
 
 INSTANTIATE_TEST_SUITE_P(EveryEdit, UndoTest,
@@ -311,7 +321,19 @@ INSTANTIATE_TEST_SUITE_P(EveryEdit, UndoTest,
                 ASSERT_EQ(c.editor.applyAttributes(
                               { find(c.editor, "PRODOS"), find(c.editor, "TOOL") }, change),
                     2u);
-            } }),
+            } },
+        // Clean works on any folder; the work folder is one whose every file carries a block
+        // (and companions, option lists and dates that must stay as they are).
+        EditCase { "CleanAFolder", "Clean",
+            [](Context &c) {
+                auto step = std::make_unique<CleanStep>();
+                const auto outcome = Cleaner::cleanFolders(
+                    { fs::path(c.document.archiveInSituPath()) }, {}, step.get());
+                ASSERT_EQ(outcome.filesCleaned, 4u); // ZORK, DEEP, PRODOS, TOOL
+                ASSERT_EQ(step->size(), outcome.filesCleaned);
+                c.outside.push(std::move(step));
+            },
+            true }),
     [](const auto &info) { return std::string(info.param.label); });
 
 } // namespace
