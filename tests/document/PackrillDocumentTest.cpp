@@ -537,6 +537,18 @@ TEST_F(DocumentTest, ASaveAfterAChangeRewritesOnlyWhatChanged)
     }
     fs::remove(mirror / "DIR" / "D");
     addMirrorFile(*doc, "F", "new file");
+    // The two halves change C and F at different moments: fixed dates keep a clock tick
+    // between them out of the comparison below.
+    auto pinDates = [](const fs::path &root) {
+        for (const fs::path file : { root / "DIR" / "C", root / "F" }) {
+            auto dates = platform::fileAttributes(file);
+            ASSERT_TRUE(dates);
+            dates->creationDate = 1'500'000'000;
+            dates->modificationDate = 1'600'000'000;
+            ASSERT_TRUE(platform::setFileAttributes(file, *dates));
+        }
+    };
+    pinDates(mirror);
 
     // A save of the same mirror to another file rebuilds every record, in the mirror's order.
     doc->setOriginalURL(path("full.shk"));
@@ -555,6 +567,7 @@ TEST_F(DocumentTest, ASaveAfterAChangeRewritesOnlyWhatChanged)
     }
     fs::remove(again / "DIR" / "D");
     addMirrorFile(*doc, "F", "new file");
+    pinDates(again);
     ASSERT_TRUE(doc->saveDocument(3, &error)) << error.message();
     EXPECT_EQ(
         recordNames(path("in.shk")), (std::vector<std::string> { "A", "E", "B", "DIR:C", "F" }));
