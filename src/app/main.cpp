@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: Apache-2.0
 #include "app/AppDelegate.h"
 #include "app/DocumentController.h"
+#include "app/QtMessages.h"
 #include "app/ScreenshotMode.h"
 #include "app/SingleInstance.h"
 #include "app/window/NUWindowController.h"
@@ -69,6 +70,7 @@ int main(int argc, char *argv[])
     QApplication::setApplicationName(QStringLiteral("Quillane"));
     QApplication::setApplicationVersion(QStringLiteral(QUILLANE_VERSION));
     QApplication::setDesktopFileName(QStringLiteral("com.vantrelle.Quillane"));
+    routeQtMessagesToTheLog(); // before the application, whose start-up may warn
     QApplication application(argc, argv);
     QApplication::setWindowIcon(QIcon(QStringLiteral(":/icons/quillane-128.png")));
     // The program stays up without archive windows; the launch window or Quit end it.
