@@ -42,4 +42,14 @@ inline void report(std::string_view line)
     detail::currentSink.load()(line);
 }
 
+// Writes each line of `text` (a dump of many lines) through the sink, one report per line.
+inline void reportLines(std::string_view text)
+{
+    while (!text.empty()) {
+        const auto end = text.find('\n');
+        report(text.substr(0, end));
+        text = end == std::string_view::npos ? std::string_view() : text.substr(end + 1);
+    }
+}
+
 } // namespace quillane::diagnostics

@@ -5,6 +5,7 @@
 #include "DocumentFixtures.h"
 
 #include "base/Diagnostics.h"
+#include "core/filetypes/AppleFileType.h"
 #include "core/item/NuFXAttributeBlock.h"
 #include "core/item/PackrillArchiveItem.h"
 #include "core/tree/NUTree.h"
@@ -17,6 +18,7 @@
 #include <gtest/gtest.h>
 
 #include <mutex>
+#include <sstream>
 
 using namespace quillane;
 namespace fs = std::filesystem;
@@ -89,6 +91,18 @@ TEST_F(Diagnostics, CoreReportsThroughTheSink)
     roots->front()->printFlatList();
     EXPECT_EQ(lines(),
         (std::vector<std::string> { "Folder:DIR  fullPath:DIR/", "  Leaf:F  fullPath:DIR/F" }));
+
+    // The file type table's dump: one report per line, the same text as the stream form.
+    gLines.clear();
+    const auto types = core::AppleFileType::fromResource();
+    types.dump();
+    std::ostringstream direct;
+    types.dump(direct);
+    std::string joined;
+    for (const auto &line : lines())
+        joined += line + "\n";
+    EXPECT_GT(lines().size(), 10u);
+    EXPECT_EQ(joined, direct.str());
 }
 
 // A record whose attribute block announces a longer option list than the block has room for,

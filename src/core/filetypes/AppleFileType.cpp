@@ -1,9 +1,11 @@
 // SPDX-License-Identifier: Apache-2.0
 #include "core/filetypes/AppleFileType.h"
 
+#include "base/Diagnostics.h"
 #include "core/resources/Resources.h"
 
 #include <iostream>
+#include <sstream>
 
 namespace quillane::core {
 
@@ -136,7 +138,9 @@ void AppleFileType::dump(std::ostream &out) const
 
 void AppleFileType::dump() const
 {
-    dump(std::cout);
+    std::ostringstream out;
+    dump(out);
+    diagnostics::reportLines(out.str());
 }
 
 } // namespace quillane::core

@@ -36,7 +36,7 @@ public:
 
     // Every record, in map order, one IndexRecord::Dump line each (a diagnostic).
     void dump(std::ostream &out) const;
-    void dump() const;
+    void dump() const; // to the log, one line per record line
 
     const RecordMap &recordMap() const { return recordMap_; }
     void setRecordMap(RecordMap map) { recordMap_ = std::move(map); }

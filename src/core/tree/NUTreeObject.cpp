@@ -337,13 +337,7 @@ void NUTreeObject::printFlatList() const
 {
     std::ostringstream out;
     printFlatList(out);
-    std::string lines = out.str();
-    std::string_view rest(lines);
-    while (!rest.empty()) {
-        const auto end = rest.find('\n');
-        diagnostics::report(rest.substr(0, end));
-        rest = end == std::string_view::npos ? std::string_view() : rest.substr(end + 1);
-    }
+    diagnostics::reportLines(out.str());
 }
 
 } // namespace quillane::core
