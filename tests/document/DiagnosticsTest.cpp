@@ -13,11 +13,11 @@
 #include "document/Log.h"
 #include "document/PackrillDocument.h"
 #include "platform/xattr/ExtendedAttributes.h"
+#include "support/DiagnosticsCapture.h"
 #include "support/TestSupport.h"
 
 #include <gtest/gtest.h>
 
-#include <mutex>
 #include <sstream>
 
 using namespace quillane;
@@ -25,30 +25,10 @@ namespace fs = std::filesystem;
 
 namespace {
 
-std::mutex gLinesMutex;
-std::vector<std::string> gLines;
-
-void collect(std::string_view line)
-{
-    std::lock_guard lock(gLinesMutex);
-    gLines.emplace_back(line);
-}
-
 class Diagnostics : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
-        gLines.clear();
-        previous_ = diagnostics::setSink(&collect);
-    }
-    void TearDown() override { diagnostics::setSink(previous_); }
-
-    static std::vector<std::string> lines()
-    {
-        std::lock_guard lock(gLinesMutex);
-        return gLines;
-    }
-    static bool sawLineContaining(const std::string &text)
+    std::vector<std::string> lines() const { return capture_.lines(); }
+    bool sawLineContaining(const std::string &text)
     {
         for (const auto &line : lines())
             if (line.find(text) != std::string::npos)
@@ -56,7 +36,7 @@ protected:
         return false;
     }
 
-    diagnostics::Sink previous_ = nullptr;
+    test::DiagnosticsCapture capture_;
 };
 
 } // namespace
@@ -78,7 +58,7 @@ TEST_F(Diagnostics, CoreReportsThroughTheSink)
         std::vector<std::string> {
             "The file type of " + (dir / "absent").string() + " cannot be read" });
 
-    gLines.clear();
+    capture_.clear();
     core::NUTreeRecord folder;
     folder.pathName = "DIR/";
     folder.fileTypeText = "DIR";
@@ -93,7 +73,7 @@ TEST_F(Diagnostics, CoreReportsThroughTheSink)
         (std::vector<std::string> { "Folder:DIR  fullPath:DIR/", "  Leaf:F  fullPath:DIR/F" }));
 
     // The file type table's dump: one report per line, the same text as the stream form.
-    gLines.clear();
+    capture_.clear();
     const auto types = core::AppleFileType::fromResource();
     types.dump();
     std::ostringstream direct;
