@@ -146,8 +146,11 @@ target_include_directories(quillane_nufxlib PRIVATE "${_nufx_gen}")
 # NufxLib's asserts guard invariants that a damaged archive can break (e.g. in the LZW/2
 # expander), and an assert ends the program. They stay off in every build type, as in a
 # release build; the sanitizer build still sees every real memory fault.
+# NufxLib reads and writes headers a byte at a time through getc/putc, whose lock per call was
+# a tenth of the time of reading a large archive's headers. Each archive has its own stream and
+# is used by one thread at a time, so the unlocked forms are safe.
 target_compile_definitions(quillane_nufxlib PRIVATE HAVE_CONFIG_H NDEBUG
-  OPTFLAGSTR="quillane")
+  OPTFLAGSTR="quillane" getc=getc_unlocked putc=putc_unlocked)
 target_compile_options(quillane_nufxlib PRIVATE -w)
 set_target_properties(quillane_nufxlib PROPERTIES C_STANDARD 99 C_EXTENSIONS ON)
 target_link_libraries(quillane_nufxlib PUBLIC ZLIB::ZLIB BZip2::BZip2)

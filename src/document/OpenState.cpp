@@ -8,11 +8,13 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <charconv>
 #include <chrono>
 #include <cstdio>
 #include <fstream>
 #include <iterator>
-#include <sstream>
+#include <string_view>
+#include <system_error>
 #include <thread>
 
 namespace quillane::document {
@@ -21,7 +23,9 @@ namespace {
 
 constexpr const char *kHeader = "QuillaneOpenState 2";
 
-FileStamp stampOf(const struct stat &info)
+} // namespace
+
+FileStamp fileStampOf(const struct stat &info)
 {
     FileStamp stamp;
     stamp.device = static_cast<std::uint64_t>(info.st_dev);
@@ -32,17 +36,67 @@ FileStamp stampOf(const struct stat &info)
     return stamp;
 }
 
-void writeStamp(std::ostream &out, const FileStamp &stamp)
+namespace {
+
+// The state of a large archive has a line per record: numbers are written and read by hand.
+template<typename Number> void appendNumber(std::string &out, Number value)
 {
-    out << stamp.device << ' ' << stamp.inode << ' ' << stamp.size << ' ' << stamp.modifiedNs << ' '
-        << stamp.changedNs;
+    char digits[24];
+    const auto end = std::to_chars(digits, digits + sizeof digits, value).ptr;
+    out.append(digits, end);
 }
 
-bool readStamp(std::istream &in, FileStamp &stamp)
+void appendStamp(std::string &out, const FileStamp &stamp)
 {
-    return static_cast<bool>(
-        in >> stamp.device >> stamp.inode >> stamp.size >> stamp.modifiedNs >> stamp.changedNs);
+    appendNumber(out, stamp.device);
+    out += ' ';
+    appendNumber(out, stamp.inode);
+    out += ' ';
+    appendNumber(out, stamp.size);
+    out += ' ';
+    appendNumber(out, stamp.modifiedNs);
+    out += ' ';
+    appendNumber(out, stamp.changedNs);
 }
+
+// Reads the text from `at`: a number and the one character after it, which must be `after`.
+class Reader {
+public:
+    explicit Reader(std::string_view text)
+        : text_(text)
+    {
+    }
+    template<typename Number> bool number(Number &value, char after = ' ')
+    {
+        const char *begin = text_.data() + at_;
+        const char *end = text_.data() + text_.size();
+        const auto [ptr, ec] = std::from_chars(begin, end, value);
+        if (ec != std::errc() || ptr == end || *ptr != after)
+            return false;
+        at_ = static_cast<std::size_t>(ptr - text_.data()) + 1;
+        return true;
+    }
+    bool stamp(FileStamp &stamp, char after = ' ')
+    {
+        return number(stamp.device) && number(stamp.inode) && number(stamp.size)
+            && number(stamp.modifiedNs) && number(stamp.changedNs, after);
+    }
+    // Up to the next `end` (not included), which is passed over.
+    bool text(std::string_view &value, char end)
+    {
+        const auto found = text_.find(end, at_);
+        if (found == std::string_view::npos)
+            return false;
+        value = text_.substr(at_, found - at_);
+        at_ = found + 1;
+        return true;
+    }
+    bool atEnd() const { return at_ >= text_.size(); }
+
+private:
+    std::string_view text_;
+    std::size_t at_ = 0;
+};
 
 } // namespace
 
@@ -62,7 +116,7 @@ std::optional<FileStamp> fileStamp(const std::filesystem::path &path)
     struct stat info { };
     if (::lstat(path.c_str(), &info) != 0)
         return std::nullopt;
-    return stampOf(info);
+    return fileStampOf(info);
 }
 
 std::optional<FileStamp> targetStamp(const std::filesystem::path &path)
@@ -70,23 +124,32 @@ std::optional<FileStamp> targetStamp(const std::filesystem::path &path)
     struct stat info { };
     if (::stat(path.c_str(), &info) != 0 || !S_ISREG(info.st_mode))
         return std::nullopt;
-    return stampOf(info);
+    return fileStampOf(info);
 }
 
 // Format: a header line; the archive's stamp and record count; then per record its ordinal,
 // its file's stamp and its thread formats, a space, its mirror path and a NUL.
 bool writeOpenState(const std::filesystem::path &mirror, const OpenState &state)
 {
-    std::ostringstream out;
-    out << kHeader << '\n';
-    writeStamp(out, state.archive);
-    out << ' ' << state.recordCount << '\n';
+    std::string out;
+    out.reserve(64 + state.records.size() * 160);
+    out += kHeader;
+    out += '\n';
+    appendStamp(out, state.archive);
+    out += ' ';
+    appendNumber(out, state.recordCount);
+    out += '\n';
     for (const auto &[path, record] : state.records) {
-        out << record.ordinal << ' ';
-        writeStamp(out, record.stamp.file);
-        out << ' ';
-        writeStamp(out, record.stamp.companion);
-        out << ' ' << record.forkThreadFormats << ' ' << path << '\0';
+        appendNumber(out, record.ordinal);
+        out += ' ';
+        appendStamp(out, record.stamp.file);
+        out += ' ';
+        appendStamp(out, record.stamp.companion);
+        out += ' ';
+        appendNumber(out, record.forkThreadFormats);
+        out += ' ';
+        out += path;
+        out += '\0';
     }
     const std::filesystem::path file = mirror / kOpenStateFile;
     const std::filesystem::path temporary = mirror / (std::string(kOpenStateFile) + ".new");
@@ -97,8 +160,7 @@ bool writeOpenState(const std::filesystem::path &mirror, const OpenState &state)
     };
     {
         std::ofstream stream(temporary, std::ios::binary | std::ios::trunc);
-        const std::string text = out.str();
-        stream.write(text.data(), static_cast<std::streamsize>(text.size()));
+        stream.write(out.data(), static_cast<std::streamsize>(out.size()));
         stream.close();
         if (!stream)
             return fail();
@@ -130,23 +192,23 @@ std::optional<OpenState> readOpenState(const std::filesystem::path &mirror)
         return std::nullopt;
     const std::string text(
         (std::istreambuf_iterator<char>(stream)), std::istreambuf_iterator<char>());
-    std::istringstream in(text);
-    std::string header;
-    if (!std::getline(in, header) || header != kHeader)
+    Reader in(text);
+    std::string_view header;
+    if (!in.text(header, '\n') || header != kHeader)
         return std::nullopt;
     OpenState state;
-    if (!readStamp(in, state.archive) || !(in >> state.recordCount) || in.get() != '\n')
+    if (!in.stamp(state.archive) || !in.number(state.recordCount, '\n'))
         return std::nullopt;
-    while (in.peek() != std::char_traits<char>::eof()) {
+    state.records.reserve(
+        static_cast<std::size_t>(std::min<std::uint64_t>(state.recordCount, 1u << 24)));
+    while (!in.atEnd()) {
         OpenStateRecord record;
-        if (!(in >> record.ordinal) || !readStamp(in, record.stamp.file)
-            || !readStamp(in, record.stamp.companion) || !(in >> record.forkThreadFormats)
-            || in.get() != ' ')
+        std::string_view path;
+        if (!in.number(record.ordinal) || !in.stamp(record.stamp.file)
+            || !in.stamp(record.stamp.companion) || !in.number(record.forkThreadFormats)
+            || !in.text(path, '\0') || path.empty() || record.ordinal >= state.recordCount)
             return std::nullopt;
-        std::string path;
-        if (!std::getline(in, path, '\0') || path.empty() || record.ordinal >= state.recordCount)
-            return std::nullopt;
-        if (!state.records.emplace(std::move(path), record).second)
+        if (!state.records.emplace(std::string(path), record).second)
             return std::nullopt;
     }
     const auto written = fileStamp(mirror / kOpenStateFile);

@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: Apache-2.0
 #pragma once
 
+#include <sys/stat.h>
+
 #include <cstdint>
 #include <filesystem>
 #include <optional>
@@ -25,6 +27,8 @@ struct FileStamp {
 
     friend bool operator==(const FileStamp &, const FileStamp &) = default;
 };
+// The stamp of what stat() said of a file.
+FileStamp fileStampOf(const struct stat &info);
 // The stamp of the file itself (a link is not followed); none when it cannot be read.
 std::optional<FileStamp> fileStamp(const std::filesystem::path &path);
 // The same for the file a link leads to (the archive).

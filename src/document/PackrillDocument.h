@@ -82,6 +82,9 @@ public:
     // document stays dirty and the error names what failed.
     bool saveDocument(Error *error = nullptr);
     bool saveDocument(int compressionFormat, Error *error = nullptr);
+    // The mirror files (relative paths) the last successful save passed over because they
+    // carry no NuFX attribute block, in walk order.
+    const std::vector<std::string> &filesLeftOutBySave() const { return filesLeftOutBySave_; }
 
     // The platform's generic save path is not used.
     bool writeToURL(const std::filesystem::path &, Error *) { return false; }
@@ -157,6 +160,7 @@ private:
     // Display records of what the last createArchiveInSituWithItems wrote, so that opening
     // need not read every mirror file back to build the tree.
     std::vector<core::NUTreeRecord> writtenRecords_;
+    std::vector<std::string> filesLeftOutBySave_;
     std::unique_ptr<DiskImageEntries> diskImages_;
     core::TreeRoots arrayOfRootObjects_;
     std::string archiveInSituPath_;

@@ -5,6 +5,7 @@
 #include "document/PackrillDocument.h"
 
 #include "archive/PackrillArchive.h"
+#include "base/PhaseTiming.h"
 #include "core/tree/KeptProdosTypes.h"
 #include "document/Log.h"
 #include "document/MirrorAttributes.h"
@@ -365,9 +366,11 @@ void TemporaryArchive::discard() const
 
 bool PackrillDocument::saveDocument(int compressionFormat, Error *error)
 {
+    PhaseTimer timer;
     SavePlan plan;
     if (!gatherSave(compressionFormat, plan, error))
         return false;
+    timer.step("save: gather");
     TemporaryArchive temporary(plan.folder
         / (save::workFileStem(plan.target) + WorkArea::globallyUniqueString().substr(0, 8)));
     // Held until the new archive has replaced the old one (or the save failed).
@@ -379,6 +382,7 @@ bool PackrillDocument::saveDocument(int compressionFormat, Error *error)
     }
     if (!buildSavedArchive(plan, temporary, error))
         return false;
+    timer.step("save: build");
     if (!guard->archiveUnchanged()) {
         setError(
             error, saveError(plan.target, "Another program replaced the archive during this save"));
@@ -386,13 +390,17 @@ bool PackrillDocument::saveDocument(int compressionFormat, Error *error)
     }
     if (!commitSave(plan, temporary, error))
         return false;
+    timer.step("save: commit");
     rememberSavedState(plan);
+    timer.step("save: remember state");
+    filesLeftOutBySave_ = std::move(plan.leftOut);
     isDirty_ = false;
     return true;
 }
 
 bool PackrillDocument::gatherSave(int compressionFormat, SavePlan &plan, Error *error) const
 {
+    PhaseTimer timer;
     std::filesystem::path target = originalURL_;
     std::error_code ec;
     if (target.empty()) {
@@ -420,49 +428,50 @@ bool PackrillDocument::gatherSave(int compressionFormat, SavePlan &plan, Error *
         setError(error, saveError(target, "Its work folder " + archiveInSituPath_ + " is missing"));
         return false;
     }
-    // The walk below skips what it cannot reach; a file left out would be lost without a word.
-    if (const auto unreachable = save::unreachableMirrorEntries(archiveInSituPath_);
-        !unreachable.empty()) {
+    // One walk finds the files and their stamps; it also finds what it cannot reach, since
+    // a file left out would be lost without a word.
+    auto scan = save::scanMirror(archiveInSituPath_);
+    if (!scan.unreachable.empty()) {
         std::string reason = "These files are too deep in its work folder to be read (longer "
                              "paths than the system allows): ";
-        for (std::size_t i = 0; i < unreachable.size(); ++i)
-            reason += (i ? "; " : "") + unreachable[i];
+        for (std::size_t i = 0; i < scan.unreachable.size(); ++i)
+            reason += (i ? "; " : "") + scan.unreachable[i];
         setError(error, saveError(target, reason));
         return false;
     }
-    const auto paths = absolutePathnamesOfItems();
-    if (!paths) {
-        setError(
-            error, saveError(target, "Its work folder " + archiveInSituPath_ + " cannot be read"));
-        return false;
-    }
+    timer.step("gather: walk");
 
     // The files to store: regular files (those without a NuFX attribute block are left out
     // when they are read), in the order of the archive they came from, then those added since
     // in walk order.
     const auto order = readRecordOrder(archiveInSituPath_);
-    std::vector<SaveEntry> entries;
-    std::uint64_t totalBytes = 0;
-    for (const auto &path : *paths) {
-        struct stat info { };
-        if (::lstat(path.c_str(), &info) != 0 || !S_ISREG(info.st_mode))
-            continue;
-        auto relative = core::relativeMirrorPath(path, archiveInSituPath_);
-        if (!relative)
-            continue;
-        std::optional<std::uint64_t> position;
-        if (auto found = order.find(*relative); found != order.end())
-            position = found->second;
-        const auto size = static_cast<std::uint64_t>(info.st_size);
-        totalBytes += size;
-        entries.push_back({ path, *relative, position, size, std::nullopt });
+    // Sorted by (place in the archive, or after all of them in walk order).
+    std::vector<std::pair<std::uint64_t, std::size_t>> sequence;
+    sequence.reserve(scan.files.size());
+    for (std::size_t i = 0; i < scan.files.size(); ++i) {
+        const auto found = order.find(scan.files[i].relative);
+        sequence.emplace_back(found != order.end() ? found->second : order.size() + i, i);
     }
-    std::stable_sort(entries.begin(), entries.end(), [](const SaveEntry &a, const SaveEntry &b) {
-        if (a.order.has_value() != b.order.has_value())
-            return a.order.has_value();
-        return a.order && *a.order < *b.order;
-    });
+    std::sort(sequence.begin(), sequence.end());
+    std::vector<SaveEntry> entries;
+    entries.reserve(scan.files.size());
+    std::uint64_t totalBytes = 0;
+    for (const auto &[key, index] : sequence) {
+        save::ScannedFile &file = scan.files[index];
+        std::optional<std::uint64_t> position;
+        if (key < order.size())
+            position = key;
+        const auto size = static_cast<std::uint64_t>(file.info.st_size);
+        totalBytes += size;
+        MirrorStamp stamp { fileStampOf(file.info), {} };
+        if (file.companion)
+            stamp.companion = fileStampOf(*file.companion);
+        std::filesystem::path path(archiveInSituPath_ + file.relative); // it ends in "/"
+        entries.push_back(
+            { std::move(path), std::move(file.relative), position, size, stamp, std::nullopt });
+    }
 
+    timer.step("gather: entries");
     const std::filesystem::path folder = target.parent_path().empty() ? "." : target.parent_path();
     if (!std::filesystem::is_directory(folder, ec)) {
         setError(error, saveError(target, "The folder " + folder.string() + " does not exist"));
@@ -484,14 +493,13 @@ bool PackrillDocument::gatherSave(int compressionFormat, SavePlan &plan, Error *
         state && archiveMatches(*state, target)) {
         const std::uint16_t accepted = std::uint16_t((1u << compressionFormat) | 1u);
         for (SaveEntry &entry : entries) {
-            const auto stamp = mirrorStamp(entry.path);
-            const OpenStateRecord *record
-                = stamp ? state->unchanged(entry.relative, *stamp) : nullptr;
+            const OpenStateRecord *record = state->unchanged(entry.relative, entry.stamp);
             if (record && (record->forkThreadFormats & ~accepted) == 0)
                 entry.keptOrdinal = record->ordinal;
         }
         plan.sourceRecordCount = state->recordCount;
     }
+    timer.step("gather: state");
     plan.target = std::move(target);
     plan.folder = folder;
     plan.compressionFormat = compressionFormat;
@@ -503,6 +511,7 @@ bool PackrillDocument::gatherSave(int compressionFormat, SavePlan &plan, Error *
 bool PackrillDocument::buildSavedArchive(
     SavePlan &plan, const TemporaryArchive &temporary, Error *error) const
 {
+    PhaseTimer timer;
     const std::filesystem::path &target = plan.target;
     std::error_code ec;
     // The new archive is built in a copy of the old one, so that what lies around its records
@@ -520,6 +529,7 @@ bool PackrillDocument::buildSavedArchive(
             setError(error, saveError(target, "The working copy could not be made: " + why));
             return false;
         }
+        timer.step("build: copy");
         archive = archive::PackrillArchive::create(temporary.path(), &archiveError);
         if (archive && !keepUntouchedRecords(plan, *archive))
             archive.reset();
@@ -538,6 +548,7 @@ bool PackrillDocument::buildSavedArchive(
         return false;
     }
     archive->setAbortFlag(cancel_);
+    timer.step("build: keep");
 
     std::vector<std::pair<std::string, std::string>> failures; // file, why
     std::size_t added = 0;
@@ -563,6 +574,8 @@ bool PackrillDocument::buildSavedArchive(
             }
             PreparedRecord record = prefetcher.take(i);
             const SaveEntry &entry = plan.entries[i];
+            if (record.skip)
+                plan.leftOut.push_back(entry.relative);
             if (record.skip || entry.keptOrdinal)
                 continue;
             if (!record.failure.empty()) {
@@ -594,6 +607,7 @@ bool PackrillDocument::buildSavedArchive(
         }
     }
     plan.recordsAdded = added;
+    timer.step("build: add");
     // NufxLib neither writes nor reads an archive without records: saving an empty mirror would
     // destroy the archive, so it is refused and the old file stays.
     if (failures.empty() && added + plan.recordsKept == 0) {
@@ -619,6 +633,7 @@ bool PackrillDocument::buildSavedArchive(
         return false;
     }
     archive.reset(); // closes the archive: the file is complete
+    timer.step("build: flush");
     if (!std::filesystem::is_regular_file(temporary.path(), ec)) {
         setError(error, saveError(target, "The library wrote no archive"));
         return false;
@@ -631,19 +646,14 @@ bool PackrillDocument::buildSavedArchive(
     for (std::size_t k = 0; k < plan.recordsKept; ++k)
         expected.push_back({ plan.entries[plan.archiveOrder[k]].relative, 0, 0, false });
     expected.insert(expected.end(), writtenRecords.begin(), writtenRecords.end());
-    if (const auto problem = save::readBackProblem(temporary.path(), expected)) {
+    // It also gives the formats the records were written in, for the next save's choice of
+    // what to keep.
+    if (const auto problem
+        = save::readBackProblem(temporary.path(), expected, &plan.archiveFormats)) {
         setError(error, saveError(target, *problem));
         return false;
     }
-    // The formats the records were written in, for the next save's choice of what to keep.
-    plan.archiveFormats.clear();
-    if (auto written = archive::PackrillArchive::openReadOnly(temporary.path());
-        written && written->readArchive()) {
-        if (auto items = written->items(); items && items->size() == plan.archiveOrder.size()) {
-            for (const auto &item : *items)
-                plan.archiveFormats.push_back(item.forkThreadFormats);
-        }
-    }
+    timer.step("build: read back");
     return true;
 }
 
@@ -680,11 +690,10 @@ void PackrillDocument::rememberSavedState(const SavePlan &plan) const
     state.recordCount = plan.archiveOrder.size();
     state.records.reserve(plan.archiveOrder.size());
     for (std::size_t k = 0; k < plan.archiveOrder.size(); ++k) {
+        // The stamp from before the file was read: a change made to it while the save ran
+        // makes it differ, and the next save writes the record anew.
         const SaveEntry &entry = plan.entries[plan.archiveOrder[k]];
-        const auto stamp = mirrorStamp(entry.path);
-        if (!stamp)
-            return;
-        state.records[entry.relative] = { k, *stamp, plan.archiveFormats[k] };
+        state.records[entry.relative] = { k, entry.stamp, plan.archiveFormats[k] };
     }
     writeOpenState(mirror, state);
 }

@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: Apache-2.0
 #pragma once
 
+#include "document/OpenState.h"
+
 #include <cstdint>
 #include <filesystem>
 #include <optional>
@@ -15,6 +17,7 @@ struct SaveEntry {
     std::string relative; // its mirror path
     std::optional<std::uint64_t> order; // its place in the archive it was opened from
     std::uint64_t size = 0; // of its content when gathered
+    MirrorStamp stamp; // of the file and its companion when gathered
     // Set when the file is as the last open or save left it and its record's threads are in
     // the chosen compression: the record (at this place in the archive) is copied as it is.
     std::optional<std::uint64_t> keptOrdinal;
@@ -57,6 +60,8 @@ struct SavePlan {
     std::uint64_t sourceRecordCount = 0; // records of the archive the kept ordinals count in
     std::size_t recordsKept = 0; // set by the build step: records copied as they were
     std::size_t recordsAdded = 0; // set by the build step: records written from their files
+    // Set by the build step: files without a NuFX attribute block, which are no records.
+    std::vector<std::string> leftOut;
     // Set by the build step: the entries in the new archive's record order, and each record's
     // thread formats as written.
     std::vector<std::size_t> archiveOrder;

@@ -54,11 +54,13 @@ int runSave(const Arguments &args)
     WorkDocument document(mirror);
     document->setOriginalURL(archive);
     document->setIsDirty(true);
-    const std::vector<std::string> left = filesLeftOut(*document);
     QuietLog quiet;
     Error error;
     const bool saved = document->saveDocument(*compression, &error);
     quiet.restore();
+    // The save names them itself; after a failure they are looked for.
+    const std::vector<std::string> left
+        = saved ? document->filesLeftOutBySave() : filesLeftOut(*document);
     for (const std::string &name : left)
         std::cerr << "quillane-tool: left out: " << name
                   << " (no NuFX attributes; use quillane-tool add)\n";

@@ -6,8 +6,12 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <atomic>
+#include <cerrno>
 #include <climits>
 #include <cstring>
+#include <thread>
 
 namespace quillane::document::save {
 
@@ -15,10 +19,20 @@ namespace {
 
 constexpr std::size_t kCompanionPrefix = 2; // "._"
 
+// A folder the first walk leaves to be walked on its own, and where its files go.
+struct Deferred {
+    std::size_t position; // in the first walk's files
+    std::string relative;
+    bool hidden;
+};
+
 struct Walk {
     std::size_t rootLength;
     std::size_t limit;
-    std::vector<std::string> found;
+    MirrorScan scan;
+    // Folders this deep are deferred (0: none), so that several threads can walk them.
+    int deferDepth = 0;
+    std::vector<Deferred> deferred;
 };
 
 bool tooLong(std::size_t rootLength, const std::string &relative)
@@ -26,43 +40,96 @@ bool tooLong(std::size_t rootLength, const std::string &relative)
     return rootLength + 1 + relative.size() + kCompanionPrefix >= PATH_MAX;
 }
 
+bool startsWith(const char *name, const char *prefix)
+{
+    return std::strncmp(name, prefix, std::strlen(prefix)) == 0;
+}
+
 // Walks one folder given as a descriptor (which it closes); `relative` is its path in the
-// mirror ("" for the mirror itself).
-void walkFolder(int folder, const std::string &relative, Walk &walk)
+// mirror ("" for the mirror itself). `hidden`: the folder or one above it is hidden, where
+// what cannot be reached is passed over as the document's listing passes over it.
+void walkFolder(int folder, const std::string &relative, bool hidden, int depth, Walk &walk)
 {
     DIR *listing = ::fdopendir(folder);
+    const auto unreachable = [&](std::string what) {
+        if (!hidden)
+            walk.scan.unreachable.push_back(std::move(what));
+    };
     if (!listing) {
         ::close(folder);
-        walk.found.push_back((relative.empty() ? "." : relative) + " (cannot be listed)");
+        unreachable((relative.empty() ? "." : relative) + " (cannot be listed)");
         return;
     }
-    while (walk.found.size() < walk.limit) {
+    struct Entry {
+        std::string name;
+        unsigned char type;
+    };
+    std::vector<Entry> entries;
+    std::vector<std::string> companions;
+    for (;;) {
         errno = 0;
         const dirent *entry = ::readdir(listing);
         if (!entry) {
             if (errno != 0)
-                walk.found.push_back((relative.empty() ? "." : relative) + " (cannot be listed)");
+                unreachable((relative.empty() ? "." : relative) + " (cannot be listed)");
             break;
         }
         const char *name = entry->d_name;
-        if (name[0] == '.')
-            continue; // ".", "..", companions and the mirror's own files
-        const std::string path = relative.empty() ? name : relative + "/" + name;
-        if (tooLong(walk.rootLength, path)) {
-            walk.found.push_back(path);
+        if (std::strcmp(name, ".") == 0 || std::strcmp(name, "..") == 0)
+            continue;
+        if (startsWith(name, "._"))
+            companions.emplace_back(name + kCompanionPrefix);
+        entries.push_back({ name, entry->d_type });
+    }
+    std::sort(entries.begin(), entries.end(),
+        [](const Entry &a, const Entry &b) { return a.name < b.name; });
+    std::sort(companions.begin(), companions.end());
+    const int fd = ::dirfd(listing);
+    if (depth == 0 && walk.deferDepth > 0) {
+        // A mirror with one folder on top (a volume) is split one level further down.
+        const auto folders = std::count_if(entries.begin(), entries.end(),
+            [](const Entry &entry) { return entry.type == DT_DIR; });
+        walk.deferDepth = folders >= 2 ? 1 : 2;
+    }
+    for (const Entry &entry : entries) {
+        if (walk.scan.unreachable.size() >= walk.limit)
+            break;
+        const bool visible = entry.name[0] != '.';
+        const std::string path = relative.empty() ? entry.name : relative + "/" + entry.name;
+        if (visible && tooLong(walk.rootLength, path)) {
+            unreachable(path);
             continue; // and nothing below it: it would be longer still
         }
         struct stat info { };
-        if (::fstatat(::dirfd(listing), name, &info, AT_SYMLINK_NOFOLLOW) != 0
-            || !S_ISDIR(info.st_mode))
-            continue;
-        const int child
-            = ::openat(::dirfd(listing), name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
-        if (child < 0) {
-            walk.found.push_back(path + " (cannot be listed)");
+        if (entry.type == DT_DIR || entry.type == DT_UNKNOWN || (visible && entry.type == DT_REG)) {
+            if (::fstatat(fd, entry.name.c_str(), &info, AT_SYMLINK_NOFOLLOW) != 0)
+                continue;
+        } else {
+            continue; // links, devices, and hidden files
+        }
+        if (S_ISDIR(info.st_mode) && depth + 1 == walk.deferDepth) {
+            walk.deferred.push_back({ walk.scan.files.size(), path, hidden || !visible });
             continue;
         }
-        walkFolder(child, path, walk);
+        if (S_ISDIR(info.st_mode)) {
+            const int child
+                = ::openat(fd, entry.name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+            if (child < 0) {
+                unreachable(path + " (cannot be listed)");
+                continue;
+            }
+            walkFolder(child, path, hidden || !visible, depth + 1, walk);
+            continue;
+        }
+        if (!visible || !S_ISREG(info.st_mode))
+            continue;
+        ScannedFile file { path, info, std::nullopt };
+        if (std::binary_search(companions.begin(), companions.end(), entry.name)) {
+            struct stat companion { };
+            if (::fstatat(fd, ("._" + entry.name).c_str(), &companion, AT_SYMLINK_NOFOLLOW) == 0)
+                file.companion = companion;
+        }
+        walk.scan.files.push_back(std::move(file));
     }
     ::closedir(listing);
 }
@@ -79,17 +146,65 @@ bool fitsPathLimit(const std::filesystem::path &path)
 std::vector<std::string> unreachableMirrorEntries(
     const std::filesystem::path &mirror, std::size_t limit)
 {
+    return scanMirror(mirror, limit).unreachable;
+}
+
+MirrorScan scanMirror(const std::filesystem::path &mirror, std::size_t limit)
+{
     std::string root = mirror.string();
     while (root.size() > 1 && root.back() == '/')
         root.pop_back();
-    Walk walk { root.size(), limit, {} };
+    Walk walk { root.size(), limit, {}, 1, {} };
     const int folder = ::open(root.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (folder < 0) {
-        walk.found.push_back(". (cannot be listed)");
-        return walk.found;
+        walk.scan.unreachable.push_back(". (cannot be listed)");
+        return std::move(walk.scan);
     }
-    walkFolder(folder, "", walk);
-    return walk.found;
+    walkFolder(folder, "", false, 0, walk);
+    if (walk.deferred.empty())
+        return std::move(walk.scan);
+
+    // The deferred folders, on a few threads: the walk is mostly waiting for the kernel.
+    std::vector<Walk> parts(walk.deferred.size(), Walk { root.size(), limit, {}, 0, {} });
+    std::atomic<std::size_t> next { 0 };
+    const auto work = [&] {
+        for (std::size_t i; (i = next.fetch_add(1)) < walk.deferred.size();) {
+            const Deferred &task = walk.deferred[i];
+            const int child = ::open((root + "/" + task.relative).c_str(),
+                O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+            if (child < 0) {
+                if (!task.hidden)
+                    parts[i].scan.unreachable.push_back(task.relative + " (cannot be listed)");
+                continue;
+            }
+            walkFolder(child, task.relative, task.hidden, 1, parts[i]);
+        }
+    };
+    const unsigned threads = std::clamp(std::thread::hardware_concurrency(), 1u, 4u);
+    std::vector<std::thread> helpers;
+    for (unsigned t = 1; t < threads && t < walk.deferred.size(); ++t)
+        helpers.emplace_back(work);
+    work();
+    for (auto &helper : helpers)
+        helper.join();
+
+    MirrorScan scan;
+    scan.unreachable = std::move(walk.scan.unreachable);
+    std::size_t taken = 0;
+    for (std::size_t i = 0; i < walk.deferred.size(); ++i) {
+        auto &first = walk.scan.files;
+        for (; taken < walk.deferred[i].position; ++taken)
+            scan.files.push_back(std::move(first[taken]));
+        for (auto &file : parts[i].scan.files)
+            scan.files.push_back(std::move(file));
+        for (auto &what : parts[i].scan.unreachable)
+            scan.unreachable.push_back(std::move(what));
+    }
+    for (; taken < walk.scan.files.size(); ++taken)
+        scan.files.push_back(std::move(walk.scan.files[taken]));
+    if (scan.unreachable.size() > limit)
+        scan.unreachable.resize(limit);
+    return scan;
 }
 
 } // namespace quillane::document::save

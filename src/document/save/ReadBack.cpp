@@ -5,8 +5,8 @@
 
 namespace quillane::document::save {
 
-std::optional<std::string> readBackProblem(
-    const std::filesystem::path &archive, const std::vector<WrittenRecord> &written)
+std::optional<std::string> readBackProblem(const std::filesystem::path &archive,
+    const std::vector<WrittenRecord> &written, std::vector<std::uint16_t> *formats)
 {
     Error error;
     auto reopened = archive::PackrillArchive::openReadOnly(archive, &error);
@@ -28,6 +28,12 @@ std::optional<std::string> readBackProblem(
         if (item.fileName.empty() || sizesDiffer)
             return "the record of " + written[i].file
                 + " reads back differently from what was written";
+    }
+    if (formats) {
+        formats->clear();
+        formats->reserve(items->size());
+        for (const auto &item : *items)
+            formats->push_back(item.forkThreadFormats);
     }
     return std::nullopt;
 }

@@ -21,7 +21,9 @@ struct WrittenRecord {
 // header and name thread) and compares it with what was written, record by record. Nothing
 // when it matches; else why not, in words. This catches any limit of the format or the library
 // that a check before the save did not know of.
-std::optional<std::string> readBackProblem(
-    const std::filesystem::path &archive, const std::vector<WrittenRecord> &written);
+// When it matches and `formats` is given, it gets each record's fork thread formats
+// (core::PackrillArchiveItem::forkThreadFormats) in archive order.
+std::optional<std::string> readBackProblem(const std::filesystem::path &archive,
+    const std::vector<WrittenRecord> &written, std::vector<std::uint16_t> *formats = nullptr);
 
 } // namespace quillane::document::save
