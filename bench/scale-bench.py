@@ -17,7 +17,9 @@ The archives are made by nulib2 (-aer, LZW/2) from generated files, once, in the
 (kept between runs: nulib2 needs over 20 minutes for d, which is quadratic there); the time of
 that build is the `nulib2 -aer` figure for d's LZW/2 save. Not part of the tests.
 
-Usage: bench/scale-bench.py [--build DIR] [--work DIR] [--only a,b,c,d]
+Usage: bench/scale-bench.py [--build DIR] [--work DIR] [--only a,b,c,d] [--tasks read,save]
+(--tasks read: list, tree, the hosts, open and mirror size; save: the saves, which need the
+open's mirror, so they run the open too)
 Needs: nulib2, python3, /usr/bin/time (Debian: time), a build of quillane-tool and the hosts
 (by default build/bench, a Release build made here).
 """
@@ -104,7 +106,11 @@ def main():
     parser.add_argument("--build", default=os.path.join(ROOT, "build", "bench"))
     parser.add_argument("--work", default=os.path.join(tempfile.gettempdir(), "quillane-scale-bench"))
     parser.add_argument("--only", default="a,b,c,d")
+    parser.add_argument("--tasks", default="read,save")
     args = parser.parse_args()
+    tasks = set(args.tasks.split(","))
+    if not tasks or not tasks <= {"read", "save"}:
+        sys.exit("scale-bench: --tasks takes read, save or both")
     for tool in ("nulib2", "/usr/bin/time", "du"):
         if not shutil.which(tool):
             sys.exit("scale-bench: %s is needed" % tool)
@@ -160,12 +166,13 @@ def main():
         os.makedirs(scratch)
         env = dict(os.environ, TMPDIR=scratch)
 
-        listing = timed(["nulib2", "-t", archive])
-        row("list", name, timed([tool, "list", archive]), listing, 1.5)
-        row("tree", name, timed([tool, "tree", archive]), listing, 1.5)
-        preview = os.path.join(scratch, "preview")
-        row("quicklook", name, timed([quicklook, archive, "-o", preview]), listing, 1.5)
-        row("mdimport", name, timed([mdimport, archive]), listing, 1.5)
+        if "read" in tasks:
+            listing = timed(["nulib2", "-t", archive])
+            row("list", name, timed([tool, "list", archive]), listing, 1.5)
+            row("tree", name, timed([tool, "tree", archive]), listing, 1.5)
+            preview = os.path.join(scratch, "preview")
+            row("quicklook", name, timed([quicklook, archive, "-o", preview]), listing, 1.5)
+            row("mdimport", name, timed([mdimport, archive]), listing, 1.5)
 
         extracted = os.path.join(scratch, "nulib2-x")
         os.makedirs(extracted)
@@ -175,6 +182,9 @@ def main():
         row("open", name, opened, theirs_open, 1.0 if name != "a" else 0.5)
         row("mirror size", name, (disk_kb(mirror), 0, ""), (disk_kb(extracted), 0, ""), 1.2, unit="KB")
         shutil.rmtree(extracted)
+        if "save" not in tasks:
+            shutil.rmtree(scratch, ignore_errors=True)
+            continue
 
         formats = [("none", "0", ["-0"]), ("LZW/2", "3", []), ("deflate", "6", ["-z"]),
                    ("bzip2", "7", ["-zz"])]
@@ -230,6 +240,10 @@ def main():
     for task, name, mb in memory:
         print("memory %-20s %s: %.1f MB (target under 64 MB: %s)" % (
             task, name, mb, "met" if mb < 64 else "NOT met"))
+    for task, name, ours, _, _, _, unit in rows:
+        if unit == "time" and task in ("list", "tree", "quicklook", "mdimport"):
+            print("memory %-20s %s: %.1f MB (target under 32 MB: %s)" % (
+                task, name, ours[1], "met" if ours[1] < 32 else "NOT met"))
     growth = sorted({t for t, n in ours_by if n == "b" and (t, "d") in ours_by})
     for task in growth:
         b, d = ours_by[(task, "b")][0], ours_by[(task, "d")][0]

@@ -204,14 +204,22 @@ bool PackrillArchive::readArchive(Error *error)
 
 std::optional<std::vector<PackrillArchiveItem>> PackrillArchive::items(Error *error)
 {
+    if (!readItems(error))
+        return std::nullopt;
+    return archiveItems_;
+}
+
+bool PackrillArchive::readItems(Error *error)
+{
     archiveItems_.clear();
+    archiveItems_.reserve(recordIndexes_.size());
     setError(error, {});
     for (const std::uint32_t index : recordIndexes_) {
         const NuRecord *record = nullptr;
         const NuError err = NuGetRecord(library_->archive, index, &record);
         if (err != kNuErrNone) {
             setError(error, NUError::errorWithCode(err));
-            return std::nullopt;
+            return false;
         }
         PackrillArchiveItem item;
         item.owner = this;
@@ -253,7 +261,7 @@ std::optional<std::vector<PackrillArchiveItem>> PackrillArchive::items(Error *er
         }
         archiveItems_.push_back(std::move(item));
     }
-    return archiveItems_;
+    return true;
 }
 
 // Extracts one thread whole; its real length for every kind of thread. The bytes go to a

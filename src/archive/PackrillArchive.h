@@ -50,12 +50,24 @@ public:
     // One item per listed record; on failure none, and the items made so far stay in
     // archiveItems().
     std::optional<std::vector<PackrillArchiveItem>> items(Error *error = nullptr);
+    // The same into archiveItems() without a copy of the list.
+    bool readItems(Error *error = nullptr);
 
     // A fork read whole, expanded; none for a missing or empty fork or on failure (logged).
     std::optional<std::vector<std::uint8_t>> contentsOfDataForkForItem(
         const PackrillArchiveItem &item) override;
     std::optional<std::vector<std::uint8_t>> contentsOfResourceForkForItem(
         const PackrillArchiveItem &item) override;
+    // Expands the item's data fork (or disk image) into the open file descriptor, which is
+    // left open: the library writes as it expands, so the fork is never whole in memory. The
+    // file ends up as long as the fork (zeros where the data ran short, as in the fork read
+    // whole); a fork that expands longer fails. An empty or missing fork writes nothing.
+    bool extractDataForkToFile(
+        const PackrillArchiveItem &item, int descriptor, Error *error = nullptr);
+    // Expands every thread of the item's record that an open reads (forks or disk image, and
+    // the comment) and drops the bytes; the library checks each thread's CRC on the way.
+    // false, with the library's error, when one does not expand cleanly.
+    bool verifyRecord(const PackrillArchiveItem &item, Error *error = nullptr);
 
     // Adds the mirror file at path as a new record described by item: its content as the
     // data fork (or disk image when storageType is 512 or 524), its "com.apple.ResourceFork"

@@ -102,6 +102,51 @@ DiskImageEntries::~DiskImageEntries()
         WorkArea::removeWorkDirectory(*filesFolder_); // with its owner file
 }
 
+namespace {
+
+// A NuFX disk record keeps its block size as storage type.
+bool blockSaysDiskRecord(std::span<const std::uint8_t> block)
+{
+    return block.size() >= core::nufxblock::kStorageTypeOffset + 2
+        && core::readLE16(block, core::nufxblock::kStorageTypeOffset) == 512;
+}
+
+bool fileIsDiskRecord(const std::filesystem::path &file)
+{
+    const auto block = platform::getExtendedAttribute(file, platform::kNuFXAttribute);
+    return block && blockSaysDiskRecord(*block);
+}
+
+} // namespace
+
+bool DiskImageEntries::isDiskRecordBlock(std::span<const std::uint8_t> block)
+{
+    return blockSaysDiskRecord(block);
+}
+
+bool DiskImageEntries::mayBeImage(
+    const std::string &fileName, std::uint64_t size, const std::function<bool()> &isDiskRecord)
+{
+    if (size < 3 * 512 || size > core::kLargestProdosVolume + 65536)
+        return false;
+    if (core::DiskImage::mayBeImageFile(fileName, size))
+        return true;
+    return size % 512 == 0 && isDiskRecord();
+}
+
+std::optional<core::DiskImage> DiskImageEntries::openImage(
+    std::vector<std::uint8_t> bytes, const std::string &fileName, bool diskRecord)
+{
+    if (diskRecord) {
+        auto layout = core::DiskImage::layoutForDiskRecord(bytes.size());
+        return core::DiskImage::open(std::move(bytes), layout);
+    }
+    auto layout = core::DiskImage::layoutForFileName(fileName, bytes);
+    if (!layout)
+        return std::nullopt;
+    return core::DiskImage::open(std::move(bytes), *layout);
+}
+
 bool DiskImageEntries::looksLikeImageFile(const std::filesystem::path &file, std::uint64_t size)
 {
     if (size < 3 * 512)
@@ -110,11 +155,7 @@ bool DiskImageEntries::looksLikeImageFile(const std::filesystem::path &file, std
         return true;
     if (size % 512 != 0)
         return false;
-    // A NuFX disk record keeps its block size as storage type.
-    const auto block = platform::getExtendedAttribute(file, platform::kNuFXAttribute);
-    if (!block || block->size() < core::nufxblock::kStorageTypeOffset + 2)
-        return false;
-    return core::readLE16(*block, core::nufxblock::kStorageTypeOffset) == 512;
+    return fileIsDiskRecord(file);
 }
 
 std::optional<core::DiskImage> DiskImageEntries::openImageFile(const std::filesystem::path &file)
@@ -127,17 +168,7 @@ std::optional<core::DiskImage> DiskImageEntries::openImageFile(const std::filesy
     std::ifstream in(file, std::ios::binary);
     if (!in.read(reinterpret_cast<char *>(bytes.data()), static_cast<std::streamsize>(size)))
         return std::nullopt;
-    const auto block = platform::getExtendedAttribute(file, platform::kNuFXAttribute);
-    const bool diskRecord = block && block->size() >= core::nufxblock::kStorageTypeOffset + 2
-        && core::readLE16(*block, core::nufxblock::kStorageTypeOffset) == 512;
-    if (diskRecord) {
-        auto layout = core::DiskImage::layoutForDiskRecord(size);
-        return core::DiskImage::open(std::move(bytes), layout);
-    }
-    auto layout = core::DiskImage::layoutForFileName(file.filename().string(), bytes);
-    if (!layout)
-        return std::nullopt;
-    return core::DiskImage::open(std::move(bytes), *layout);
+    return openImage(std::move(bytes), file.filename().string(), fileIsDiskRecord(file));
 }
 
 std::vector<core::NUTreeRecord> DiskImageEntries::recordsForImage(
@@ -183,6 +214,12 @@ std::vector<core::NUTreeRecord> DiskImageEntries::recordsForImage(
 
 void DiskImageEntries::attach(core::TreeRoots &roots, const std::filesystem::path &mirror)
 {
+    attach(roots,
+        [&](const core::NUTreeObject &node) { return openImageFile(mirror / node.pathName()); });
+}
+
+void DiskImageEntries::attach(core::TreeRoots &roots, const ImageOpener &open)
+{
     images_.clear();
     std::vector<core::NUTreeObject *> files;
     for (auto &root : roots)
@@ -190,8 +227,7 @@ void DiskImageEntries::attach(core::TreeRoots &roots, const std::filesystem::pat
     for (core::NUTreeObject *node : files) {
         if (node->size() < 3 * 512)
             continue;
-        const std::filesystem::path file = mirror / node->pathName();
-        auto image = openImageFile(file);
+        auto image = open(*node);
         if (!image)
             continue;
         auto opened = std::make_unique<Opened>(Opened { std::move(*image), {} });

@@ -6,8 +6,10 @@
 #include "core/tree/NUTree.h"
 
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <optional>
+#include <span>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -30,6 +32,11 @@ public:
     // Forgets every image, then opens each image file of the tree and hangs its contents below
     // its node. Images that hold no ProDOS or DOS 3.3 volume stay plain files.
     void attach(core::TreeRoots &roots, const std::filesystem::path &mirror);
+    // The same with each file's image from open (nothing when it holds none): for a tree
+    // read from an archive without a mirror.
+    using ImageOpener
+        = std::function<std::optional<core::DiskImage>(const core::NUTreeObject &node)>;
+    void attach(core::TreeRoots &roots, const ImageOpener &open);
 
     // Whether a tree path lies inside an image ("IMAGE/VOLUME/..."); the image's own path
     // does not.
@@ -55,6 +62,14 @@ public:
     static bool looksLikeImageFile(const std::filesystem::path &file, std::uint64_t size);
     // Opens the image a mirror file holds, or nothing.
     static std::optional<core::DiskImage> openImageFile(const std::filesystem::path &file);
+    // The two steps of that for bytes from elsewhere: whether a file of that name and size
+    // may hold an image (isDiskRecord is asked only when the name does not tell), and the
+    // image in the bytes.
+    static bool mayBeImage(
+        const std::string &fileName, std::uint64_t size, const std::function<bool()> &isDiskRecord);
+    static std::optional<core::DiskImage> openImage(
+        std::vector<std::uint8_t> bytes, const std::string &fileName, bool diskRecord);
+    static bool isDiskRecordBlock(std::span<const std::uint8_t> block);
 
 private:
     struct Opened {

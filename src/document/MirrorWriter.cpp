@@ -35,12 +35,9 @@ std::size_t bytesOf(const MirrorFile &file)
 bool writeFileContents(
     const std::filesystem::path &path, const std::vector<std::uint8_t> *bytes, std::string *why)
 {
-    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
-    if (fd < 0) {
-        *why = errno == EEXIST ? "another record already has this name on this file system"
-                               : std::strerror(errno);
+    const int fd = MirrorWriter::createFile(path, why);
+    if (fd < 0)
         return false;
-    }
     std::size_t done = 0;
     while (bytes && done < bytes->size()) {
         const ssize_t n = ::write(fd, bytes->data() + done, bytes->size() - done);
@@ -101,17 +98,33 @@ void MirrorWriter::cancel()
     queue_.cancel();
 }
 
+int MirrorWriter::createFile(const std::filesystem::path &path, std::string *why)
+{
+    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
+    if (fd < 0)
+        *why = errno == EEXIST ? "another record already has this name on this file system"
+                               : std::strerror(errno);
+    return fd;
+}
+
+std::string MirrorWriter::problemText(const MirrorFile &job, const std::string &what)
+{
+    return "\u201C" + job.recordName + "\u201D: " + what;
+}
+
 std::optional<std::string> MirrorWriter::write(const MirrorFile &job)
 {
-    const auto problem
-        = [&](const std::string &what) { return "\u201C" + job.recordName + "\u201D: " + what; };
     std::error_code ec;
     std::filesystem::create_directories(job.file.parent_path(), ec);
     // A record with neither fork still gets its (empty) file, so that a save keeps it.
     std::string why;
     if (!writeFileContents(job.file, job.dataFork ? &*job.dataFork : nullptr, &why))
-        return problem("the file " + job.file.string() + " could not be written: " + why);
+        return problemText(job, "the file " + job.file.string() + " could not be written: " + why);
+    return writeAttributes(job);
+}
 
+std::optional<std::string> MirrorWriter::writeAttributes(const MirrorFile &job)
+{
     platform::FileAttributes attributes;
     attributes.hfsTypeCode = job.host.codes.typeCode;
     attributes.hfsCreatorCode = job.host.codes.creatorCode;
@@ -138,8 +151,9 @@ std::optional<std::string> MirrorWriter::write(const MirrorFile &job)
     if (written && job.renamed)
         written = writeRecordNameAttribute(job.file, job.relativePath, job.recordName);
     if (!written)
-        return problem("its attributes could not be kept on " + job.file.string()
-            + (error.description.empty() ? std::string() : ": " + error.message()));
+        return problemText(job,
+            "its attributes could not be kept on " + job.file.string()
+                + (error.description.empty() ? std::string() : ": " + error.message()));
     return std::nullopt;
 }
 

@@ -9,9 +9,11 @@
 #include "document/Log.h"
 #include "document/MirrorAttributes.h"
 #include "document/MirrorNames.h"
+#include "document/MirrorPlan.h"
 #include "document/MirrorWriter.h"
 #include "document/OpenLimits.h"
 #include "document/OpenState.h"
+#include "document/RecordWorkers.h"
 #include "document/WorkArea.h"
 #include "document/save/MirrorReach.h"
 #include "document/save/SaveGuard.h"
@@ -23,9 +25,11 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <climits>
 #include <cstring>
+#include <mutex>
 #include <set>
 
 namespace quillane::document {
@@ -82,8 +86,11 @@ core::NUTreeRecord displayRecord(const core::PackrillArchiveItem &item, const Mi
     record.creationDate = file.host.creationDate;
     record.modificationDate = file.host.modificationDate;
     record.format = core::NUTreeRecord::translateFileSysID(item.fileSysID);
-    record.size = (file.dataFork ? file.dataFork->size() : 0)
-        + (file.resourceFork ? file.resourceFork->size() : 0);
+    // The forks as the open writes them: the data fork (or disk image) as long as its thread
+    // expands to, the resource fork likewise.
+    record.size
+        = std::uint64_t(item.isDisk ? item.diskUncompressedSize : item.dataForkUncompressedSize)
+        + item.resourceForkUncompressedSize;
     record.access = core::NUTreeRecord::convertAccess(item.access);
     return record;
 }
@@ -132,6 +139,99 @@ std::string writableRecordName(const core::PackrillArchiveItem &item)
 }
 
 } // namespace
+
+MirrorPlan planMirror(
+    const std::filesystem::path &mirror, const std::vector<core::PackrillArchiveItem> &items)
+{
+    MirrorPlan plan;
+    MirrorNamePlanner planner;
+    // (components, record): sorted like the mirror walk, a folder's members by name.
+    std::vector<std::pair<std::vector<std::string>, core::NUTreeRecord>> written;
+    written.reserve(items.size());
+    plan.order.reserve(items.size());
+    plan.files.resize(items.size());
+    for (std::size_t i = 0; i < items.size(); ++i) {
+        const core::PackrillArchiveItem &item = items[i];
+        const std::string recordName = writableRecordName(item);
+        const auto placement = planner.place(splitRecordName(recordName, separatorChar(item)));
+        if (recordName != item.fileName)
+            plan.rewrite.insert(placement.relativePath);
+        MirrorFile file;
+        file.file = mirror / placement.relativePath;
+        file.recordName = recordName;
+        file.relativePath = placement.relativePath;
+        file.renamed = placement.renamed;
+        if (!save::fitsPathLimit(file.file)) {
+            plan.problems.push_back("\u201C" + item.fileName
+                + "\u201D: its path in the work folder would be longer than the system allows ("
+                + std::to_string(PATH_MAX) + " bytes)");
+            continue;
+        }
+        if (!item.isDisk && item.storageType == kExtendedStorageType
+            && item.resourceForkUncompressedSize == 0)
+            file.resourceFork.emplace(); // an extended file whose resource fork is empty
+        file.host = item.attributes();
+        file.types = { item.fileType, item.auxType };
+        file.fileSysID = item.fileSysID;
+        file.block = item.extendedAttributes();
+        // NufxLib writes every disk image with its block size as storage type; a disk record
+        // that says otherwise (2, seen in real archives) is kept as a disk image that way.
+        if (item.isDisk && item.storageType != 512 && item.storageType != 524)
+            core::writeLE16(file.block, core::nufxblock::kStorageTypeOffset, 512);
+        file.overflowOptionList = item.overflowOptionList();
+        plan.order.push_back(placement.relativePath);
+        written.emplace_back(
+            splitRecordName(placement.relativePath, '/'), displayRecord(item, file));
+        plan.files[i] = std::move(file);
+    }
+    std::sort(written.begin(), written.end(),
+        [](const auto &a, const auto &b) { return a.first < b.first; });
+    plan.records.reserve(written.size());
+    for (auto &[components, record] : written)
+        plan.records.push_back(std::move(record));
+    return plan;
+}
+
+std::optional<std::string> writeMirrorFile(
+    archive::PackrillArchive &archive, const core::PackrillArchiveItem &item, MirrorFile &file)
+{
+    const auto problem
+        = [&](const std::string &what) { return "\u201C" + item.fileName + "\u201D: " + what; };
+    // The small threads first: nothing is made for a record whose resource fork or comment
+    // cannot be read.
+    if (item.resourceForkUncompressedSize > 0) {
+        file.resourceFork = archive.contentsOfResourceForkForItem(item);
+        if (!file.resourceFork)
+            return problem("its resource fork could not be read");
+    }
+    Error commentError;
+    if (auto comment = archive.commentForItem(item, &commentError)) {
+        file.commentText = comment->text;
+        file.commentAllocatedSize = comment->allocatedSize;
+    } else if (commentError.code != 0) {
+        return problem("its comment could not be read: " + commentError.message());
+    }
+    std::error_code ec;
+    std::filesystem::create_directories(file.file.parent_path(), ec);
+    // A record with neither fork still gets its (empty) file, so that a save keeps it.
+    std::string why;
+    const int fd = MirrorWriter::createFile(file.file, &why);
+    if (fd < 0)
+        return MirrorWriter::problemText(
+            file, "the file " + file.file.string() + " could not be written: " + why);
+    const std::uint32_t expected
+        = item.isDisk ? item.diskUncompressedSize : item.dataForkUncompressedSize;
+    Error forkError;
+    const bool expanded = expected == 0 || archive.extractDataForkToFile(item, fd, &forkError);
+    const bool closed = ::close(fd) == 0;
+    if (!expanded)
+        return problem(
+            item.isDisk ? "its disk image could not be read" : "its data fork could not be read");
+    if (!closed)
+        return MirrorWriter::problemText(file,
+            "the file " + file.file.string() + " could not be written: " + std::strerror(errno));
+    return MirrorWriter::writeAttributes(file);
+}
 
 PackrillDocument::PackrillDocument()
     : diskImages_(std::make_unique<DiskImageEntries>())
@@ -244,95 +344,48 @@ bool PackrillDocument::createArchiveInSituWithItems(archive::PackrillArchive &ar
                 "The work folder " + archiveInSituPath_ + " is missing", {}, { "OK" } });
         return false;
     }
-    MirrorNamePlanner planner;
-    std::set<std::string> rewrite; // records renamed as they open: never copied as they are
-    std::vector<std::string> problems;
-    // (components, record): sorted like the mirror walk, a folder's members by name.
-    std::vector<std::pair<std::vector<std::string>, core::NUTreeRecord>> written;
-    written.reserve(items.size());
-    std::vector<std::string> order;
-    order.reserve(items.size());
-    MirrorWriter writer;
-    for (const core::PackrillArchiveItem &item : items) {
-        if (cancelRequested()) {
-            writer.cancel();
-            setError(error, cancelledOpen());
-            return false;
-        }
-        const std::string recordName = writableRecordName(item);
-        const auto placement = planner.place(splitRecordName(recordName, separatorChar(item)));
-        if (recordName != item.fileName)
-            rewrite.insert(placement.relativePath);
-        auto problem = [&](const std::string &what) {
-            problems.push_back("\u201C" + item.fileName + "\u201D: " + what);
-        };
-        MirrorFile file;
-        file.file = mirror / placement.relativePath;
-        file.recordName = recordName;
-        file.relativePath = placement.relativePath;
-        file.renamed = placement.renamed;
-        if (!save::fitsPathLimit(file.file)) {
-            problem("its path in the work folder would be longer than the system allows ("
-                + std::to_string(PATH_MAX) + " bytes)");
-            continue;
-        }
-        // An empty fork reads as none anyway; asking would cost a record look-up each.
-        if (item.isDisk || item.dataForkUncompressedSize > 0)
-            file.dataFork = archive.contentsOfDataForkForItem(item);
-        if (item.resourceForkUncompressedSize > 0)
-            file.resourceFork = archive.contentsOfResourceForkForItem(item);
-        else if (!item.isDisk && item.storageType == kExtendedStorageType)
-            file.resourceFork.emplace(); // an extended file whose resource fork is empty
-        const std::uint32_t expectedData
-            = item.isDisk ? item.diskUncompressedSize : item.dataForkUncompressedSize;
-        if (!file.dataFork && expectedData > 0) {
-            problem(item.isDisk ? "its disk image could not be read"
-                                : "its data fork could not be read");
-            continue;
-        }
-        if (!file.resourceFork && item.resourceForkUncompressedSize > 0) {
-            problem("its resource fork could not be read");
-            continue;
-        }
-        Error commentError;
-        if (auto comment = archive.commentForItem(item, &commentError)) {
-            file.commentText = comment->text;
-            file.commentAllocatedSize = comment->allocatedSize;
-        } else if (commentError.code != 0) {
-            problem("its comment could not be read: " + commentError.message());
-            continue;
-        }
-        file.host = item.attributes();
-        file.types = { item.fileType, item.auxType };
-        file.fileSysID = item.fileSysID;
-        file.block = item.extendedAttributes();
-        // NufxLib writes every disk image with its block size as storage type; a disk record
-        // that says otherwise (2, seen in real archives) is kept as a disk image that way.
-        if (item.isDisk && item.storageType != 512 && item.storageType != 524)
-            core::writeLE16(file.block, core::nufxblock::kStorageTypeOffset, 512);
-        file.overflowOptionList = item.overflowOptionList();
-        order.push_back(placement.relativePath);
-        written.emplace_back(
-            splitRecordName(placement.relativePath, '/'), displayRecord(item, file));
-        writer.add(std::move(file));
-    }
-    for (auto &text : writer.finish())
-        problems.push_back(std::move(text));
+    MirrorPlan plan = planMirror(mirror, items);
+    std::vector<std::string> problems = std::move(plan.problems);
     if (cancelRequested()) {
         setError(error, cancelledOpen());
         return false;
     }
-    std::sort(written.begin(), written.end(),
-        [](const auto &a, const auto &b) { return a.first < b.first; });
-    writtenRecords_.clear();
-    writtenRecords_.reserve(written.size());
-    for (auto &[components, record] : written) {
-        writtenRecords_.push_back(std::move(record));
+
+    // Every record's file written on the handles' threads, its data fork expanded straight
+    // into it.
+    std::mutex mutex;
+    std::atomic<bool> stopped = false;
+    std::string handleProblem;
+    const bool allRead = RecordWorkers::run(
+        archive, items,
+        [&](archive::PackrillArchive &handle, const core::PackrillArchiveItem &item,
+            std::size_t position) {
+            if (cancelRequested()) {
+                stopped = true;
+                return false;
+            }
+            if (!plan.files[position])
+                return true;
+            MirrorFile file = std::move(*plan.files[position]);
+            if (auto problem = writeMirrorFile(handle, item, file)) {
+                std::lock_guard lock(mutex);
+                problems.push_back(std::move(*problem));
+            }
+            return true;
+        },
+        &handleProblem);
+    if (!allRead)
+        problems.push_back(handleProblem);
+    if (stopped || cancelRequested()) {
+        setError(error, cancelledOpen());
+        return false;
     }
+    writtenRecords_ = std::move(plan.records);
+    const std::vector<std::string> &order = plan.order;
     if (problems.empty() && !writeRecordOrder(mirror, order))
         Log::line("The record order of " + archiveInSituPath_ + " could not be kept");
     removeOpenState(mirror);
-    if (problems.empty() && !writeOpenStateAfterOpen(mirror, archive, items, order, rewrite))
+    if (problems.empty() && !writeOpenStateAfterOpen(mirror, archive, items, order, plan.rewrite))
         Log::line("Every record of " + archiveInSituPath_ + " will be rebuilt on saving");
     if (!problems.empty()) {
         std::string reason;

@@ -4,6 +4,7 @@
 #include "reader/DateText.h"
 #include "reader/HtmlText.h"
 #include "reader/RecordScanner.h"
+#include "reader/TextCompare.h"
 
 #include <algorithm>
 #include <fstream>
@@ -184,19 +185,33 @@ bool PackrillArchive::isSeaOrSeaInBNY(std::uint64_t &position)
     return found;
 }
 
-std::optional<std::vector<PackrillArchiveItem>> PackrillArchive::archiveItems()
+bool PackrillArchive::readItems()
 {
     if (items_ && items_->empty() && !build()) {
         items_.reset();
         setDataContents(std::nullopt);
     }
-    if (!items_)
+    return items_.has_value();
+}
+
+std::optional<std::vector<PackrillArchiveItem>> PackrillArchive::archiveItems()
+{
+    if (!readItems())
         return std::nullopt;
-    std::vector<PackrillArchiveItem> sorted = *items_;
-    std::stable_sort(sorted.begin(), sorted.end(),
-        [](const PackrillArchiveItem &a, const PackrillArchiveItem &b) {
-            return a.compare(b) < 0;
-        });
+    // The order of PackrillArchiveItem::compare, with each name's sort key made once: items
+    // without a name first, then by key, equal keys in file order.
+    std::vector<std::pair<std::optional<std::wstring>, std::size_t>> keys;
+    keys.reserve(items_->size());
+    for (std::size_t i = 0; i < items_->size(); ++i) {
+        const auto &name = (*items_)[i].fileName;
+        keys.emplace_back(name ? std::optional(caseInsensitiveSortKey(*name)) : std::nullopt, i);
+    }
+    std::stable_sort(
+        keys.begin(), keys.end(), [](const auto &a, const auto &b) { return a.first < b.first; });
+    std::vector<PackrillArchiveItem> sorted;
+    sorted.reserve(keys.size());
+    for (const auto &key : keys)
+        sorted.push_back((*items_)[key.second]);
     return sorted;
 }
 

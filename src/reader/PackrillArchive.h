@@ -59,6 +59,9 @@ public:
     // The items sorted by name, or nothing when the records cannot be read (then the archive
     // drops its items and its data for good).
     std::optional<std::vector<PackrillArchiveItem>> archiveItems();
+    // Reads the records (once) without sorting or copying them: false when they cannot be
+    // read, as archiveItems() fails. items() then holds them in file order.
+    bool readItems();
     bool build();
     // The records whose headers are intact, wherever they are: after a damaged one, the walk
     // goes on at the next record whose header CRC holds.

@@ -220,11 +220,10 @@ int runList(const Arguments &args)
         return listOrFail(path, error, json);
     if (!handle->readArchive(&error))
         return listOrFail(path, error, json);
-    auto items = handle->items(&error);
-    if (!items)
+    if (!handle->readItems(&error))
         return listOrFail(path, error, json);
 
-    return printItems(*items, handle.get(), json);
+    return printItems(handle->archiveItems(), handle.get(), json);
 }
 
 const Registration reg { { "list", kUsage, runList,

@@ -8,6 +8,7 @@
 #include "JsonOutput.h"
 #include "Messages.h"
 
+#include "document/ArchiveTree.h"
 #include "document/MirrorNames.h"
 #include "document/PackrillDocument.h"
 #include "platform/FileAttributes.h"
@@ -15,34 +16,36 @@
 #include <nlohmann/json.hpp>
 
 #include <filesystem>
+#include <functional>
 #include <iostream>
 
 namespace quillane::tool {
 
 namespace {
 
-// The node's dates from its mirror file, as the save will write them; null for folders and
-// for files inside disk images, which have no mirror file of their own.
-void addDates(nlohmann::ordered_json &j, const core::NUTreeObject &node, const std::string &mirror)
+// A mirror file's dates (seconds since 1970), or none: the dates a node's mirror file
+// carries, as the save will write them.
+using DatesOf = std::function<std::optional<core::HostAttributes>(const core::NUTreeObject &)>;
+
+// Null for folders and for files inside disk images, which have no mirror file of their own.
+void addDates(nlohmann::ordered_json &j, const core::NUTreeObject &node, const DatesOf &datesOf)
 {
-    std::optional<platform::FileAttributes> attributes;
+    std::optional<core::HostAttributes> dates;
     if (node.isMirrorFile() && !node.isInsideDiskImage())
-        attributes = platform::fileAttributes(std::filesystem::path(mirror) / node.pathName());
-    const auto number = [&](std::int64_t platform::FileAttributes::*field) {
-        return attributes ? nlohmann::ordered_json((*attributes).*field)
-                          : nlohmann::ordered_json(nullptr);
+        dates = datesOf(node);
+    const auto number = [&](core::UnixTime core::HostAttributes::*field) {
+        return dates ? nlohmann::ordered_json((*dates).*field) : nlohmann::ordered_json(nullptr);
     };
-    const auto iso = [&](std::int64_t platform::FileAttributes::*field) {
-        return attributes ? isoLocalDateTime((*attributes).*field)
-                          : nlohmann::ordered_json(nullptr);
+    const auto iso = [&](core::UnixTime core::HostAttributes::*field) {
+        return dates ? isoLocalDateTime((*dates).*field) : nlohmann::ordered_json(nullptr);
     };
-    j["creationDateTime"] = number(&platform::FileAttributes::creationDate);
-    j["creationDateISO"] = iso(&platform::FileAttributes::creationDate);
-    j["modificationDateTime"] = number(&platform::FileAttributes::modificationDate);
-    j["modificationDateISO"] = iso(&platform::FileAttributes::modificationDate);
+    j["creationDateTime"] = number(&core::HostAttributes::creationDate);
+    j["creationDateISO"] = iso(&core::HostAttributes::creationDate);
+    j["modificationDateTime"] = number(&core::HostAttributes::modificationDate);
+    j["modificationDateISO"] = iso(&core::HostAttributes::modificationDate);
 }
 
-nlohmann::ordered_json nodeJson(const core::NUTreeObject &node, const std::string &mirror)
+nlohmann::ordered_json nodeJson(const core::NUTreeObject &node, const DatesOf &datesOf)
 {
     nlohmann::ordered_json j;
     j["pathName"] = node.pathName();
@@ -56,7 +59,7 @@ nlohmann::ordered_json nodeJson(const core::NUTreeObject &node, const std::strin
     j["auxTypeText"] = node.auxTypeText();
     j["creationDate"] = node.creationDate();
     j["modificationDate"] = node.modificationDate();
-    addDates(j, node, mirror);
+    addDates(j, node, datesOf);
     j["fileSystemTxt"] = node.fileSystemTxt();
     j["size"] = node.size();
     j["access"] = node.access();
@@ -70,7 +73,7 @@ nlohmann::ordered_json nodeJson(const core::NUTreeObject &node, const std::strin
     if (!node.isLeaf()) {
         j["children"] = nlohmann::ordered_json::array();
         for (std::size_t i = 0; i < node.countOfChildren(); ++i)
-            j["children"].push_back(nodeJson(*node.childAt(i), mirror));
+            j["children"].push_back(nodeJson(*node.childAt(i), datesOf));
     }
     return j;
 }
@@ -97,27 +100,59 @@ void printNode(const core::NUTreeObject &node, int depth)
 
 constexpr const char *kUsage = "tree [--json] [--] ARCHIVE";
 
+void printTree(const core::TreeRoots &roots, bool json, const DatesOf &datesOf)
+{
+    if (json) {
+        nlohmann::ordered_json list = nlohmann::ordered_json::array();
+        for (const auto &root : roots)
+            list.push_back(nodeJson(*root, datesOf));
+        printJsonDocument("children", std::move(list));
+    } else {
+        std::cout << "path\ttype\taux\tcreated\tmodified\tfile system\tsize\taccess\tdisk image\n";
+        for (const auto &root : roots)
+            printNode(*root, 0);
+    }
+}
+
 int runTree(const Arguments &args)
 {
     const ParsedArguments parsed = parseArguments(args, { { "--json" } });
     if (!parsed.problem.empty() || parsed.operands.size() != 1)
         return usageError(kUsage, parsed.problem);
     const std::filesystem::path archive = parsed.operands[0];
+    const bool json = parsed.has("--json");
 
-    WorkDocument document; // the tree is all this command wants of the mirror
+    // From the headers, without a mirror, when the archive reads cleanly.
+    std::optional<document::ArchiveTree> tree;
+    {
+        QuietLog quiet;
+        Error ignored;
+        tree = document::readArchiveTree(archive, &ignored);
+    }
+    if (tree) {
+        printTree(tree->roots, json, [&](const core::NUTreeObject &node) {
+            const auto found = tree->dates.find(node.pathName());
+            return found == tree->dates.end() ? std::nullopt
+                                              : std::optional<core::HostAttributes>(found->second);
+        });
+        return 0;
+    }
+    // Else an open into a mirror, which shows what can be read and names the damage.
+    WorkDocument document;
     Error error;
     if (!openQuietly(*document, archive, error))
         return fail(archive.string() + ": " + describeError(error));
-    if (parsed.has("--json")) {
-        nlohmann::ordered_json roots = nlohmann::ordered_json::array();
-        for (const auto &root : document->arrayOfRootObjects())
-            roots.push_back(nodeJson(*root, document->archiveInSituPath()));
-        printJsonDocument("children", std::move(roots));
-    } else {
-        std::cout << "path\ttype\taux\tcreated\tmodified\tfile system\tsize\taccess\tdisk image\n";
-        for (const auto &root : document->arrayOfRootObjects())
-            printNode(*root, 0);
-    }
+    const std::filesystem::path mirror = document->archiveInSituPath();
+    printTree(document->arrayOfRootObjects(), json,
+        [&](const core::NUTreeObject &node) -> std::optional<core::HostAttributes> {
+            const auto attributes = platform::fileAttributes(mirror / node.pathName());
+            if (!attributes)
+                return std::nullopt;
+            core::HostAttributes dates;
+            dates.creationDate = attributes->creationDate;
+            dates.modificationDate = attributes->modificationDate;
+            return dates;
+        });
     if (document->damage()) {
         std::cout.flush();
         return reportDamage(archive.string(), *document->damage());

@@ -16,7 +16,7 @@ std::optional<PreviewPage> generatePreview(const std::filesystem::path &archiveP
             log("Problem opening NXA archive");
         return std::nullopt;
     }
-    if (!archive->archiveItems())
+    if (!archive->readItems())
         return std::nullopt;
     const auto damage = archive->damage();
     PreviewArchive preview(std::move(archive));
