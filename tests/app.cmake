@@ -21,4 +21,14 @@ if(TARGET quillane_app)
     set_tests_properties(app.${name} PROPERTIES LABELS app ENVIRONMENT
       "QT_QPA_PLATFORM=offscreen;XDG_CONFIG_HOME=${home}/config;XDG_STATE_HOME=${home}/state;TMPDIR=${home}/tmp;QUILLANE_INSTANCE_NAME=quillane-test-${name}")
   endforeach()
+  # The translations' test runs as a French user would start the program, and brings the .ts
+  # files up to date with the sources (in a scratch copy) the way update_translations does.
+  set_property(TEST app.TranslationsTest APPEND PROPERTY ENVIRONMENT_MODIFICATION
+    "LANG=set:fr_FR.UTF-8" "LC_ALL=unset:" "LC_MESSAGES=unset:" "LANGUAGE=unset:")
+  list(JOIN QUILLANE_LUPDATE_OPTIONS " " lupdate_options)
+  target_compile_definitions(quillane_app_TranslationsTest PRIVATE
+    QUILLANE_TRANSLATIONS_DIR="${PROJECT_SOURCE_DIR}/translations"
+    QUILLANE_APP_SOURCE_DIR="${PROJECT_SOURCE_DIR}/src/app"
+    QUILLANE_LUPDATE="$<TARGET_FILE:Qt6::lupdate>"
+    QUILLANE_LUPDATE_OPTIONS="${lupdate_options}")
 endif()

@@ -59,7 +59,7 @@ void AppMenus::fillOpenRecent(QMenu *menu)
     }
     if (!paths.isEmpty())
         menu->addSeparator();
-    QAction *clear = menu->addAction(QStringLiteral("Clear Menu"));
+    QAction *clear = menu->addAction(tr("Clear Menu"));
     clear->setEnabled(!paths.isEmpty());
     QObject::connect(clear, &QAction::triggered, menu, [] { RecentDocuments::clear(); });
 }
@@ -69,25 +69,22 @@ void AppMenus::install(QMainWindow *window, NUWindowController *controller)
     QMenuBar *bar = window->menuBar();
     bar->clear();
 
-    QMenu *file = bar->addMenu(QStringLiteral("&File"));
+    QMenu *file = bar->addMenu(tr("&File"));
     file->setObjectName(QStringLiteral("fileMenu"));
-    QAction *newItem
-        = file->addAction(QStringLiteral("&New…"), window, [] { delegate()->newDocument(); });
+    QAction *newItem = file->addAction(tr("&New…"), window, [] { delegate()->newDocument(); });
     newItem->setShortcut(QKeySequence::New);
-    QAction *openItem
-        = file->addAction(QStringLiteral("&Open…"), window, [] { delegate()->openDocument(); });
+    QAction *openItem = file->addAction(tr("&Open…"), window, [] { delegate()->openDocument(); });
     openItem->setShortcut(QKeySequence::Open);
-    QMenu *recent = file->addMenu(QStringLiteral("Open &Recent"));
+    QMenu *recent = file->addMenu(tr("Open &Recent"));
     recent->setObjectName(QStringLiteral("openRecentMenu"));
     QObject::connect(recent, &QMenu::aboutToShow, recent, [recent] { fillOpenRecent(recent); });
     fillOpenRecent(recent);
     file->addSeparator();
 
-    QAction *closeItem
-        = file->addAction(QStringLiteral("&Close"), window, [window] { window->close(); });
+    QAction *closeItem = file->addAction(tr("&Close"), window, [window] { window->close(); });
     closeItem->setShortcut(QKeySequence::Close);
     closeItem->setObjectName(QStringLiteral("closeItem"));
-    QAction *saveItem = file->addAction(QStringLiteral("&Save"));
+    QAction *saveItem = file->addAction(tr("&Save"));
     saveItem->setShortcut(QKeySequence::Save);
     saveItem->setObjectName(QStringLiteral("saveItem"));
     if (controller)
@@ -95,7 +92,7 @@ void AppMenus::install(QMainWindow *window, NUWindowController *controller)
             [controller] { controller->saveDocument(); });
     // A read-only archive is never written.
     saveItem->setEnabled(controller && !controller->isReadOnly());
-    QAction *revertItem = file->addAction(QStringLiteral("Re&vert to Saved"));
+    QAction *revertItem = file->addAction(tr("Re&vert to Saved"));
     revertItem->setObjectName(QStringLiteral("revertItem"));
     if (controller) {
         QObject::connect(revertItem, &QAction::triggered, controller,
@@ -108,8 +105,8 @@ void AppMenus::install(QMainWindow *window, NUWindowController *controller)
     extend(MenuPlace::FileDocument, file, controller);
     file->addSeparator();
 
-    QAction *prefs = file->addAction(
-        QStringLiteral("&Preferences…"), window, [] { delegate()->openPreferencesWindow(); });
+    QAction *prefs
+        = file->addAction(tr("&Preferences…"), window, [] { delegate()->openPreferencesWindow(); });
     // The platform's key when it names one; most Linux desktops name none, and Ctrl+, is
     // what GNOME and KDE programs use.
     prefs->setShortcut(QKeySequence::keyBindings(QKeySequence::Preferences).isEmpty()
@@ -122,34 +119,33 @@ void AppMenus::install(QMainWindow *window, NUWindowController *controller)
         [prefs] { prefs->setEnabled(delegate() && delegate()->preferencesController()); });
     file->addSeparator();
     extend(MenuPlace::FileApplication, file, controller);
-    QAction *quitItem
-        = file->addAction(QStringLiteral("&Quit"), window, [] { delegate()->quit(); });
+    QAction *quitItem = file->addAction(tr("&Quit"), window, [] { delegate()->quit(); });
     quitItem->setShortcut(QKeySequence::Quit);
     quitItem->setMenuRole(QAction::QuitRole);
 
     // The one place the Edit menu is made; its items come through MenuPlace::Edit. A window
     // without an archive has one too, for the application's own edits (Clean).
-    QMenu *edit = bar->addMenu(QStringLiteral("&Edit"));
+    QMenu *edit = bar->addMenu(tr("&Edit"));
     edit->setObjectName(QStringLiteral("editMenu"));
     extend(MenuPlace::Edit, edit, controller);
 
     if (controller) {
-        QMenu *archive = bar->addMenu(QStringLiteral("&Archive"));
+        QMenu *archive = bar->addMenu(tr("&Archive"));
         archive->setObjectName(QStringLiteral("archiveMenu"));
-        QAction *preview = archive->addAction(QStringLiteral("&Preview"), controller,
-            [controller] { controller->previewSelection(); });
+        QAction *preview = archive->addAction(
+            tr("&Preview"), controller, [controller] { controller->previewSelection(); });
         preview->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Y));
         preview->setObjectName(QStringLiteral("previewItem"));
-        QAction *info = archive->addAction(QStringLiteral("More &Info"), controller,
-            [controller] { controller->moreInfoForSelection(); });
+        QAction *info = archive->addAction(
+            tr("More &Info"), controller, [controller] { controller->moreInfoForSelection(); });
         info->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_I));
         info->setObjectName(QStringLiteral("moreInfoItem"));
-        QAction *exportItem = archive->addAction(QStringLiteral("&Export Text File…"), controller,
+        QAction *exportItem = archive->addAction(tr("&Export Text File…"), controller,
             [controller] { controller->handleDoubleClick(); });
         exportItem->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_E));
         exportItem->setObjectName(QStringLiteral("exportItem"));
         archive->addSeparator();
-        QAction *find = archive->addAction(QStringLiteral("&Find"), controller, [controller] {
+        QAction *find = archive->addAction(tr("&Find"), controller, [controller] {
             controller->searchField()->setFocus(Qt::ShortcutFocusReason);
             controller->searchField()->selectAll();
         });
@@ -157,16 +153,14 @@ void AppMenus::install(QMainWindow *window, NUWindowController *controller)
         extend(MenuPlace::Archive, archive, controller);
     }
 
-    QMenu *help = bar->addMenu(QStringLiteral("&Help"));
+    QMenu *help = bar->addMenu(tr("&Help"));
     help->setObjectName(QStringLiteral("helpMenu"));
-    QAction *helpItem = help->addAction(
-        QStringLiteral("Quillane &Help"), window, [] { delegate()->openHelpWindow(); });
+    QAction *helpItem
+        = help->addAction(tr("Quillane &Help"), window, [] { delegate()->openHelpWindow(); });
     helpItem->setShortcut(QKeySequence::HelpContents);
     help->addSeparator();
-    QAction *showLog
-        = help->addAction(QStringLiteral("Show &Log"), window, [] { delegate()->showLogs(); });
-    QAction *clearLog
-        = help->addAction(QStringLiteral("&Clear Log"), window, [] { delegate()->removeLogs(); });
+    QAction *showLog = help->addAction(tr("Show &Log"), window, [] { delegate()->showLogs(); });
+    QAction *clearLog = help->addAction(tr("&Clear Log"), window, [] { delegate()->removeLogs(); });
     // Both act only while the log goes to its file.
     QObject::connect(help, &QMenu::aboutToShow, help, [showLog, clearLog] {
         const bool open = document::Log::isOpen();

@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: Apache-2.0
 #pragma once
 
+#include <QCoreApplication>
+
 #include <functional>
 #include <vector>
 
@@ -36,6 +38,8 @@ struct MenuExtension {
 };
 
 class AppMenus {
+    Q_DECLARE_TR_FUNCTIONS(AppMenus)
+
 public:
     // Fills window's menu bar; controller may be null.
     static void install(QMainWindow *window, NUWindowController *controller);

@@ -4,6 +4,7 @@
 #include "app/QtMessages.h"
 #include "app/ScreenshotMode.h"
 #include "app/SingleInstance.h"
+#include "app/Translations.h"
 #include "app/window/NUWindowController.h"
 
 #include "QuillaneVersion.h"
@@ -73,21 +74,23 @@ int main(int argc, char *argv[])
     routeQtMessagesToTheLog(); // before the application, whose start-up may warn
     QApplication application(argc, argv);
     QApplication::setWindowIcon(QIcon(QStringLiteral(":/icons/quillane-128.png")));
+    Translations::install();
     // The program stays up without archive windows; the launch window or Quit end it.
     QApplication::setQuitOnLastWindowClosed(false);
 
     QCommandLineParser parser;
-    parser.setApplicationDescription(
-        QStringLiteral("Archive manager for Apple II NuFX (ShrinkIt) archives"));
+    parser.setApplicationDescription(QCoreApplication::translate(
+        "main", "Archive manager for Apple II NuFX (ShrinkIt) archives"));
     parser.addHelpOption();
     parser.addVersionOption();
     QCommandLineOption screenshot(QStringLiteral("screenshot"),
-        QStringLiteral(
+        QCoreApplication::translate("main",
             "Open ARCHIVE, open its first folder, save a PNG of the window to FILE and quit."),
-        QStringLiteral("FILE"));
+        QCoreApplication::translate("main", "FILE"));
     parser.addOption(screenshot);
-    parser.addPositionalArgument(QStringLiteral("archives"), QStringLiteral("Archives to open."),
-        QStringLiteral("[ARCHIVE...]"));
+    parser.addPositionalArgument(QStringLiteral("archives"),
+        QCoreApplication::translate("main", "Archives to open."),
+        QCoreApplication::translate("main", "[ARCHIVE...]"));
     parser.process(application);
 
     QStringList files;

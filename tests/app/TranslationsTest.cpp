@@ -1,0 +1,330 @@
+// SPDX-License-Identifier: Apache-2.0
+// The translations: the window in French under LANG=fr_FR.UTF-8 (CTest starts this program so,
+// with LC_ALL, LC_MESSAGES and LANGUAGE unset) and in German, the choice of language, and the
+// .ts sources: every text of src/app has a translation in every language, with its
+// placeholders.
+#include "app/support/AppFixtures.h"
+#include "support/TestSupport.h"
+
+#include "app/Translations.h"
+#include "app/window/NUWindowController.h"
+#include "document/PackrillDocument.h"
+
+#include <QAbstractButton>
+#include <QDir>
+#include <QFile>
+#include <QLibraryInfo>
+#include <QMenu>
+#include <QMenuBar>
+#include <QMessageBox>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QSet>
+#include <QTemporaryDir>
+#include <QXmlStreamReader>
+#include <QtTest>
+
+#include <memory>
+
+using namespace quillane;
+using namespace quillane::app;
+
+namespace {
+
+// What is wrong with a .ts file's messages, one line each ("CONTEXT: “SOURCE” has no
+// translation"). Vanished and obsolete messages (texts no longer in the sources) are not
+// counted; every other message needs a finished, non-empty translation (each plural form for
+// %n texts) that keeps the source's placeholders %1..%9 and %n.
+QStringList problemsOf(const QString &tsText)
+{
+    static const QRegularExpression placeholder(QStringLiteral("%(\\d|n)"));
+    auto placeholders = [](const QString &text) {
+        QSet<QString> found;
+        for (auto it = placeholder.globalMatch(text); it.hasNext();)
+            found.insert(it.next().captured(0));
+        return found;
+    };
+
+    QStringList problems;
+    QXmlStreamReader xml(tsText);
+    QString context;
+    while (!xml.atEnd()) {
+        if (xml.readNext() != QXmlStreamReader::StartElement)
+            continue;
+        if (xml.name() == QLatin1String("context")) {
+            context.clear();
+        } else if (xml.name() == QLatin1String("name")) {
+            context = xml.readElementText();
+        } else if (xml.name() == QLatin1String("message")) {
+            const bool numerus
+                = xml.attributes().value(QLatin1String("numerus")) == QLatin1String("yes");
+            QString source;
+            QString type;
+            QStringList forms;
+            bool hasTranslation = false;
+            while (xml.readNextStartElement()) {
+                if (xml.name() == QLatin1String("source")) {
+                    source = xml.readElementText();
+                } else if (xml.name() == QLatin1String("translation")) {
+                    hasTranslation = true;
+                    type = xml.attributes().value(QLatin1String("type")).toString();
+                    if (numerus) {
+                        while (xml.readNextStartElement())
+                            forms << xml.readElementText();
+                    } else {
+                        forms << xml.readElementText(QXmlStreamReader::IncludeChildElements);
+                    }
+                } else {
+                    xml.skipCurrentElement();
+                }
+            }
+            if (type == QLatin1String("vanished") || type == QLatin1String("obsolete"))
+                continue;
+            const QString where = context + QStringLiteral(": “") + source + QStringLiteral("” ");
+            bool empty = forms.isEmpty();
+            for (const QString &form : forms)
+                empty = empty || form.trimmed().isEmpty();
+            if (!hasTranslation || empty) {
+                problems << where + QStringLiteral("has no translation");
+                continue;
+            }
+            if (type == QLatin1String("unfinished")) {
+                problems << where + QStringLiteral("has an unfinished translation");
+                continue;
+            }
+            for (const QString &form : forms) {
+                if (placeholders(form) != placeholders(source))
+                    problems << where + QStringLiteral("has other placeholders in “") + form
+                            + QStringLiteral("”");
+            }
+        }
+    }
+    if (xml.hasError())
+        problems << QStringLiteral("not a .ts file: ") + xml.errorString();
+    return problems;
+}
+
+QString readAll(const QString &path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    return QString::fromUtf8(file.readAll());
+}
+
+QString tsWith(const QString &messages)
+{
+    return QStringLiteral("<?xml version=\"1.0\" encoding=\"utf-8\"?><!DOCTYPE TS>"
+                          "<TS version=\"2.1\" language=\"fr\"><context><name>C</name>")
+        + messages + QStringLiteral("</context></TS>");
+}
+
+QStringList menuTitles(QMainWindow &window)
+{
+    QStringList titles;
+    for (QAction *action : window.menuBar()->actions())
+        titles << action->text();
+    return titles;
+}
+
+QStringList itemTexts(QMainWindow &window, const char *menuName)
+{
+    QStringList texts;
+    auto *menu = window.menuBar()->findChild<QMenu *>(QString::fromLatin1(menuName));
+    if (!menu)
+        return texts;
+    for (QAction *action : menu->actions()) {
+        if (!action->isSeparator())
+            texts << action->text();
+    }
+    return texts;
+}
+
+// A window over a mirror of one text file, as an opened archive shows it.
+std::unique_ptr<NUWindowController> windowOver(const std::filesystem::path &mirror)
+{
+    test::MirrorFile file;
+    file.data = { 'H', 'I' };
+    test::writeMirrorFile(mirror / "README", file);
+    auto document = std::make_unique<document::PackrillDocument>(mirror);
+    document->rebuildTree();
+    auto window = std::make_unique<NUWindowController>(std::move(document));
+    window->show();
+    return window;
+}
+
+} // namespace
+
+class TranslationsTest : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    void cleanup() { Translations::remove(); }
+
+    void theWindowIsFrenchUnderLangFr()
+    {
+        // CTest starts this program with LANG=fr_FR.UTF-8 and nothing that overrides it; the
+        // locale need not be generated on the machine.
+        QCOMPARE(qEnvironmentVariable("LANG"), QStringLiteral("fr_FR.UTF-8"));
+        QVERIFY(qEnvironmentVariable("LC_ALL").isEmpty());
+        QVERIFY(qEnvironmentVariable("LANGUAGE").isEmpty());
+        QCOMPARE(Translations::install(), QStringLiteral("fr"));
+
+        QTemporaryDir temp;
+        auto window = windowOver(std::filesystem::path(temp.path().toStdString()) / "mirror");
+        QCOMPARE(menuTitles(*window),
+            QStringList({ QStringLiteral("&Fichier"), QStringLiteral("&Édition"),
+                QStringLiteral("&Archive"), QStringLiteral("Aid&e") }));
+        const QStringList file = itemTexts(*window, "fileMenu");
+        QVERIFY2(file.contains(QStringLiteral("&Enregistrer")), qPrintable(file.join(u'|')));
+        QVERIFY2(file.contains(QStringLiteral("&Quitter")), qPrintable(file.join(u'|')));
+        const QStringList archive = itemTexts(*window, "archiveMenu");
+        QVERIFY2(archive.contains(QStringLiteral("&Aperçu")), qPrintable(archive.join(u'|')));
+        QVERIFY2(archive.contains(QStringLiteral("Plus d’&infos")), qPrintable(archive.join(u'|')));
+    }
+
+    void theWindowIsGermanForGerman()
+    {
+        QCOMPARE(Translations::install(QLocale(QLocale::German, QLocale::Germany)),
+            QStringLiteral("de"));
+        QTemporaryDir temp;
+        auto window = windowOver(std::filesystem::path(temp.path().toStdString()) / "mirror");
+        QCOMPARE(menuTitles(*window),
+            QStringList({ QStringLiteral("&Datei"), QStringLiteral("&Bearbeiten"),
+                QStringLiteral("&Archiv"), QStringLiteral("&Hilfe") }));
+        const QStringList file = itemTexts(*window, "fileMenu");
+        QVERIFY2(file.contains(QStringLiteral("&Speichern")), qPrintable(file.join(u'|')));
+    }
+
+    void theLanguageIsTheFirstOneWithATranslation_data()
+    {
+        QTest::addColumn<QLocale>("locale");
+        QTest::addColumn<QString>("language");
+        QTest::newRow("French of France") << QLocale(QLocale::French, QLocale::France) << "fr";
+        QTest::newRow("French of Canada") << QLocale(QLocale::French, QLocale::Canada) << "fr";
+        QTest::newRow("German of Austria") << QLocale(QLocale::German, QLocale::Austria) << "de";
+        QTest::newRow("English") << QLocale(QLocale::English, QLocale::UnitedStates) << "";
+        QTest::newRow("C") << QLocale::c() << "";
+        QTest::newRow("untranslated") << QLocale(QLocale::Japanese, QLocale::Japan) << "";
+    }
+
+    void theLanguageIsTheFirstOneWithATranslation()
+    {
+        QFETCH(QLocale, locale);
+        QFETCH(QString, language);
+        QCOMPARE(Translations::install(locale), language);
+        // Without a translation the texts are the sources.
+        const QString save = QCoreApplication::translate("AppMenus", "&Save");
+        QCOMPARE(save == QStringLiteral("&Save"), language.isEmpty());
+        Translations::remove();
+        QCOMPARE(QCoreApplication::translate("AppMenus", "&Save"), QStringLiteral("&Save"));
+    }
+
+    void qtsOwnButtonsFollow()
+    {
+        const QString folder = QLibraryInfo::path(QLibraryInfo::TranslationsPath);
+        if (!QFile::exists(folder + QStringLiteral("/qtbase_fr.qm")))
+            QSKIP("Qt's own translations are not installed (qt6-translations-l10n)");
+        QCOMPARE(
+            Translations::install(QLocale(QLocale::French, QLocale::France)), QStringLiteral("fr"));
+        QMessageBox box(QMessageBox::Question, QStringLiteral("t"), QStringLiteral("t"),
+            QMessageBox::Cancel | QMessageBox::Yes);
+        QCOMPARE(box.button(QMessageBox::Cancel)->text(), QStringLiteral("Annuler"));
+        QCOMPARE(box.button(QMessageBox::Yes)->text(), QStringLiteral("&Oui"));
+    }
+
+    void everyLanguageIsEmbedded()
+    {
+        QStringList sources;
+        for (const QString &name : QDir(QStringLiteral(QUILLANE_TRANSLATIONS_DIR))
+                                       .entryList({ QStringLiteral("quillane_*.ts") }))
+            sources << name.mid(9, name.size() - 12);
+        QVERIFY(sources.contains(QStringLiteral("fr")));
+        QVERIFY(sources.contains(QStringLiteral("de")));
+        QStringList embedded = Translations::available();
+        embedded.sort();
+        sources.sort();
+        QCOMPARE(embedded, sources);
+    }
+
+    void theCheckFindsWhatIsMissing_data()
+    {
+        QTest::addColumn<QString>("messages");
+        QTest::addColumn<int>("problems");
+        QTest::newRow("translated")
+            << "<message><source>Save</source><translation>Enregistrer</translation></message>"
+            << 0;
+        QTest::newRow("unfinished") << "<message><source>Save</source><translation "
+                                       "type=\"unfinished\">Enregistrer</translation></message>"
+                                    << 1;
+        QTest::newRow("empty") << "<message><source>Save</source><translation "
+                                  "type=\"unfinished\"></translation></message>"
+                               << 1;
+        QTest::newRow("blank")
+            << "<message><source>Save</source><translation> </translation></message>" << 1;
+        QTest::newRow("no translation element") << "<message><source>Save</source></message>" << 1;
+        QTest::newRow("vanished") << "<message><source>Gone</source><translation "
+                                     "type=\"vanished\"></translation></message>"
+                                  << 0;
+        QTest::newRow("placeholder lost")
+            << "<message><source>Open “%1”</source><translation>Ouvrir</translation></message>"
+            << 1;
+        QTest::newRow("placeholder kept")
+            << "<message><source>%1 of %2</source><translation>%1 sur %2</translation></message>"
+            << 0;
+        QTest::newRow("plural form missing")
+            << "<message numerus=\"yes\"><source>%n files</source><translation><numerusform>%n "
+               "fichier</numerusform><numerusform></numerusform></translation></message>"
+            << 1;
+        QTest::newRow("plural forms")
+            << "<message numerus=\"yes\"><source>%n files</source><translation><numerusform>%n "
+               "fichier</numerusform><numerusform>%n fichiers</numerusform></translation></message>"
+            << 0;
+        QTest::newRow("two bad of three")
+            << "<message><source>A</source><translation>a</translation></"
+               "message><message><source>B</source><translation "
+               "type=\"unfinished\"></translation></message><message><source>C</"
+               "source><translation type=\"unfinished\">c</translation></message>"
+            << 2;
+    }
+
+    void theCheckFindsWhatIsMissing()
+    {
+        QFETCH(QString, messages);
+        QFETCH(int, problems);
+        const QStringList found = problemsOf(tsWith(messages));
+        QVERIFY2(found.size() == problems, qPrintable(found.join(u'\n')));
+    }
+
+    // The .ts files brought up to date with the sources, as the update_translations target does,
+    // in a scratch copy: a text added to src/app without a translation fails here.
+    void everyTextOfTheApplicationIsTranslated()
+    {
+        QTemporaryDir temp;
+        const QDir sources(QStringLiteral(QUILLANE_TRANSLATIONS_DIR));
+        const QStringList names = sources.entryList({ QStringLiteral("quillane_*.ts") });
+        QVERIFY(!names.isEmpty());
+        QStringList problems;
+        for (const QString &name : names) {
+            const QString copy = temp.filePath(name);
+            QVERIFY(QFile::copy(sources.filePath(name), copy));
+            QStringList arguments
+                = QStringLiteral(QUILLANE_LUPDATE_OPTIONS).split(u' ', Qt::SkipEmptyParts);
+            arguments << QStringLiteral(QUILLANE_APP_SOURCE_DIR) << QStringLiteral("-ts") << copy;
+            QProcess lupdate;
+            lupdate.start(QStringLiteral(QUILLANE_LUPDATE), arguments);
+            QVERIFY(lupdate.waitForFinished(120000));
+            QVERIFY2(lupdate.exitCode() == 0, lupdate.readAllStandardError().constData());
+            for (const QString &problem : problemsOf(readAll(copy)))
+                problems << name + QStringLiteral(": ") + problem;
+        }
+        QVERIFY2(problems.isEmpty(),
+            qPrintable(QStringLiteral("%1 texts need translating (build the update_translations "
+                                      "target, then translate them):\n")
+                           .arg(problems.size())
+                + problems.join(u'\n')));
+    }
+};
+
+QTEST_MAIN(TranslationsTest)
+#include "TranslationsTest.moc"
