@@ -36,9 +36,13 @@ namespace quillane::app {
 namespace {
 AppDelegate *gDelegate = nullptr;
 
-const QString kArchiveFilter
-    = QStringLiteral("NuFX archives (*.shk *.SHK *.sdk *.SDK *.bxy *.BXY *.sea *.SEA *.bse *.BSE "
-                     "*.nxa *.NXA);;All files (*)");
+// The file dialogs' filter, in the user's language (so made when asked for, not at start-up).
+QString archiveFilter()
+{
+    return QCoreApplication::translate("AppDelegate", "NuFX archives (%1);;All files (*)")
+        .arg(QStringLiteral(
+            "*.shk *.SHK *.sdk *.SDK *.bxy *.BXY *.sea *.SEA *.bse *.BSE *.nxa *.NXA"));
+}
 } // namespace
 
 AppDelegate::AppDelegate()
@@ -78,12 +82,12 @@ bool AppDelegate::init()
 {
     if (!qtVersionIsSupported(qVersion())) {
         QMessageBox box(QMessageBox::Critical, QStringLiteral("Quillane"),
-            QStringLiteral("Sorry, this program requires Qt %1.%2 or later")
+            tr("Sorry, this program requires Qt %1.%2 or later")
                 .arg(kRequiredQtMajor)
                 .arg(kRequiredQtMinor),
             QMessageBox::Ok);
         box.setInformativeText(
-            QStringLiteral("You are running %1").arg(QStringLiteral("Qt %1").arg(qVersion())));
+            tr("You are running %1").arg(QStringLiteral("Qt %1").arg(qVersion())));
         box.exec();
         return false;
     }
@@ -122,12 +126,12 @@ void AppDelegate::newDocument()
         folder = QDir::homePath();
     const auto suggested = document::makeArchivePathName(folder.toStdString(), settings);
 
-    QFileDialog panel(nullptr, QStringLiteral("New Archive"));
+    QFileDialog panel(nullptr, tr("New Archive"));
     panel.setAcceptMode(QFileDialog::AcceptSave);
     panel.setFileMode(QFileDialog::AnyFile);
     panel.setOption(QFileDialog::DontConfirmOverwrite); // the "autoOverWrite" rule decides
-    panel.setLabelText(QFileDialog::Accept, QStringLiteral("Create"));
-    panel.setNameFilter(kArchiveFilter);
+    panel.setLabelText(QFileDialog::Accept, tr("Create"));
+    panel.setNameFilter(archiveFilter());
     panel.setDirectory(folder);
     panel.selectFile(QString::fromStdString(suggested.filename().string()));
     if (panel.exec() != QDialog::Accepted || panel.selectedFiles().isEmpty())
@@ -156,8 +160,8 @@ void AppDelegate::openDocument()
     const QStringList recent = RecentDocuments::paths();
     if (!recent.isEmpty())
         folder = QFileInfo(recent.first()).absolutePath();
-    const QStringList files = QFileDialog::getOpenFileNames(
-        nullptr, QStringLiteral("Open Archive"), folder, kArchiveFilter);
+    const QStringList files
+        = QFileDialog::getOpenFileNames(nullptr, tr("Open Archive"), folder, archiveFilter());
     openFiles(files);
 }
 

@@ -43,13 +43,13 @@ void BackgroundTask::showProgress()
     dialog_ = new QProgressDialog(label_, QString(), 0, 0, parentWidget_);
     dialog_->setWindowTitle(QStringLiteral("Quillane"));
     if (cancel_) {
-        dialog_->setCancelButtonText(QStringLiteral("Cancel"));
+        dialog_->setCancelButtonText(tr("Cancel"));
         connect(dialog_, &QProgressDialog::canceled, this, [this] {
             if (!cancel_)
                 return;
             auto cancel = std::move(cancel_);
             cancel_ = nullptr;
-            dialog_->setLabelText(QStringLiteral("Cancelling…"));
+            dialog_->setLabelText(tr("Cancelling…"));
             dialog_->setCancelButton(nullptr);
             cancel();
         });

@@ -31,7 +31,7 @@ QString DocumentController::openFailureHeading(const QString &path, const Error 
     const QString name = QFileInfo(path).fileName();
     if (QString::fromStdString(error.description).contains(name))
         return {}; // the error's own message names the archive already
-    return QStringLiteral("The archive “%1” could not be opened").arg(name);
+    return tr("The archive “%1” could not be opened").arg(name);
 }
 
 QList<NUWindowController *> DocumentController::windows() const
@@ -71,7 +71,7 @@ void DocumentController::openDocument(const QString &path)
     auto cancelled = std::make_shared<std::atomic<bool>>(false);
     raw->setCancelFlag(cancelled.get());
     BackgroundTask::run(
-        nullptr, QStringLiteral("Opening “%1”…").arg(QFileInfo(file).fileName()),
+        nullptr, tr("Opening “%1”…").arg(QFileInfo(file).fileName()),
         [raw, target, error, ok] { *ok = raw->readFromURL(target, error.get()); },
         [this, file, document, error, ok, cancelled] {
             opening_.remove(file);

@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: Apache-2.0
 #include "app/ErrorAlert.h"
 
+#include "app/Messages.h"
+
 #include <QAbstractButton>
 #include <QMessageBox>
 #include <QPushButton>
@@ -12,8 +14,9 @@ QMessageBox *ErrorAlert::make(QWidget *parent, const Error &error, const QString
     auto *box = new QMessageBox(parent);
     box->setIcon(QMessageBox::Warning);
     box->setWindowTitle(QStringLiteral("Quillane"));
-    const QString description = QString::fromStdString(error.description);
-    const QString reason = QString::fromStdString(error.failureReason);
+    // The error's texts come from the layers below in English: shown in the user's language.
+    const QString description = Messages::translated(error.description);
+    const QString reason = Messages::translated(error.failureReason);
     QStringList informative;
     if (heading.isEmpty()) {
         box->setText(description.isEmpty() ? reason : description);
@@ -27,14 +30,14 @@ QMessageBox *ErrorAlert::make(QWidget *parent, const Error &error, const QString
     if (!reason.isEmpty() && !description.isEmpty() && !description.contains(reason))
         informative << reason;
     if (!error.recoverySuggestion.empty())
-        informative << QString::fromStdString(error.recoverySuggestion);
+        informative << Messages::translated(error.recoverySuggestion);
     box->setInformativeText(informative.join(QLatin1Char('\n')));
 
     std::vector<std::string> options = error.recoveryOptions;
     if (options.empty())
         options.push_back("OK");
     for (std::size_t i = 0; i < options.size(); ++i) {
-        auto *button = box->addButton(QString::fromStdString(options[i]),
+        auto *button = box->addButton(Messages::translated(options[i]),
             i == 0 ? QMessageBox::AcceptRole : QMessageBox::RejectRole);
         button->setProperty("recoveryOption", int(i));
         if (i == 0)

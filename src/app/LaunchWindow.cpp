@@ -29,20 +29,20 @@ LaunchWindow::LaunchWindow(QWidget *parent)
     auto *icon = new QLabel;
     icon->setPixmap(QIcon(QStringLiteral(":/icons/quillane-128.png")).pixmap(64, 64));
     header->addWidget(icon);
-    auto *title
-        = new QLabel(QStringLiteral("<b>Quillane</b><br>Apple II NuFX (ShrinkIt) archives"));
+    auto *title = new QLabel(
+        QStringLiteral("<b>Quillane</b><br>") + tr("Apple II NuFX (ShrinkIt) archives"));
     header->addWidget(title, 1);
     layout->addLayout(header);
 
     auto *buttons = new QHBoxLayout;
-    auto *newButton = new QPushButton(QStringLiteral("New Archive…"));
-    auto *openButton = new QPushButton(QStringLiteral("Open Archive…"));
+    auto *newButton = new QPushButton(tr("New Archive…"));
+    auto *openButton = new QPushButton(tr("Open Archive…"));
     buttons->addWidget(newButton);
     buttons->addWidget(openButton);
     buttons->addStretch(1);
     layout->addLayout(buttons);
 
-    layout->addWidget(new QLabel(QStringLiteral("Recent archives:")));
+    layout->addWidget(new QLabel(tr("Recent archives:")));
     layout->addWidget(recent_, 1);
     setCentralWidget(central);
     resize(460, 340);

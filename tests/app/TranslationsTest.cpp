@@ -6,8 +6,11 @@
 #include "app/support/AppFixtures.h"
 #include "support/TestSupport.h"
 
+#include "app/ErrorAlert.h"
+#include "app/Messages.h"
 #include "app/Translations.h"
 #include "app/window/NUWindowController.h"
+#include "document/ArchiveNames.h"
 #include "document/PackrillDocument.h"
 
 #include <QAbstractButton>
@@ -231,6 +234,83 @@ private Q_SLOTS:
             QMessageBox::Cancel | QMessageBox::Yes);
         QCOMPARE(box.button(QMessageBox::Cancel)->text(), QStringLiteral("Annuler"));
         QCOMPARE(box.button(QMessageBox::Yes)->text(), QStringLiteral("&Oui"));
+    }
+
+    // The lower layers' English sentences, translated whole; names and system texts inside them
+    // stay as they are, sentences inside sentences are translated too.
+    void messagesOfTheLowerLayersAreTranslated_data()
+    {
+        QTest::addColumn<QString>("language");
+        QTest::addColumn<QString>("english");
+        QTest::addColumn<QString>("expected");
+        const QString nb = QString(QChar(0x00A0));
+        QTest::newRow("save failure names the archive")
+            << "fr"
+            << "The archive \u201Cgames.shk\u201D could not be saved"
+            << "L’archive «" + nb + "games.shk" + nb + "» n’a pas pu être enregistrée";
+        QTest::newRow("a file name that reads like a sentence stays")
+            << "fr"
+            << "The file \"Undo\" could not be created."
+            << "Le fichier «" + nb + "Undo" + nb + "» n’a pas pu être créé.";
+        QTest::newRow("undo step inside the menu text")
+            << "fr"
+            << "Undo Remove 3 Items"
+            << "Annuler" + nb + ": Suppression de 3 éléments";
+        QTest::newRow("German undo step") << "de"
+                                          << "Redo Add 1 Item"
+                                          << "Wiederholen: 1 Eintrag hinzufügen";
+        QTest::newRow("the library's own text stays") << "fr"
+                                                      << "Nufx Error:bad thread CRC"
+                                                      << "Erreur NufxLib" + nb + ": bad thread CRC";
+        QTest::newRow("two parts")
+            << "de"
+            << "Its files need 2 MiB in the work folder /tmp/x, where 1 MiB are free"
+            << "Seine Dateien brauchen 2 MiB im Arbeitsordner /tmp/x, dort sind 1 MiB frei";
+        QTest::newRow("an unknown sentence is shown as it came")
+            << "fr"
+            << "Something nobody has written yet."
+            << "Something nobody has written yet.";
+        QTest::newRow("English") << "en"
+                                 << "Undo Remove 3 Items"
+                                 << "Undo Remove 3 Items";
+    }
+
+    void messagesOfTheLowerLayersAreTranslated()
+    {
+        QFETCH(QString, language);
+        QFETCH(QString, english);
+        QFETCH(QString, expected);
+        Translations::install(QLocale(language));
+        QCOMPARE(Messages::translated(english.toStdString()), expected);
+    }
+
+    // Errors as the document layer really makes them reach the alert in French: the templates
+    // are the sentences the layers write today.
+    void realErrorsReachTheAlertTranslated()
+    {
+        QCOMPARE(
+            Translations::install(QLocale(QLocale::French, QLocale::France)), QStringLiteral("fr"));
+        QTemporaryDir temp;
+        const std::filesystem::path folder = temp.path().toStdString();
+
+        document::PackrillDocument missing;
+        Error openError;
+        QVERIFY(!missing.readFromURL(folder / "absent.shk", &openError));
+        std::unique_ptr<QMessageBox> openBox(ErrorAlert::make(nullptr, openError));
+        QVERIFY2(openBox->text().startsWith(QStringLiteral("Le fichier «")),
+            qPrintable(openBox->text()));
+        QVERIFY(openBox->text().contains(QStringLiteral("absent.shk")));
+
+        test::writeFile(folder / "taken.nxa", { 0x78 });
+        Error existsError;
+        QVERIFY(!document::newDocumentTarget(folder / "taken.nxa", false, &existsError));
+        std::unique_ptr<QMessageBox> existsBox(ErrorAlert::make(nullptr, existsError));
+        QCOMPARE(
+            existsBox->text(), QStringLiteral("Le fichier existe déjà à l’emplacement choisi."));
+        QVERIFY2(existsBox->informativeText().contains(QStringLiteral("préférences")),
+            qPrintable(existsBox->informativeText()));
+        QCOMPARE(existsBox->buttons().size(), 1);
+        QCOMPARE(existsBox->buttons().first()->text(), QStringLiteral("OK"));
     }
 
     void everyLanguageIsEmbedded()

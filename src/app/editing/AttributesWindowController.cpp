@@ -80,9 +80,9 @@ QCheckBox *AttributesWindowController::accessCheckBox(AccessBit bit) const
 QString AttributesWindowController::titleFor(const std::vector<core::NUTreeObject *> &nodes)
 {
     if (nodes.size() == 1)
-        return QStringLiteral("File Attributes of \"%1\"")
+        return tr("File Attributes of \"%1\"")
             .arg(QString::fromStdString(core::lastPathComponent(nodes.front()->pathName())));
-    return QStringLiteral("File Attributes of %1 files").arg(nodes.size());
+    return tr("File Attributes of %1 files").arg(nodes.size());
 }
 
 void AttributesWindowController::load(

@@ -67,7 +67,7 @@ std::vector<std::filesystem::path> CleanWindowController::chooseFolders(QWidget 
     dialog.setOption(QFileDialog::ShowDirsOnly, true);
     // Several folders at once needs the dialog's own views.
     dialog.setOption(QFileDialog::DontUseNativeDialog, true);
-    dialog.setLabelText(QFileDialog::Accept, QStringLiteral("Clean"));
+    dialog.setLabelText(QFileDialog::Accept, tr("Clean"));
     for (auto *view : dialog.findChildren<QAbstractItemView *>())
         view->setSelectionMode(QAbstractItemView::ExtendedSelection);
     std::vector<std::filesystem::path> folders;
@@ -120,7 +120,7 @@ namespace {
 const MenuExtension cleanItem { [](MenuPlace place, QMenu *menu, NUWindowController *) {
     if (place != MenuPlace::FileApplication)
         return;
-    QAction *action = menu->addAction(QStringLiteral("Clean…"));
+    QAction *action = menu->addAction(CleanWindowController::tr("Clean…"));
     QObject::connect(action, &QAction::triggered, menu, [menu] {
         CleanWindowController::cleanController()->removeExtendedAttributes(menu->window());
     });

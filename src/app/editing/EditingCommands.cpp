@@ -50,8 +50,8 @@ QString chooseImage(QWidget *parent)
 {
     if (imageChooser())
         return imageChooser()(parent);
-    return QFileDialog::getOpenFileName(parent, QStringLiteral("Add Disk Image"), {},
-        QStringLiteral("Disk images (*.do *.po *.dsk *.img)"));
+    return QFileDialog::getOpenFileName(parent, EditingController::tr("Add Disk Image"), {},
+        EditingController::tr("Disk images (%1)").arg(QStringLiteral("*.do *.po *.dsk *.img")));
 }
 
 } // namespace
@@ -94,23 +94,23 @@ QMenu *EditingController::contextMenuFor(const QPoint &position)
             || tag == ContextCommand::AddDiskImage;
         item->setEnabled(state.enabled(tag) && !(edits && window_.isBusy()));
     };
-    add(ContextCommand::EditAttributes, QStringLiteral("Edit Attributes…"), [this, pathName] {
+    add(ContextCommand::EditAttributes, tr("Edit Attributes…"), [this, pathName] {
         if (NUTreeObject *target = nodeForPathName(pathName))
             editAttributes({ target });
     });
-    add(ContextCommand::MoreInfo, QStringLiteral("More Info…"),
+    add(ContextCommand::MoreInfo, tr("More Info…"),
         [this, pathName] { EntryCommands::moreFileInfo(window_, pathName); });
-    add(ContextCommand::Preview, QStringLiteral("Preview"),
+    add(ContextCommand::Preview, tr("Preview"),
         [this, pathName] { EntryCommands::previewDocument(window_, pathName); });
     menu->addSeparator();
-    add(ContextCommand::Remove, QStringLiteral("Remove"), [this, pathName, clickedSelected] {
+    add(ContextCommand::Remove, tr("Remove"), [this, pathName, clickedSelected] {
         // The whole selection when the clicked row is part of it, else the clicked row alone.
         if (clickedSelected)
             removeItems(window_.selectedNodes());
         else if (NUTreeObject *target = nodeForPathName(pathName))
             removeItems({ target });
     });
-    add(ContextCommand::AddDiskImage, QStringLiteral("Add Disk Image…"), [this, pathName] {
+    add(ContextCommand::AddDiskImage, tr("Add Disk Image…"), [this, pathName] {
         chooseAndAddDiskImage(pathName.isEmpty() ? nullptr : nodeForPathName(pathName));
     });
     return menu;
@@ -211,10 +211,10 @@ void addApplicationUndoItems(QMenu *menu, QAction *undo, QAction *redo)
 const MenuExtension undoItems { [](MenuPlace place, QMenu *menu, NUWindowController *window) {
     if (place != MenuPlace::Edit)
         return;
-    QAction *undo = menu->addAction(QStringLiteral("&Undo"));
+    QAction *undo = menu->addAction(EditingController::tr("&Undo"));
     undo->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Z));
     undo->setObjectName(QStringLiteral("undoItem"));
-    QAction *redo = menu->addAction(QStringLiteral("&Redo"));
+    QAction *redo = menu->addAction(EditingController::tr("&Redo"));
     redo->setShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Z));
     redo->setObjectName(QStringLiteral("redoItem"));
     if (!window) {
@@ -259,14 +259,14 @@ const MenuExtension editingItems { [](MenuPlace place, QMenu *menu, NUWindowCont
               }
           };
     add(
-        QStringLiteral("E&xtract…"), QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_E),
+        EditingController::tr("E&xtract…"), QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_E),
         [](EditingController &editing) { editing.extractSelection(); }, false);
     add(
-        QStringLiteral("Extract &All…"), QKeySequence(Qt::CTRL | Qt::ALT | Qt::Key_E),
+        EditingController::tr("Extract &All…"), QKeySequence(Qt::CTRL | Qt::ALT | Qt::Key_E),
         [](EditingController &editing) { editing.extractAll(); }, false);
-    add(QStringLiteral("Edit &Attributes…"), QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_I),
+    add(EditingController::tr("Edit &Attributes…"), QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_I),
         [](EditingController &editing) { editing.editSelectedAttributes(); });
-    add(QStringLiteral("Add &Disk Image…"), QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_D),
+    add(EditingController::tr("Add &Disk Image…"), QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_D),
         [](EditingController &editing) {
             // Into the selected folder, else at the top level.
             NUTreeObject *target = nullptr;
@@ -275,7 +275,7 @@ const MenuExtension editingItems { [](MenuPlace place, QMenu *menu, NUWindowCont
                 target = nodes.front();
             editing.chooseAndAddDiskImage(target);
         });
-    add(QStringLiteral("&Remove"), QKeySequence(),
+    add(EditingController::tr("&Remove"), QKeySequence(),
         [](EditingController &editing) { editing.removeItems(editing.commandNodes()); });
 } };
 

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: Apache-2.0
 #include "app/editing/EditingController.h"
 
+#include "app/Messages.h"
 #include "app/editing/ApplicationHistory.h"
 #include "app/editing/EntryDragMimeData.h"
 #include "app/editing/OutlineDragHandler.h"
@@ -124,9 +125,10 @@ void EditingController::undo()
     }
     arrayOfDraggedNodes_.clear(); // the tree is built again
     if (!editor_->undo())
-        window_.showError(
-            { kCocoaErrorDomain, kFileWriteUnknownError, "The edit could not be undone completely.",
-                "Some entries could not be put back; the log names them.", {}, { "OK" } });
+        window_.showError({ kCocoaErrorDomain, kFileWriteUnknownError,
+            tr("The edit could not be undone completely.").toStdString(),
+            tr("Some entries could not be put back; the log names them.").toStdString(), {},
+            { tr("OK").toStdString() } });
     Q_EMIT historyChanged();
 }
 
@@ -144,9 +146,10 @@ void EditingController::redo()
     }
     arrayOfDraggedNodes_.clear();
     if (!editor_->redo())
-        window_.showError(
-            { kCocoaErrorDomain, kFileWriteUnknownError, "The edit could not be redone completely.",
-                "Some entries could not be put back; the log names them.", {}, { "OK" } });
+        window_.showError({ kCocoaErrorDomain, kFileWriteUnknownError,
+            tr("The edit could not be redone completely.").toStdString(),
+            tr("Some entries could not be put back; the log names them.").toStdString(), {},
+            { tr("OK").toStdString() } });
     Q_EMIT historyChanged();
 }
 
@@ -162,14 +165,14 @@ bool EditingController::canRedo() const
 
 QString EditingController::undoTitle() const
 {
-    return QString::fromStdString(undoChoice() == HistoryChoice::Application
+    return Messages::translated(undoChoice() == HistoryChoice::Application
             ? ApplicationHistory::instance().history().undoName()
             : editor_->history().undoName());
 }
 
 QString EditingController::redoTitle() const
 {
-    return QString::fromStdString(redoChoice() == HistoryChoice::Application
+    return Messages::translated(redoChoice() == HistoryChoice::Application
             ? ApplicationHistory::instance().history().redoName()
             : editor_->history().redoName());
 }
@@ -222,10 +225,10 @@ bool EditingController::askReplaceDuplicates(QWidget *parent)
 {
     QMessageBox alert(parent);
     alert.setIcon(QMessageBox::Warning);
-    alert.setText(QStringLiteral("Duplicates exist at the drop location."));
-    alert.setInformativeText(QStringLiteral("Replaced items cannot be restored."));
-    QPushButton *cancel = alert.addButton(QStringLiteral("Cancel"), QMessageBox::RejectRole);
-    alert.addButton(QStringLiteral("Replace"), QMessageBox::DestructiveRole);
+    alert.setText(tr("Duplicates exist at the drop location."));
+    alert.setInformativeText(tr("Replaced items cannot be restored."));
+    QPushButton *cancel = alert.addButton(tr("Cancel"), QMessageBox::RejectRole);
+    alert.addButton(tr("Replace"), QMessageBox::DestructiveRole);
     alert.setDefaultButton(cancel);
     alert.setEscapeButton(cancel);
     alert.exec();

@@ -16,8 +16,11 @@ namespace quillane::app {
 using core::NUTreeObject;
 
 namespace {
-const QString kReadOnlyText = QStringLiteral("Files inside disk images are read-only");
+QString readOnlyText()
+{
+    return EditingController::tr("Files inside disk images are read-only");
 }
+} // namespace
 
 bool EditingController::insideDiskImage(const NUTreeObject *node)
 {
@@ -31,7 +34,7 @@ bool EditingController::refusesDiskImageEdit(
     for (const NUTreeObject *node : nodes)
         refused = refused || (node && node->isInsideDiskImage());
     if (refused)
-        window_.statusBar()->showMessage(kReadOnlyText);
+        window_.statusBar()->showMessage(readOnlyText());
     return refused;
 }
 
@@ -42,8 +45,8 @@ void EditingController::updateDiskImageStatus()
         inside = inside || node->isInsideDiskImage();
     QStatusBar *bar = window_.statusBar();
     if (inside)
-        bar->showMessage(kReadOnlyText);
-    else if (bar->currentMessage() == kReadOnlyText)
+        bar->showMessage(readOnlyText());
+    else if (bar->currentMessage() == readOnlyText())
         bar->clearMessage();
 }
 

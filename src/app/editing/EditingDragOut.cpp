@@ -129,7 +129,7 @@ void EditingController::extractSelection()
     const QList<NUTreeObject *> nodes = commandNodes();
     if (nodes.isEmpty())
         return;
-    const QString folder = chooseFolder(&window_, QStringLiteral("Extract"));
+    const QString folder = chooseFolder(&window_, tr("Extract"));
     if (!folder.isEmpty())
         extract(nodes, fs::path(folder.toStdString()));
 }
@@ -139,7 +139,7 @@ void EditingController::extractAll()
     const auto roots = editor_->topLevel();
     if (roots.empty())
         return;
-    const QString folder = chooseFolder(&window_, QStringLiteral("Extract All"));
+    const QString folder = chooseFolder(&window_, tr("Extract All"));
     if (!folder.isEmpty())
         extract(QList<NUTreeObject *>(roots.begin(), roots.end()), fs::path(folder.toStdString()));
 }

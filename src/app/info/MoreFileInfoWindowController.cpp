@@ -13,6 +13,7 @@
 
 #include "ui_MoreFileInfoWindow.h"
 
+#include <QCoreApplication>
 #include <QDateTime>
 
 namespace quillane::app {
@@ -58,13 +59,14 @@ QString MoreFileInfoWindowController::formatOfFileSysId(std::uint32_t fileSysID)
     case 13:
         return QStringLiteral("AppleShare");
     default:
-        return QStringLiteral("Reserved");
+        return QCoreApplication::translate("MoreFileInfoWindowController", "Reserved");
     }
 }
 
 QString MoreFileInfoWindowController::windowTitleForPath(const std::filesystem::path &pathName)
 {
-    return QStringLiteral("%1 More Info").arg(QString::fromStdString(pathName.filename().string()));
+    return QCoreApplication::translate("MoreFileInfoWindowController", "%1 More Info")
+        .arg(QString::fromStdString(pathName.filename().string()));
 }
 
 QString MoreFileInfoWindowController::standardDateText(std::int64_t unixTime)
@@ -108,11 +110,15 @@ void MoreFileInfoWindowController::awakeFromNib(const core::AppleFileType *fileT
             standardDateText(core::DateTimeToUNIXTime(fields.archiveWhen)));
         ui_->fileSystemIdentiferText->setText(formatOfFileSysId(fields.fileSysID));
     } else {
-        ui_->whenArchivedText->setText(QStringLiteral("Not recorded"));
-        ui_->fileSystemIdentiferText->setText(QStringLiteral("Not recorded"));
+        ui_->whenArchivedText->setText(
+            QCoreApplication::translate("MoreFileInfoWindowController", "Not recorded"));
+        ui_->fileSystemIdentiferText->setText(
+            QCoreApplication::translate("MoreFileInfoWindowController", "Not recorded"));
     }
-    ui_->descriptionText->setText(description ? QString::fromStdString(*description)
-                                              : QStringLiteral("No description available"));
+    ui_->descriptionText->setText(description
+            ? QString::fromStdString(*description)
+            : QCoreApplication::translate(
+                "MoreFileInfoWindowController", "No description available"));
 }
 
 int MoreFileInfoWindowController::displayModal()

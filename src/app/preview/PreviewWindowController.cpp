@@ -8,6 +8,7 @@
 #include "ui_PreviewWindow.h"
 
 #include <QClipboard>
+#include <QCoreApplication>
 #include <QDir>
 #include <QFileDialog>
 #include <QFontDatabase>
@@ -42,8 +43,11 @@ PreviewWindowController::SaveLocationFn &imageSaveLocation()
 {
     static PreviewWindowController::SaveLocationFn fn
         = [](QWidget *parent, const QString &suggested) {
-              return askForSaveLocation(parent, QStringLiteral("Export Image"), suggested,
-                  QStringLiteral("PNG images (*.png)"), QStringLiteral("png"));
+              return askForSaveLocation(parent,
+                  QCoreApplication::translate("PreviewWindowController", "Export Image"), suggested,
+                  QCoreApplication::translate("PreviewWindowController", "PNG images (%1)")
+                      .arg(QStringLiteral("*.png")),
+                  QStringLiteral("png"));
           };
     return fn;
 }

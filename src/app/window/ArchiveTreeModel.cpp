@@ -179,7 +179,7 @@ QVariant ArchiveTreeModel::data(const QModelIndex &index, int role) const
     // A damaged row says so where the type would be, when its header gave none.
     if (role == Qt::DisplayRole && column == EntryColumn::Type && node->isDamaged()
         && node->fileTypeText().empty())
-        return QStringLiteral("Damaged");
+        return QCoreApplication::translate("ArchiveTreeModel", "Damaged");
     if (role == Qt::DisplayRole || role == kSortRole) {
         switch (column) {
         case EntryColumn::Name:
@@ -211,9 +211,9 @@ QVariant ArchiveTreeModel::data(const QModelIndex &index, int role) const
     if (role == kPathNameRole)
         return QString::fromStdString(node->pathName());
     if (role == Qt::ToolTipRole && column == EntryColumn::Name)
-        return node->isDamaged()
-            ? QStringLiteral("Damaged: %1").arg(QString::fromStdString(node->damage()))
-            : QString::fromStdString(node->pathName());
+        return node->isDamaged() ? QCoreApplication::translate("ArchiveTreeModel", "Damaged: %1")
+                                       .arg(QString::fromStdString(node->damage()))
+                                 : QString::fromStdString(node->pathName());
     if (role == Qt::DecorationRole && column == EntryColumn::Name)
         return QApplication::style()->standardIcon(node->isDamaged() ? QStyle::SP_MessageBoxWarning
                 : node->isDiskImage()                                ? QStyle::SP_DriveFDIcon

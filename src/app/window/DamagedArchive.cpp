@@ -1,5 +1,7 @@
 // SPDX-License-Identifier: Apache-2.0
 #include "app/window/DamagedArchive.h"
+
+#include "app/Messages.h"
 #include "app/SavePanel.h"
 
 #include "app/window/NUWindowController.h"
@@ -24,7 +26,8 @@ namespace {
 DamagedArchive::LocationFn &saveLocation()
 {
     static DamagedArchive::LocationFn fn = [](QWidget *parent, const QString &suggested) {
-        return askForSaveLocation(parent, QStringLiteral("Save Intact Records As"), suggested);
+        return askForSaveLocation(parent,
+            QCoreApplication::translate("DamagedArchive", "Save Intact Records As"), suggested);
     };
     return fn;
 }
@@ -32,8 +35,8 @@ DamagedArchive::LocationFn &saveLocation()
 DamagedArchive::LocationFn &folderLocation()
 {
     static DamagedArchive::LocationFn fn = [](QWidget *parent, const QString &suggested) {
-        return QFileDialog::getExistingDirectory(
-            parent, QStringLiteral("Extract Damaged Data Into"), suggested);
+        return QFileDialog::getExistingDirectory(parent,
+            QCoreApplication::translate("DamagedArchive", "Extract Damaged Data Into"), suggested);
     };
     return fn;
 }
@@ -69,7 +72,7 @@ void installBar(NUWindowController &window)
     icon->setPixmap(
         QApplication::style()->standardIcon(QStyle::SP_MessageBoxWarning).pixmap(20, 20));
     row->addWidget(icon);
-    auto *text = new QLabel(QString::fromStdString(damage->summary()), bar);
+    auto *text = new QLabel(Messages::translated(damage->summary()), bar);
     text->setObjectName(QStringLiteral("damagedArchiveText"));
     text->setWordWrap(true);
     QString details;
@@ -77,7 +80,8 @@ void installBar(NUWindowController &window)
         details += QString::fromStdString(line) + QLatin1Char('\n');
     text->setToolTip(details.trimmed());
     row->addWidget(text, 1);
-    auto *save = new QPushButton(QStringLiteral("Save Intact Records As\u2026"), bar);
+    auto *save = new QPushButton(
+        QCoreApplication::translate("DamagedArchive", "Save Intact Records As…"), bar);
     save->setObjectName(QStringLiteral("saveIntactRecordsButton"));
     save->setEnabled(damage->intactRecords > 0);
     QObject::connect(save, &QPushButton::clicked, &window,
@@ -120,17 +124,18 @@ void DamagedArchive::saveIntactRecordsAs(NUWindowController &window)
 
 QString DamagedArchive::infoText(const document::DamagedEntry &entry)
 {
-    QString text = QStringLiteral("Damaged: %1.\nThe record starts at byte %2 of the archive.")
+    QString text = QCoreApplication::translate(
+        "DamagedArchive", "Damaged: %1.\nThe record starts at byte %2 of the archive.")
                        .arg(QString::fromStdString(entry.reason), grouped(entry.offset));
     if (entry.damagedDataReadable)
-        text += QStringLiteral("\n\nIts data still expands, but does not match its check: it can "
-                               "be extracted as \u201C%1%2\u201D to see what is left of it. It is "
-                               "never saved as if it were intact.")
+        text += QCoreApplication::translate("DamagedArchive",
+            "\n\nIts data still expands, but does not match its check: it can be extracted as "
+            "“%1%2” to see what is left of it. It is never saved as if it were intact.")
                     .arg(QString::fromStdString(
                              std::filesystem::path(entry.pathName).filename().string()),
                         QString::fromUtf8(document::kDamagedSuffix));
     else
-        text += QStringLiteral("\n\nNothing of it can be read.");
+        text += QCoreApplication::translate("DamagedArchive", "\n\nNothing of it can be read.");
     return text;
 }
 
@@ -138,14 +143,16 @@ void DamagedArchive::showInfo(NUWindowController &window, const document::Damage
 {
     QMessageBox box(&window);
     box.setIcon(QMessageBox::Warning);
-    box.setWindowTitle(QStringLiteral("%1 More Info").arg(QString::fromStdString(entry.name)));
-    box.setText(
-        QStringLiteral("\u201C%1\u201D is damaged").arg(QString::fromStdString(entry.name)));
+    box.setWindowTitle(QCoreApplication::translate("DamagedArchive", "%1 More Info")
+                           .arg(QString::fromStdString(entry.name)));
+    box.setText(QCoreApplication::translate("DamagedArchive", "“%1” is damaged")
+                    .arg(QString::fromStdString(entry.name)));
     box.setInformativeText(infoText(entry));
     QPushButton *extract = nullptr;
     if (entry.damagedDataReadable)
         extract
-            = box.addButton(QStringLiteral("Extract Damaged Data\u2026"), QMessageBox::ActionRole);
+            = box.addButton(QCoreApplication::translate("DamagedArchive", "Extract Damaged Data…"),
+                QMessageBox::ActionRole);
     box.addButton(QMessageBox::Ok);
     box.exec();
     if (extract && box.clickedButton() == extract) {

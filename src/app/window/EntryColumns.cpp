@@ -3,27 +3,29 @@
 
 #include "document/MirrorNames.h"
 
+#include <QCoreApplication>
+
 namespace quillane::app {
 
 QString entryColumnTitle(EntryColumn column)
 {
     switch (column) {
     case EntryColumn::Name:
-        return QStringLiteral("Name");
+        return QCoreApplication::translate("EntryColumns", "Name");
     case EntryColumn::Type:
-        return QStringLiteral("Type");
+        return QCoreApplication::translate("EntryColumns", "Type");
     case EntryColumn::AuxType:
-        return QStringLiteral("Aux Type");
+        return QCoreApplication::translate("EntryColumns", "Aux Type");
     case EntryColumn::Modified:
-        return QStringLiteral("Modified");
+        return QCoreApplication::translate("EntryColumns", "Modified");
     case EntryColumn::Created:
-        return QStringLiteral("Created");
+        return QCoreApplication::translate("EntryColumns", "Created");
     case EntryColumn::FileSystem:
-        return QStringLiteral("File System");
+        return QCoreApplication::translate("EntryColumns", "File System");
     case EntryColumn::Size:
-        return QStringLiteral("Size");
+        return QCoreApplication::translate("EntryColumns", "Size");
     case EntryColumn::Access:
-        return QStringLiteral("Access");
+        return QCoreApplication::translate("EntryColumns", "Access");
     case EntryColumn::Count:
         break;
     }

@@ -13,6 +13,7 @@
 #include "core/viewers/PreviewFileCheck.h"
 #include "document/Log.h"
 
+#include <QCoreApplication>
 #include <QDesktopServices>
 #include <QDir>
 #include <QFileDialog>
@@ -25,7 +26,8 @@ namespace {
 EntryCommands::SaveLocationFn &saveLocation()
 {
     static EntryCommands::SaveLocationFn fn = [](QWidget *parent, const QString &suggested) {
-        return askForSaveLocation(parent, QStringLiteral("Export Text File"), suggested);
+        return askForSaveLocation(
+            parent, QCoreApplication::translate("EntryCommands", "Export Text File"), suggested);
     };
     return fn;
 }

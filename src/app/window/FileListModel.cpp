@@ -101,7 +101,7 @@ QVariant FileListModel::headerData(int section, Qt::Orientation orientation, int
     if (orientation != Qt::Horizontal || section < 0 || section > kFolderColumn)
         return {};
     if (role == Qt::DisplayRole)
-        return section == kFolderColumn ? QStringLiteral("Folder")
+        return section == kFolderColumn ? QCoreApplication::translate("FileListModel", "Folder")
                                         : entryColumnTitle(static_cast<EntryColumn>(section));
     if (role == Qt::TextAlignmentRole && section == static_cast<int>(EntryColumn::Size))
         return QVariant(Qt::AlignRight | Qt::AlignVCenter);

@@ -161,7 +161,7 @@ std::uint64_t NUWindowController::archiveSize() const
 
 void NUWindowController::updateTotalSize()
 {
-    ui_->totalSizeLabel->setText(QStringLiteral("Total size: %1 KiB").arg(totalSize_));
+    ui_->totalSizeLabel->setText(tr("Total size: %1 KiB").arg(totalSize_));
 }
 
 bool NUWindowController::isReadOnly() const
@@ -172,10 +172,10 @@ bool NUWindowController::isReadOnly() const
 void NUWindowController::updateTitle()
 {
     const auto path = document_->originalURL();
-    const QString name = path.empty() ? QStringLiteral("Untitled")
-                                      : QString::fromStdString(path.filename().string());
-    setWindowTitle(name + (document_->isReadOnly() ? QStringLiteral(" (read-only)") : QString())
-        + QStringLiteral("[*]"));
+    const QString name
+        = path.empty() ? tr("Untitled") : QString::fromStdString(path.filename().string());
+    setWindowTitle(
+        name + (document_->isReadOnly() ? tr(" (read-only)") : QString()) + QStringLiteral("[*]"));
     if (!path.empty())
         setWindowFilePath(QString::fromStdString(path.string()));
     setWindowModified(document_->isDirty());
@@ -332,7 +332,7 @@ void NUWindowController::saveDocument(std::function<void(bool)> done)
     auto ok = std::make_shared<bool>(false);
     document::PackrillDocument *document = document_.get();
     const QString label
-        = QStringLiteral("Saving “%1”…")
+        = tr("Saving “%1”…")
               .arg(QString::fromStdString(document->originalURL().filename().string()));
     auto cancelled = std::make_shared<std::atomic<bool>>(false);
     document->setCancelFlag(cancelled.get());
@@ -440,13 +440,13 @@ NUWindowController::ChangedOnDiskAnswer NUWindowController::askChangedOnDisk()
         return changedOnDiskQuestion()();
     QMessageBox box(this);
     box.setIcon(QMessageBox::Warning);
-    box.setText(QStringLiteral("\u201C%1\u201D was changed by another program since it was opened.")
+    box.setText(tr("“%1” was changed by another program since it was opened.")
                     .arg(QString::fromStdString(document_->originalURL().filename().string())));
-    box.setInformativeText(QStringLiteral(
+    box.setInformativeText(tr(
         "Save Anyway replaces that version with yours; Revert drops your changes and shows it."));
-    QPushButton *save = box.addButton(QStringLiteral("Save Anyway"), QMessageBox::AcceptRole);
-    QPushButton *revert = box.addButton(QStringLiteral("Revert"), QMessageBox::DestructiveRole);
-    QPushButton *cancel = box.addButton(QStringLiteral("Cancel"), QMessageBox::RejectRole);
+    QPushButton *save = box.addButton(tr("Save Anyway"), QMessageBox::AcceptRole);
+    QPushButton *revert = box.addButton(tr("Revert"), QMessageBox::DestructiveRole);
+    QPushButton *cancel = box.addButton(tr("Cancel"), QMessageBox::RejectRole);
     box.setDefaultButton(cancel);
     box.setEscapeButton(cancel);
     box.exec();
@@ -479,14 +479,11 @@ void NUWindowController::askRevertToSaved()
     } else {
         QMessageBox box(this);
         box.setIcon(QMessageBox::Warning);
-        box.setText(QStringLiteral("Do you want to revert to the most recently saved version of "
-                                   "\u201C%1\u201D?")
+        box.setText(tr("Do you want to revert to the most recently saved version of “%1”?")
                         .arg(QString::fromStdString(document_->originalURL().filename().string())));
-        box.setInformativeText(
-            QStringLiteral("Your current changes will be lost, and they cannot be undone."));
-        QPushButton *cancel = box.addButton(QStringLiteral("Cancel"), QMessageBox::RejectRole);
-        QPushButton *revertButton
-            = box.addButton(QStringLiteral("Revert"), QMessageBox::DestructiveRole);
+        box.setInformativeText(tr("Your current changes will be lost, and they cannot be undone."));
+        QPushButton *cancel = box.addButton(tr("Cancel"), QMessageBox::RejectRole);
+        QPushButton *revertButton = box.addButton(tr("Revert"), QMessageBox::DestructiveRole);
         box.setDefaultButton(cancel);
         box.setEscapeButton(cancel);
         box.exec();
@@ -527,8 +524,7 @@ bool NUWindowController::askCloseWithoutSaving(const Error &error)
     // volume is read-only now, its folder has gone) would otherwise keep its window, and the
     // program, open for good. The default, and Escape, keep the window and its changes.
     std::unique_ptr<QMessageBox> box(ErrorAlert::make(this, error));
-    QPushButton *discard
-        = box->addButton(QStringLiteral("Close Without Saving"), QMessageBox::DestructiveRole);
+    QPushButton *discard = box->addButton(tr("Close Without Saving"), QMessageBox::DestructiveRole);
     discard->setObjectName(QStringLiteral("closeWithoutSaving"));
     box->setEscapeButton(box->defaultButton());
     box->exec();
