@@ -29,6 +29,7 @@ if(TARGET quillane_app)
   target_compile_definitions(quillane_app_TranslationsTest PRIVATE
     QUILLANE_TRANSLATIONS_DIR="${PROJECT_SOURCE_DIR}/translations"
     QUILLANE_APP_SOURCE_DIR="${PROJECT_SOURCE_DIR}/src/app"
+    QUILLANE_SOURCE_DIR="${PROJECT_SOURCE_DIR}/src"
     QUILLANE_LUPDATE="$<TARGET_FILE:Qt6::lupdate>"
     QUILLANE_LUPDATE_OPTIONS="${lupdate_options}")
 endif()

@@ -62,26 +62,6 @@
         <source>NuFX archives (%1);;All files (*)</source>
         <translation>NuFX-Archive (%1);;Alle Dateien (*)</translation>
     </message>
-    <message>
-        <source>Sorry, this program requires Qt %1.%2 or later</source>
-        <translation>Dieses Programm benötigt leider Qt %1.%2 oder neuer</translation>
-    </message>
-    <message>
-        <source>You are running %1</source>
-        <translation>Installiert ist %1</translation>
-    </message>
-    <message>
-        <source>New Archive</source>
-        <translation>Neues Archiv</translation>
-    </message>
-    <message>
-        <source>Create</source>
-        <translation>Anlegen</translation>
-    </message>
-    <message>
-        <source>Open Archive</source>
-        <translation>Archiv öffnen</translation>
-    </message>
 </context>
 <context>
     <name>AppMenus</name>
@@ -99,7 +79,7 @@
     </message>
     <message>
         <source>&amp;Open…</source>
-        <translation>Ö&amp;ffnen…</translation>
+        <translation>&amp;Öffnen…</translation>
     </message>
     <message>
         <source>Open &amp;Recent</source>
@@ -115,7 +95,7 @@
     </message>
     <message>
         <source>Re&amp;vert to Saved</source>
-        <translation>Auf gespeicherte &amp;Fassung zurücksetzen</translation>
+        <translation>Gespeicherte Fassung &amp;wiederherstellen</translation>
     </message>
     <message>
         <source>&amp;Preferences…</source>
@@ -233,32 +213,6 @@
     </message>
 </context>
 <context>
-    <name>AttributesWindowController</name>
-    <message>
-        <source>mixed</source>
-        <translation>gemischt</translation>
-    </message>
-    <message>
-        <source>File Attributes of &quot;%1&quot;</source>
-        <translation>Dateiattribute von „%1“</translation>
-    </message>
-    <message>
-        <source>File Attributes of %1 files</source>
-        <translation>Dateiattribute von %1 Dateien</translation>
-    </message>
-</context>
-<context>
-    <name>BackgroundTask</name>
-    <message>
-        <source>Cancel</source>
-        <translation>Abbrechen</translation>
-    </message>
-    <message>
-        <source>Cancelling…</source>
-        <translation>Wird abgebrochen…</translation>
-    </message>
-</context>
-<context>
     <name>CleanPanel</name>
     <message>
         <source>Clean</source>
@@ -271,17 +225,6 @@
     <message>
         <source>Stop</source>
         <translation>Anhalten</translation>
-    </message>
-</context>
-<context>
-    <name>CleanWindowController</name>
-    <message>
-        <source>Clean</source>
-        <translation>Bereinigen</translation>
-    </message>
-    <message>
-        <source>Clean…</source>
-        <translation>Bereinigen…</translation>
     </message>
 </context>
 <context>
@@ -331,120 +274,6 @@ Nichts davon ist lesbar.</translation>
     <message>
         <source>Extract Damaged Data…</source>
         <translation>Beschädigte Daten entpacken…</translation>
-    </message>
-</context>
-<context>
-    <name>DocumentController</name>
-    <message>
-        <source>The archive “%1” could not be opened</source>
-        <translation>Das Archiv „%1“ konnte nicht geöffnet werden</translation>
-    </message>
-    <message>
-        <source>Opening “%1”…</source>
-        <translation>„%1“ wird geöffnet…</translation>
-    </message>
-</context>
-<context>
-    <name>EditingController</name>
-    <message>
-        <source>Add Disk Image</source>
-        <translation>Disk-Image hinzufügen</translation>
-    </message>
-    <message>
-        <source>Disk images (%1)</source>
-        <translation>Disk-Images (%1)</translation>
-    </message>
-    <message>
-        <source>Edit Attributes…</source>
-        <translation>Attribute bearbeiten…</translation>
-    </message>
-    <message>
-        <source>More Info…</source>
-        <translation>Weitere Informationen…</translation>
-    </message>
-    <message>
-        <source>Preview</source>
-        <translation>Vorschau</translation>
-    </message>
-    <message>
-        <source>Remove</source>
-        <translation>Entfernen</translation>
-    </message>
-    <message>
-        <source>Add Disk Image…</source>
-        <translation>Disk-Image hinzufügen…</translation>
-    </message>
-    <message>
-        <source>&amp;Undo</source>
-        <translation>&amp;Rückgängig</translation>
-    </message>
-    <message>
-        <source>&amp;Redo</source>
-        <translation>&amp;Wiederholen</translation>
-    </message>
-    <message>
-        <source>E&amp;xtract…</source>
-        <translation>En&amp;tpacken…</translation>
-    </message>
-    <message>
-        <source>Extract &amp;All…</source>
-        <translation>&amp;Alles entpacken…</translation>
-    </message>
-    <message>
-        <source>Edit &amp;Attributes…</source>
-        <translation>Attri&amp;bute bearbeiten…</translation>
-    </message>
-    <message>
-        <source>Add &amp;Disk Image…</source>
-        <translation>&amp;Disk-Image hinzufügen…</translation>
-    </message>
-    <message>
-        <source>&amp;Remove</source>
-        <translation>Ent&amp;fernen</translation>
-    </message>
-    <message>
-        <source>The edit could not be undone completely.</source>
-        <translation>Die Änderung konnte nicht vollständig rückgängig gemacht werden.</translation>
-    </message>
-    <message>
-        <source>Some entries could not be put back; the log names them.</source>
-        <translation>Einige Einträge konnten nicht wiederhergestellt werden; das Protokoll nennt sie.</translation>
-    </message>
-    <message>
-        <source>OK</source>
-        <translation>OK</translation>
-    </message>
-    <message>
-        <source>The edit could not be redone completely.</source>
-        <translation>Die Änderung konnte nicht vollständig wiederholt werden.</translation>
-    </message>
-    <message>
-        <source>Duplicates exist at the drop location.</source>
-        <translation>Am Ablageort gibt es bereits Einträge mit demselben Namen.</translation>
-    </message>
-    <message>
-        <source>Replaced items cannot be restored.</source>
-        <translation>Ersetzte Einträge lassen sich nicht wiederherstellen.</translation>
-    </message>
-    <message>
-        <source>Cancel</source>
-        <translation>Abbrechen</translation>
-    </message>
-    <message>
-        <source>Replace</source>
-        <translation>Ersetzen</translation>
-    </message>
-    <message>
-        <source>Files inside disk images are read-only</source>
-        <translation>Dateien in Disk-Images sind schreibgeschützt</translation>
-    </message>
-    <message>
-        <source>Extract</source>
-        <translation>Entpacken</translation>
-    </message>
-    <message>
-        <source>Extract All</source>
-        <translation>Alles entpacken</translation>
     </message>
 </context>
 <context>
@@ -521,25 +350,6 @@ Nichts davon ist lesbar.</translation>
     <message>
         <source>OK</source>
         <translation>OK</translation>
-    </message>
-</context>
-<context>
-    <name>LaunchWindow</name>
-    <message>
-        <source>Apple II NuFX (ShrinkIt) archives</source>
-        <translation>NuFX-Archive (ShrinkIt) des Apple II</translation>
-    </message>
-    <message>
-        <source>New Archive…</source>
-        <translation>Neues Archiv…</translation>
-    </message>
-    <message>
-        <source>Open Archive…</source>
-        <translation>Archiv öffnen…</translation>
-    </message>
-    <message>
-        <source>Recent archives:</source>
-        <translation>Zuletzt geöffnete Archive:</translation>
     </message>
 </context>
 <context>
@@ -998,57 +808,6 @@ Nichts davon ist lesbar.</translation>
     </message>
 </context>
 <context>
-    <name>NUWindowController</name>
-    <message>
-        <source>Total size: %1 KiB</source>
-        <translation>Gesamtgröße: %1 KiB</translation>
-    </message>
-    <message>
-        <source>Untitled</source>
-        <translation>Unbenannt</translation>
-    </message>
-    <message>
-        <source> (read-only)</source>
-        <translation> (schreibgeschützt)</translation>
-    </message>
-    <message>
-        <source>Saving “%1”…</source>
-        <translation>„%1“ wird gespeichert…</translation>
-    </message>
-    <message>
-        <source>“%1” was changed by another program since it was opened.</source>
-        <translation>„%1“ wurde seit dem Öffnen von einem anderen Programm geändert.</translation>
-    </message>
-    <message>
-        <source>Save Anyway replaces that version with yours; Revert drops your changes and shows it.</source>
-        <translation>„Trotzdem speichern“ ersetzt jene Fassung durch Ihre; „Zurücksetzen“ verwirft Ihre Änderungen und zeigt sie an.</translation>
-    </message>
-    <message>
-        <source>Save Anyway</source>
-        <translation>Trotzdem speichern</translation>
-    </message>
-    <message>
-        <source>Revert</source>
-        <translation>Zurücksetzen</translation>
-    </message>
-    <message>
-        <source>Cancel</source>
-        <translation>Abbrechen</translation>
-    </message>
-    <message>
-        <source>Do you want to revert to the most recently saved version of “%1”?</source>
-        <translation>Möchten Sie „%1“ auf die zuletzt gespeicherte Fassung zurücksetzen?</translation>
-    </message>
-    <message>
-        <source>Your current changes will be lost, and they cannot be undone.</source>
-        <translation>Ihre aktuellen Änderungen gehen verloren und lassen sich nicht wiederherstellen.</translation>
-    </message>
-    <message>
-        <source>Close Without Saving</source>
-        <translation>Ohne Speichern schließen</translation>
-    </message>
-</context>
-<context>
     <name>PreviewWindow</name>
     <message>
         <source>Preview</source>
@@ -1123,6 +882,250 @@ Nichts davon ist lesbar.</translation>
     <message>
         <source>[ARCHIVE...]</source>
         <translation>[ARCHIV…]</translation>
+    </message>
+</context>
+<context>
+    <name>quillane::app::AppDelegate</name>
+    <message>
+        <source>Sorry, this program requires Qt %1.%2 or later</source>
+        <translation>Dieses Programm benötigt leider Qt %1.%2 oder neuer</translation>
+    </message>
+    <message>
+        <source>You are running %1</source>
+        <translation>Installiert ist %1</translation>
+    </message>
+    <message>
+        <source>New Archive</source>
+        <translation>Neues Archiv</translation>
+    </message>
+    <message>
+        <source>Create</source>
+        <translation>Anlegen</translation>
+    </message>
+    <message>
+        <source>Open Archive</source>
+        <translation>Archiv öffnen</translation>
+    </message>
+</context>
+<context>
+    <name>quillane::app::AttributesWindowController</name>
+    <message>
+        <source>File Attributes of &quot;%1&quot;</source>
+        <translation>Dateiattribute von „%1“</translation>
+    </message>
+    <message>
+        <source>File Attributes of %1 files</source>
+        <translation>Dateiattribute von %1 Dateien</translation>
+    </message>
+    <message>
+        <source>mixed</source>
+        <translation>gemischt</translation>
+    </message>
+</context>
+<context>
+    <name>quillane::app::BackgroundTask</name>
+    <message>
+        <source>Cancel</source>
+        <translation>Abbrechen</translation>
+    </message>
+    <message>
+        <source>Cancelling…</source>
+        <translation>Wird abgebrochen…</translation>
+    </message>
+</context>
+<context>
+    <name>quillane::app::CleanWindowController</name>
+    <message>
+        <source>Clean</source>
+        <translation>Bereinigen</translation>
+    </message>
+    <message>
+        <source>Clean…</source>
+        <translation>Bereinigen…</translation>
+    </message>
+</context>
+<context>
+    <name>quillane::app::DocumentController</name>
+    <message>
+        <source>The archive “%1” could not be opened</source>
+        <translation>Das Archiv „%1“ konnte nicht geöffnet werden</translation>
+    </message>
+    <message>
+        <source>Opening “%1”…</source>
+        <translation>„%1“ wird geöffnet…</translation>
+    </message>
+</context>
+<context>
+    <name>quillane::app::EditingController</name>
+    <message>
+        <source>Add Disk Image</source>
+        <translation>Disk-Image hinzufügen</translation>
+    </message>
+    <message>
+        <source>Disk images (%1)</source>
+        <translation>Disk-Images (%1)</translation>
+    </message>
+    <message>
+        <source>Edit Attributes…</source>
+        <translation>Attribute bearbeiten…</translation>
+    </message>
+    <message>
+        <source>More Info…</source>
+        <translation>Weitere Informationen…</translation>
+    </message>
+    <message>
+        <source>Preview</source>
+        <translation>Vorschau</translation>
+    </message>
+    <message>
+        <source>Remove</source>
+        <translation>Entfernen</translation>
+    </message>
+    <message>
+        <source>Add Disk Image…</source>
+        <translation>Disk-Image hinzufügen…</translation>
+    </message>
+    <message>
+        <source>&amp;Undo</source>
+        <translation>&amp;Rückgängig</translation>
+    </message>
+    <message>
+        <source>&amp;Redo</source>
+        <translation>&amp;Wiederholen</translation>
+    </message>
+    <message>
+        <source>E&amp;xtract…</source>
+        <translation>En&amp;tpacken…</translation>
+    </message>
+    <message>
+        <source>Extract &amp;All…</source>
+        <translation>&amp;Alles entpacken…</translation>
+    </message>
+    <message>
+        <source>Edit &amp;Attributes…</source>
+        <translation>Attri&amp;bute bearbeiten…</translation>
+    </message>
+    <message>
+        <source>Add &amp;Disk Image…</source>
+        <translation>&amp;Disk-Image hinzufügen…</translation>
+    </message>
+    <message>
+        <source>&amp;Remove</source>
+        <translation>Ent&amp;fernen</translation>
+    </message>
+    <message>
+        <source>The edit could not be undone completely.</source>
+        <translation>Die Änderung konnte nicht vollständig rückgängig gemacht werden.</translation>
+    </message>
+    <message>
+        <source>Some entries could not be put back; the log names them.</source>
+        <translation>Einige Einträge konnten nicht wiederhergestellt werden; das Protokoll nennt sie.</translation>
+    </message>
+    <message>
+        <source>OK</source>
+        <translation>OK</translation>
+    </message>
+    <message>
+        <source>The edit could not be redone completely.</source>
+        <translation>Die Änderung konnte nicht vollständig wiederholt werden.</translation>
+    </message>
+    <message>
+        <source>Duplicates exist at the drop location.</source>
+        <translation>Am Ablageort gibt es bereits Einträge mit demselben Namen.</translation>
+    </message>
+    <message>
+        <source>Replaced items cannot be restored.</source>
+        <translation>Ersetzte Einträge lassen sich nicht wiederherstellen.</translation>
+    </message>
+    <message>
+        <source>Cancel</source>
+        <translation>Abbrechen</translation>
+    </message>
+    <message>
+        <source>Replace</source>
+        <translation>Ersetzen</translation>
+    </message>
+    <message>
+        <source>Files inside disk images are read-only</source>
+        <translation>Dateien in Disk-Images sind schreibgeschützt</translation>
+    </message>
+    <message>
+        <source>Extract</source>
+        <translation>Entpacken</translation>
+    </message>
+    <message>
+        <source>Extract All</source>
+        <translation>Alles entpacken</translation>
+    </message>
+</context>
+<context>
+    <name>quillane::app::LaunchWindow</name>
+    <message>
+        <source>Apple II NuFX (ShrinkIt) archives</source>
+        <translation>NuFX-Archive (ShrinkIt) des Apple II</translation>
+    </message>
+    <message>
+        <source>New Archive…</source>
+        <translation>Neues Archiv…</translation>
+    </message>
+    <message>
+        <source>Open Archive…</source>
+        <translation>Archiv öffnen…</translation>
+    </message>
+    <message>
+        <source>Recent archives:</source>
+        <translation>Zuletzt geöffnete Archive:</translation>
+    </message>
+</context>
+<context>
+    <name>quillane::app::NUWindowController</name>
+    <message>
+        <source>Total size: %1 KiB</source>
+        <translation>Gesamtgröße: %1 KiB</translation>
+    </message>
+    <message>
+        <source>Untitled</source>
+        <translation>Unbenannt</translation>
+    </message>
+    <message>
+        <source> (read-only)</source>
+        <translation> (schreibgeschützt)</translation>
+    </message>
+    <message>
+        <source>Saving “%1”…</source>
+        <translation>„%1“ wird gespeichert…</translation>
+    </message>
+    <message>
+        <source>“%1” was changed by another program since it was opened.</source>
+        <translation>„%1“ wurde seit dem Öffnen von einem anderen Programm geändert.</translation>
+    </message>
+    <message>
+        <source>Save Anyway replaces that version with yours; Revert drops your changes and shows it.</source>
+        <translation>„Trotzdem speichern“ ersetzt jene Fassung durch Ihre; „Zurücksetzen“ verwirft Ihre Änderungen und zeigt sie an.</translation>
+    </message>
+    <message>
+        <source>Save Anyway</source>
+        <translation>Trotzdem speichern</translation>
+    </message>
+    <message>
+        <source>Revert</source>
+        <translation>Zurücksetzen</translation>
+    </message>
+    <message>
+        <source>Cancel</source>
+        <translation>Abbrechen</translation>
+    </message>
+    <message>
+        <source>Do you want to revert to the most recently saved version of “%1”?</source>
+        <translation>Möchten Sie „%1“ auf die zuletzt gespeicherte Fassung zurücksetzen?</translation>
+    </message>
+    <message>
+        <source>Your current changes will be lost, and they cannot be undone.</source>
+        <translation>Ihre aktuellen Änderungen gehen verloren und lassen sich nicht wiederherstellen.</translation>
+    </message>
+    <message>
+        <source>Close Without Saving</source>
+        <translation>Ohne Speichern schließen</translation>
     </message>
 </context>
 </TS>

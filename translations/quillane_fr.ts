@@ -62,26 +62,6 @@
         <source>NuFX archives (%1);;All files (*)</source>
         <translation>Archives NuFX (%1);;Tous les fichiers (*)</translation>
     </message>
-    <message>
-        <source>Sorry, this program requires Qt %1.%2 or later</source>
-        <translation>Désolé, ce programme nécessite Qt %1.%2 ou une version plus récente</translation>
-    </message>
-    <message>
-        <source>You are running %1</source>
-        <translation>La version installée est %1</translation>
-    </message>
-    <message>
-        <source>New Archive</source>
-        <translation>Nouvelle archive</translation>
-    </message>
-    <message>
-        <source>Create</source>
-        <translation>Créer</translation>
-    </message>
-    <message>
-        <source>Open Archive</source>
-        <translation>Ouvrir une archive</translation>
-    </message>
 </context>
 <context>
     <name>AppMenus</name>
@@ -143,7 +123,7 @@
     </message>
     <message>
         <source>&amp;Export Text File…</source>
-        <translation>E&amp;xporter le fichier texte…</translation>
+        <translation>Ex&amp;porter le fichier texte…</translation>
     </message>
     <message>
         <source>&amp;Find</source>
@@ -233,32 +213,6 @@
     </message>
 </context>
 <context>
-    <name>AttributesWindowController</name>
-    <message>
-        <source>mixed</source>
-        <translation>mixte</translation>
-    </message>
-    <message>
-        <source>File Attributes of &quot;%1&quot;</source>
-        <translation>Attributs de «&#xa0;%1&#xa0;»</translation>
-    </message>
-    <message>
-        <source>File Attributes of %1 files</source>
-        <translation>Attributs de %1 fichiers</translation>
-    </message>
-</context>
-<context>
-    <name>BackgroundTask</name>
-    <message>
-        <source>Cancel</source>
-        <translation>Annuler</translation>
-    </message>
-    <message>
-        <source>Cancelling…</source>
-        <translation>Annulation…</translation>
-    </message>
-</context>
-<context>
     <name>CleanPanel</name>
     <message>
         <source>Clean</source>
@@ -271,17 +225,6 @@
     <message>
         <source>Stop</source>
         <translation>Arrêter</translation>
-    </message>
-</context>
-<context>
-    <name>CleanWindowController</name>
-    <message>
-        <source>Clean</source>
-        <translation>Nettoyer</translation>
-    </message>
-    <message>
-        <source>Clean…</source>
-        <translation>Nettoyer…</translation>
     </message>
 </context>
 <context>
@@ -331,120 +274,6 @@ Rien ne peut en être lu.</translation>
     <message>
         <source>Extract Damaged Data…</source>
         <translation>Extraire les données endommagées…</translation>
-    </message>
-</context>
-<context>
-    <name>DocumentController</name>
-    <message>
-        <source>The archive “%1” could not be opened</source>
-        <translation>L’archive «&#xa0;%1&#xa0;» n’a pas pu être ouverte</translation>
-    </message>
-    <message>
-        <source>Opening “%1”…</source>
-        <translation>Ouverture de «&#xa0;%1&#xa0;»…</translation>
-    </message>
-</context>
-<context>
-    <name>EditingController</name>
-    <message>
-        <source>Add Disk Image</source>
-        <translation>Ajouter une image disque</translation>
-    </message>
-    <message>
-        <source>Disk images (%1)</source>
-        <translation>Images disque (%1)</translation>
-    </message>
-    <message>
-        <source>Edit Attributes…</source>
-        <translation>Modifier les attributs…</translation>
-    </message>
-    <message>
-        <source>More Info…</source>
-        <translation>Plus d’infos…</translation>
-    </message>
-    <message>
-        <source>Preview</source>
-        <translation>Aperçu</translation>
-    </message>
-    <message>
-        <source>Remove</source>
-        <translation>Supprimer</translation>
-    </message>
-    <message>
-        <source>Add Disk Image…</source>
-        <translation>Ajouter une image disque…</translation>
-    </message>
-    <message>
-        <source>&amp;Undo</source>
-        <translation>&amp;Annuler</translation>
-    </message>
-    <message>
-        <source>&amp;Redo</source>
-        <translation>&amp;Rétablir</translation>
-    </message>
-    <message>
-        <source>E&amp;xtract…</source>
-        <translation>E&amp;xtraire…</translation>
-    </message>
-    <message>
-        <source>Extract &amp;All…</source>
-        <translation>Extraire &amp;tout…</translation>
-    </message>
-    <message>
-        <source>Edit &amp;Attributes…</source>
-        <translation>Modifier les a&amp;ttributs…</translation>
-    </message>
-    <message>
-        <source>Add &amp;Disk Image…</source>
-        <translation>Ajouter une image &amp;disque…</translation>
-    </message>
-    <message>
-        <source>&amp;Remove</source>
-        <translation>&amp;Supprimer</translation>
-    </message>
-    <message>
-        <source>The edit could not be undone completely.</source>
-        <translation>La modification n’a pas pu être entièrement annulée.</translation>
-    </message>
-    <message>
-        <source>Some entries could not be put back; the log names them.</source>
-        <translation>Certaines entrées n’ont pas pu être remises en place&#xa0;; le journal les nomme.</translation>
-    </message>
-    <message>
-        <source>OK</source>
-        <translation>OK</translation>
-    </message>
-    <message>
-        <source>The edit could not be redone completely.</source>
-        <translation>La modification n’a pas pu être entièrement rétablie.</translation>
-    </message>
-    <message>
-        <source>Duplicates exist at the drop location.</source>
-        <translation>Des éléments du même nom existent déjà à l’endroit du dépôt.</translation>
-    </message>
-    <message>
-        <source>Replaced items cannot be restored.</source>
-        <translation>Les éléments remplacés ne pourront pas être récupérés.</translation>
-    </message>
-    <message>
-        <source>Cancel</source>
-        <translation>Annuler</translation>
-    </message>
-    <message>
-        <source>Replace</source>
-        <translation>Remplacer</translation>
-    </message>
-    <message>
-        <source>Files inside disk images are read-only</source>
-        <translation>Les fichiers des images disque sont en lecture seule</translation>
-    </message>
-    <message>
-        <source>Extract</source>
-        <translation>Extraire</translation>
-    </message>
-    <message>
-        <source>Extract All</source>
-        <translation>Tout extraire</translation>
     </message>
 </context>
 <context>
@@ -521,25 +350,6 @@ Rien ne peut en être lu.</translation>
     <message>
         <source>OK</source>
         <translation>OK</translation>
-    </message>
-</context>
-<context>
-    <name>LaunchWindow</name>
-    <message>
-        <source>Apple II NuFX (ShrinkIt) archives</source>
-        <translation>Archives NuFX (ShrinkIt) pour Apple II</translation>
-    </message>
-    <message>
-        <source>New Archive…</source>
-        <translation>Nouvelle archive…</translation>
-    </message>
-    <message>
-        <source>Open Archive…</source>
-        <translation>Ouvrir une archive…</translation>
-    </message>
-    <message>
-        <source>Recent archives:</source>
-        <translation>Archives récentes&#xa0;:</translation>
     </message>
 </context>
 <context>
@@ -998,57 +808,6 @@ Rien ne peut en être lu.</translation>
     </message>
 </context>
 <context>
-    <name>NUWindowController</name>
-    <message>
-        <source>Total size: %1 KiB</source>
-        <translation>Taille totale&#xa0;: %1&#xa0;Kio</translation>
-    </message>
-    <message>
-        <source>Untitled</source>
-        <translation>Sans titre</translation>
-    </message>
-    <message>
-        <source> (read-only)</source>
-        <translation> (lecture seule)</translation>
-    </message>
-    <message>
-        <source>Saving “%1”…</source>
-        <translation>Enregistrement de «&#xa0;%1&#xa0;»…</translation>
-    </message>
-    <message>
-        <source>“%1” was changed by another program since it was opened.</source>
-        <translation>«&#xa0;%1&#xa0;» a été modifié par un autre programme depuis son ouverture.</translation>
-    </message>
-    <message>
-        <source>Save Anyway replaces that version with yours; Revert drops your changes and shows it.</source>
-        <translation>«&#xa0;Enregistrer quand même&#xa0;» remplace cette version par la vôtre&#xa0;; «&#xa0;Revenir&#xa0;» abandonne vos modifications et l’affiche.</translation>
-    </message>
-    <message>
-        <source>Save Anyway</source>
-        <translation>Enregistrer quand même</translation>
-    </message>
-    <message>
-        <source>Revert</source>
-        <translation>Revenir</translation>
-    </message>
-    <message>
-        <source>Cancel</source>
-        <translation>Annuler</translation>
-    </message>
-    <message>
-        <source>Do you want to revert to the most recently saved version of “%1”?</source>
-        <translation>Voulez-vous revenir à la dernière version enregistrée de «&#xa0;%1&#xa0;»&#xa0;?</translation>
-    </message>
-    <message>
-        <source>Your current changes will be lost, and they cannot be undone.</source>
-        <translation>Vos modifications en cours seront perdues, sans possibilité de les annuler.</translation>
-    </message>
-    <message>
-        <source>Close Without Saving</source>
-        <translation>Fermer sans enregistrer</translation>
-    </message>
-</context>
-<context>
     <name>PreviewWindow</name>
     <message>
         <source>Preview</source>
@@ -1123,6 +882,250 @@ Rien ne peut en être lu.</translation>
     <message>
         <source>[ARCHIVE...]</source>
         <translation>[ARCHIVE…]</translation>
+    </message>
+</context>
+<context>
+    <name>quillane::app::AppDelegate</name>
+    <message>
+        <source>Sorry, this program requires Qt %1.%2 or later</source>
+        <translation>Désolé, ce programme nécessite Qt %1.%2 ou une version plus récente</translation>
+    </message>
+    <message>
+        <source>You are running %1</source>
+        <translation>La version installée est %1</translation>
+    </message>
+    <message>
+        <source>New Archive</source>
+        <translation>Nouvelle archive</translation>
+    </message>
+    <message>
+        <source>Create</source>
+        <translation>Créer</translation>
+    </message>
+    <message>
+        <source>Open Archive</source>
+        <translation>Ouvrir une archive</translation>
+    </message>
+</context>
+<context>
+    <name>quillane::app::AttributesWindowController</name>
+    <message>
+        <source>File Attributes of &quot;%1&quot;</source>
+        <translation>Attributs de «&#xa0;%1&#xa0;»</translation>
+    </message>
+    <message>
+        <source>File Attributes of %1 files</source>
+        <translation>Attributs de %1 fichiers</translation>
+    </message>
+    <message>
+        <source>mixed</source>
+        <translation>mixte</translation>
+    </message>
+</context>
+<context>
+    <name>quillane::app::BackgroundTask</name>
+    <message>
+        <source>Cancel</source>
+        <translation>Annuler</translation>
+    </message>
+    <message>
+        <source>Cancelling…</source>
+        <translation>Annulation…</translation>
+    </message>
+</context>
+<context>
+    <name>quillane::app::CleanWindowController</name>
+    <message>
+        <source>Clean</source>
+        <translation>Nettoyer</translation>
+    </message>
+    <message>
+        <source>Clean…</source>
+        <translation>Nettoyer…</translation>
+    </message>
+</context>
+<context>
+    <name>quillane::app::DocumentController</name>
+    <message>
+        <source>The archive “%1” could not be opened</source>
+        <translation>L’archive «&#xa0;%1&#xa0;» n’a pas pu être ouverte</translation>
+    </message>
+    <message>
+        <source>Opening “%1”…</source>
+        <translation>Ouverture de «&#xa0;%1&#xa0;»…</translation>
+    </message>
+</context>
+<context>
+    <name>quillane::app::EditingController</name>
+    <message>
+        <source>Add Disk Image</source>
+        <translation>Ajouter une image disque</translation>
+    </message>
+    <message>
+        <source>Disk images (%1)</source>
+        <translation>Images disque (%1)</translation>
+    </message>
+    <message>
+        <source>Edit Attributes…</source>
+        <translation>Modifier les attributs…</translation>
+    </message>
+    <message>
+        <source>More Info…</source>
+        <translation>Plus d’infos…</translation>
+    </message>
+    <message>
+        <source>Preview</source>
+        <translation>Aperçu</translation>
+    </message>
+    <message>
+        <source>Remove</source>
+        <translation>Supprimer</translation>
+    </message>
+    <message>
+        <source>Add Disk Image…</source>
+        <translation>Ajouter une image disque…</translation>
+    </message>
+    <message>
+        <source>&amp;Undo</source>
+        <translation>&amp;Annuler</translation>
+    </message>
+    <message>
+        <source>&amp;Redo</source>
+        <translation>&amp;Rétablir</translation>
+    </message>
+    <message>
+        <source>E&amp;xtract…</source>
+        <translation>E&amp;xtraire…</translation>
+    </message>
+    <message>
+        <source>Extract &amp;All…</source>
+        <translation>Extraire &amp;tout…</translation>
+    </message>
+    <message>
+        <source>Edit &amp;Attributes…</source>
+        <translation>Modifier les attri&amp;buts…</translation>
+    </message>
+    <message>
+        <source>Add &amp;Disk Image…</source>
+        <translation>Ajouter une image &amp;disque…</translation>
+    </message>
+    <message>
+        <source>&amp;Remove</source>
+        <translation>&amp;Supprimer</translation>
+    </message>
+    <message>
+        <source>The edit could not be undone completely.</source>
+        <translation>La modification n’a pas pu être entièrement annulée.</translation>
+    </message>
+    <message>
+        <source>Some entries could not be put back; the log names them.</source>
+        <translation>Certaines entrées n’ont pas pu être remises en place&#xa0;; le journal les nomme.</translation>
+    </message>
+    <message>
+        <source>OK</source>
+        <translation>OK</translation>
+    </message>
+    <message>
+        <source>The edit could not be redone completely.</source>
+        <translation>La modification n’a pas pu être entièrement rétablie.</translation>
+    </message>
+    <message>
+        <source>Duplicates exist at the drop location.</source>
+        <translation>Des éléments du même nom existent déjà à l’endroit du dépôt.</translation>
+    </message>
+    <message>
+        <source>Replaced items cannot be restored.</source>
+        <translation>Les éléments remplacés ne pourront pas être récupérés.</translation>
+    </message>
+    <message>
+        <source>Cancel</source>
+        <translation>Annuler</translation>
+    </message>
+    <message>
+        <source>Replace</source>
+        <translation>Remplacer</translation>
+    </message>
+    <message>
+        <source>Files inside disk images are read-only</source>
+        <translation>Les fichiers des images disque sont en lecture seule</translation>
+    </message>
+    <message>
+        <source>Extract</source>
+        <translation>Extraire</translation>
+    </message>
+    <message>
+        <source>Extract All</source>
+        <translation>Tout extraire</translation>
+    </message>
+</context>
+<context>
+    <name>quillane::app::LaunchWindow</name>
+    <message>
+        <source>Apple II NuFX (ShrinkIt) archives</source>
+        <translation>Archives NuFX (ShrinkIt) pour Apple II</translation>
+    </message>
+    <message>
+        <source>New Archive…</source>
+        <translation>Nouvelle archive…</translation>
+    </message>
+    <message>
+        <source>Open Archive…</source>
+        <translation>Ouvrir une archive…</translation>
+    </message>
+    <message>
+        <source>Recent archives:</source>
+        <translation>Archives récentes&#xa0;:</translation>
+    </message>
+</context>
+<context>
+    <name>quillane::app::NUWindowController</name>
+    <message>
+        <source>Total size: %1 KiB</source>
+        <translation>Taille totale&#xa0;: %1&#xa0;Kio</translation>
+    </message>
+    <message>
+        <source>Untitled</source>
+        <translation>Sans titre</translation>
+    </message>
+    <message>
+        <source> (read-only)</source>
+        <translation> (lecture seule)</translation>
+    </message>
+    <message>
+        <source>Saving “%1”…</source>
+        <translation>Enregistrement de «&#xa0;%1&#xa0;»…</translation>
+    </message>
+    <message>
+        <source>“%1” was changed by another program since it was opened.</source>
+        <translation>«&#xa0;%1&#xa0;» a été modifié par un autre programme depuis son ouverture.</translation>
+    </message>
+    <message>
+        <source>Save Anyway replaces that version with yours; Revert drops your changes and shows it.</source>
+        <translation>«&#xa0;Enregistrer quand même&#xa0;» remplace cette version par la vôtre&#xa0;; «&#xa0;Revenir&#xa0;» abandonne vos modifications et l’affiche.</translation>
+    </message>
+    <message>
+        <source>Save Anyway</source>
+        <translation>Enregistrer quand même</translation>
+    </message>
+    <message>
+        <source>Revert</source>
+        <translation>Revenir</translation>
+    </message>
+    <message>
+        <source>Cancel</source>
+        <translation>Annuler</translation>
+    </message>
+    <message>
+        <source>Do you want to revert to the most recently saved version of “%1”?</source>
+        <translation>Voulez-vous revenir à la dernière version enregistrée de «&#xa0;%1&#xa0;»&#xa0;?</translation>
+    </message>
+    <message>
+        <source>Your current changes will be lost, and they cannot be undone.</source>
+        <translation>Vos modifications en cours seront perdues, sans possibilité de les annuler.</translation>
+    </message>
+    <message>
+        <source>Close Without Saving</source>
+        <translation>Fermer sans enregistrer</translation>
     </message>
 </context>
 </TS>

@@ -9,18 +9,25 @@
 #include "app/ErrorAlert.h"
 #include "app/Messages.h"
 #include "app/Translations.h"
+#include "app/prefs/AdvancedPreferencesViewController.h"
+#include "app/prefs/GeneralPreferencesViewController.h"
+#include "app/prefs/PreferencesWindowController.h"
 #include "app/window/NUWindowController.h"
 #include "document/ArchiveNames.h"
 #include "document/PackrillDocument.h"
 
 #include <QAbstractButton>
+#include <QCheckBox>
 #include <QDir>
 #include <QFile>
+#include <QHash>
+#include <QLabel>
 #include <QLibraryInfo>
 #include <QMenu>
 #include <QMenuBar>
 #include <QMessageBox>
 #include <QProcess>
+#include <QRadioButton>
 #include <QRegularExpression>
 #include <QSet>
 #include <QTemporaryDir>
@@ -143,6 +150,32 @@ QStringList itemTexts(QMainWindow &window, const char *menuName)
     return texts;
 }
 
+// Items of one menu (or the menu bar) that share an Alt letter, as "MENU: A for X and Y".
+QStringList mnemonicClashes(QMainWindow &window)
+{
+    QStringList clashes;
+    auto check = [&clashes](const QString &where, const QList<QAction *> &actions) {
+        QHash<QChar, QString> seen;
+        for (QAction *action : actions) {
+            const QString text = action->text();
+            const qsizetype at = text.indexOf(u'&');
+            if (action->isSeparator() || at < 0 || at + 1 >= text.size())
+                continue;
+            const QChar key = text.at(at + 1).toLower();
+            if (seen.contains(key))
+                clashes << where + QStringLiteral(": ") + key + QStringLiteral(" for ")
+                        + seen.value(key) + QStringLiteral(" and ") + text;
+            seen.insert(key, text);
+        }
+    };
+    check(QStringLiteral("menu bar"), window.menuBar()->actions());
+    for (QAction *title : window.menuBar()->actions()) {
+        if (title->menu())
+            check(title->text(), title->menu()->actions());
+    }
+    return clashes;
+}
+
 // A window over a mirror of one text file, as an opened archive shows it.
 std::unique_ptr<NUWindowController> windowOver(const std::filesystem::path &mirror)
 {
@@ -184,6 +217,12 @@ private Q_SLOTS:
         const QStringList archive = itemTexts(*window, "archiveMenu");
         QVERIFY2(archive.contains(QStringLiteral("&Aperçu")), qPrintable(archive.join(u'|')));
         QVERIFY2(archive.contains(QStringLiteral("Plus d’&infos")), qPrintable(archive.join(u'|')));
+        // Texts of Qt classes in namespace quillane::app (tr() looks them up under the class's
+        // full name) and of the forms.
+        QVERIFY2(archive.contains(QStringLiteral("E&xtraire…")), qPrintable(archive.join(u'|')));
+        QVERIFY2(window->windowTitle().startsWith(QStringLiteral("Sans titre")),
+            qPrintable(window->windowTitle()));
+        QVERIFY(mnemonicClashes(*window).isEmpty());
     }
 
     void theWindowIsGermanForGerman()
@@ -197,6 +236,10 @@ private Q_SLOTS:
                 QStringLiteral("&Archiv"), QStringLiteral("&Hilfe") }));
         const QStringList file = itemTexts(*window, "fileMenu");
         QVERIFY2(file.contains(QStringLiteral("&Speichern")), qPrintable(file.join(u'|')));
+        QVERIFY2(window->windowTitle().startsWith(QStringLiteral("Unbenannt")),
+            qPrintable(window->windowTitle()));
+        const QStringList clashes = mnemonicClashes(*window);
+        QVERIFY2(clashes.isEmpty(), qPrintable(clashes.join(u'\n')));
     }
 
     void theLanguageIsTheFirstOneWithATranslation_data()
@@ -313,6 +356,41 @@ private Q_SLOTS:
         QCOMPARE(existsBox->buttons().first()->text(), QStringLiteral("OK"));
     }
 
+    // Each pane of the preferences shows its check boxes, radio buttons and one-line labels
+    // whole in every language: the window grows for longer texts instead of cutting them.
+    void preferencesTextsAreNotCutOff_data()
+    {
+        QTest::addColumn<QString>("language");
+        QTest::newRow("English") << "en";
+        QTest::newRow("French") << "fr";
+        QTest::newRow("German") << "de";
+    }
+
+    void preferencesTextsAreNotCutOff()
+    {
+        QFETCH(QString, language);
+        Translations::install(QLocale(language));
+        PreferencesWindowController window;
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        QStringList cut;
+        for (QWidget *pane : { static_cast<QWidget *>(window.generalPreferences()),
+                 static_cast<QWidget *>(window.advancedPreferences()) }) {
+            window.selectPreferences(pane, false);
+            QCoreApplication::processEvents();
+            for (QWidget *widget : pane->findChildren<QWidget *>()) {
+                auto *label = qobject_cast<QLabel *>(widget);
+                const bool oneLine = qobject_cast<QCheckBox *>(widget)
+                    || qobject_cast<QRadioButton *>(widget) || (label && !label->wordWrap());
+                if (oneLine && widget->isVisible() && widget->width() < widget->sizeHint().width())
+                    cut << widget->objectName() + QStringLiteral(" (")
+                            + QString::number(widget->width()) + QStringLiteral(" < ")
+                            + QString::number(widget->sizeHint().width()) + QStringLiteral(")");
+            }
+        }
+        QVERIFY2(cut.isEmpty(), qPrintable(cut.join(u'\n')));
+    }
+
     void everyLanguageIsEmbedded()
     {
         QStringList sources;
@@ -390,7 +468,8 @@ private Q_SLOTS:
             QVERIFY(QFile::copy(sources.filePath(name), copy));
             QStringList arguments
                 = QStringLiteral(QUILLANE_LUPDATE_OPTIONS).split(u' ', Qt::SkipEmptyParts);
-            arguments << QStringLiteral(QUILLANE_APP_SOURCE_DIR) << QStringLiteral("-ts") << copy;
+            arguments << QStringLiteral("-I") << QStringLiteral(QUILLANE_SOURCE_DIR)
+                      << QStringLiteral(QUILLANE_APP_SOURCE_DIR) << QStringLiteral("-ts") << copy;
             QProcess lupdate;
             lupdate.start(QStringLiteral(QUILLANE_LUPDATE), arguments);
             QVERIFY(lupdate.waitForFinished(120000));

@@ -38,6 +38,15 @@ PreferencesWindowController::PreferencesWindowController(QWidget *parent)
         pane->setProperty("designedHeight", pane->height());
         pane->hide();
     }
+    // The panes were drawn for the English texts; a translation may need a wider window.
+    if (QLayout *windowLayout = layout())
+        windowLayout->activate();
+    int widest = 0;
+    for (QWidget *pane : { static_cast<QWidget *>(generalPreferences_),
+             static_cast<QWidget *>(advancedPreferences_) })
+        widest = std::max(widest, pane->minimumSizeHint().width());
+    if (const int extra = widest - ui_->contentArea->width(); extra > 0)
+        resize(width() + extra, height());
     items_->setExclusive(true);
     for (QAction *item : toolbarSelectableItems())
         items_->addAction(item);

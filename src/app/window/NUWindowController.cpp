@@ -74,10 +74,13 @@ void NUWindowController::awakeFromNib()
     ui_->nuTableView->setModel(listFilter_);
     ui_->nuTableView->sortByColumn(static_cast<int>(EntryColumn::Name), Qt::AscendingOrder);
 
+    // At least as wide as the column's title, which is longer in some languages.
     const int widths[kEntryColumnCount] = { 260, 50, 80, 90, 90, 80, 80, 70 };
     for (int column = 0; column < kEntryColumnCount; ++column) {
-        ui_->nuOutlineView->setColumnWidth(column, widths[column]);
-        ui_->nuTableView->setColumnWidth(column, widths[column]);
+        const int width
+            = std::max(widths[column], ui_->nuOutlineView->header()->sectionSizeHint(column));
+        ui_->nuOutlineView->setColumnWidth(column, width);
+        ui_->nuTableView->setColumnWidth(column, width);
     }
     ui_->nuOutlineView->header()->setStretchLastSection(true);
 
