@@ -722,6 +722,22 @@ Nichts davon ist lesbar.</translation>
         <source>OK</source>
         <translation>OK</translation>
     </message>
+    <message>
+        <source>Clean</source>
+        <translation>Bereinigen</translation>
+    </message>
+    <message>
+        <source>The edit could not be undone completely.</source>
+        <translation>Die Änderung konnte nicht vollständig rückgängig gemacht werden.</translation>
+    </message>
+    <message>
+        <source>The edit could not be redone completely.</source>
+        <translation>Die Änderung konnte nicht vollständig wiederholt werden.</translation>
+    </message>
+    <message>
+        <source>Some files were changed or removed since; the log names them.</source>
+        <translation>Einige Dateien wurden seither geändert oder entfernt; das Protokoll nennt sie.</translation>
+    </message>
 </context>
 <context>
     <name>MoreFileInfoWindow</name>

@@ -722,6 +722,22 @@ Rien ne peut en être lu.</translation>
         <source>OK</source>
         <translation>OK</translation>
     </message>
+    <message>
+        <source>Clean</source>
+        <translation>Nettoyage</translation>
+    </message>
+    <message>
+        <source>The edit could not be undone completely.</source>
+        <translation>La modification n’a pas pu être entièrement annulée.</translation>
+    </message>
+    <message>
+        <source>The edit could not be redone completely.</source>
+        <translation>La modification n’a pas pu être entièrement rétablie.</translation>
+    </message>
+    <message>
+        <source>Some files were changed or removed since; the log names them.</source>
+        <translation>Certains fichiers ont été modifiés ou supprimés depuis&#xa0;; le journal les nomme.</translation>
+    </message>
 </context>
 <context>
     <name>MoreFileInfoWindow</name>

@@ -130,6 +130,11 @@ const Template kTemplates[] = {
     { QT_TRANSLATE_NOOP("Messages", "Remove %1 Items") },
     { QT_TRANSLATE_NOOP("Messages", "Add Disk Image") },
     { QT_TRANSLATE_NOOP("Messages", "Edit Attributes") },
+    { QT_TRANSLATE_NOOP("Messages", "Clean") },
+    { QT_TRANSLATE_NOOP("Messages", "The edit could not be undone completely.") },
+    { QT_TRANSLATE_NOOP("Messages", "The edit could not be redone completely.") },
+    { QT_TRANSLATE_NOOP(
+        "Messages", "Some files were changed or removed since; the log names them.") },
     // Buttons
     { QT_TRANSLATE_NOOP("Messages", "OK") },
 };

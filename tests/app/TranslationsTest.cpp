@@ -299,6 +299,9 @@ private Q_SLOTS:
             << "fr"
             << "Undo Remove 3 Items"
             << "Annuler" + nb + ": Suppression de 3 éléments";
+        QTest::newRow("the application's Clean") << "fr"
+                                                 << "Undo Clean"
+                                                 << "Annuler" + nb + ": Nettoyage";
         QTest::newRow("German undo step") << "de"
                                           << "Redo Add 1 Item"
                                           << "Wiederholen: 1 Eintrag hinzufügen";
