@@ -738,6 +738,10 @@ Nichts davon ist lesbar.</translation>
         <source>Some files were changed or removed since; the log names them.</source>
         <translation>Einige Dateien wurden seither geändert oder entfernt; das Protokoll nennt sie.</translation>
     </message>
+    <message>
+        <source>The archive could not be read completely.</source>
+        <translation>Das Archiv konnte nicht vollständig gelesen werden.</translation>
+    </message>
 </context>
 <context>
     <name>MoreFileInfoWindow</name>

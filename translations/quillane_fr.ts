@@ -738,6 +738,10 @@ Rien ne peut en être lu.</translation>
         <source>Some files were changed or removed since; the log names them.</source>
         <translation>Certains fichiers ont été modifiés ou supprimés depuis&#xa0;; le journal les nomme.</translation>
     </message>
+    <message>
+        <source>The archive could not be read completely.</source>
+        <translation>L’archive n’a pas pu être lue entièrement.</translation>
+    </message>
 </context>
 <context>
     <name>MoreFileInfoWindow</name>

@@ -30,6 +30,7 @@ const Template kTemplates[] = {
     { QT_TRANSLATE_NOOP("Messages", "The work folder %1 is missing") },
     { QT_TRANSLATE_NOOP("Messages", "The archive “%1” could not be opened completely") },
     { QT_TRANSLATE_NOOP("Messages", "The archive may be damaged.") },
+    { QT_TRANSLATE_NOOP("Messages", "The archive could not be read completely.") },
     { QT_TRANSLATE_NOOP("Messages", "The opening was cancelled.") },
     { QT_TRANSLATE_NOOP("Messages", "It was stopped before every record was in the work folder.") },
     { QT_TRANSLATE_NOOP(
