@@ -17,12 +17,14 @@
 #include "document/PackrillDocument.h"
 
 #include <QAbstractButton>
+#include <QAbstractItemView>
 #include <QCheckBox>
 #include <QDir>
 #include <QFile>
 #include <QHash>
 #include <QLabel>
 #include <QLibraryInfo>
+#include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
 #include <QMessageBox>
@@ -30,6 +32,7 @@
 #include <QRadioButton>
 #include <QRegularExpression>
 #include <QSet>
+#include <QTabWidget>
 #include <QTemporaryDir>
 #include <QXmlStreamReader>
 #include <QtTest>
@@ -176,6 +179,63 @@ QStringList mnemonicClashes(QMainWindow &window)
     return clashes;
 }
 
+// The texts a window shows that are still in English although the language's .ts file has a
+// different translation for them: what a tr() with the wrong context, or a text shown without
+// tr(), looks like to the user. Sources with %1.. match any text in their place.
+QStringList englishLeftIn(QWidget &top, const QString &language)
+{
+    std::vector<QRegularExpression> english;
+    QXmlStreamReader xml(readAll(
+        QStringLiteral(QUILLANE_TRANSLATIONS_DIR "/quillane_") + language + QStringLiteral(".ts")));
+    QString source;
+    while (!xml.atEnd()) {
+        if (xml.readNext() != QXmlStreamReader::StartElement)
+            continue;
+        if (xml.name() == QLatin1String("source")) {
+            source = xml.readElementText();
+        } else if (xml.name() == QLatin1String("translation")) {
+            const QString translation = xml.readElementText(QXmlStreamReader::IncludeChildElements);
+            if (translation.isEmpty() || translation == source)
+                continue;
+            QString pattern = QRegularExpression::escape(source);
+            pattern.replace(QRegularExpression(QStringLiteral("\\\\%[1-9]")), QStringLiteral(".+"));
+            english.emplace_back(QRegularExpression::anchoredPattern(pattern),
+                QRegularExpression::DotMatchesEverythingOption);
+        }
+    }
+    QStringList shown { top.windowTitle() };
+    for (QAction *action : top.findChildren<QAction *>())
+        shown << action->text() << action->toolTip();
+    for (QLabel *label : top.findChildren<QLabel *>())
+        shown << label->text();
+    for (QAbstractButton *button : top.findChildren<QAbstractButton *>())
+        shown << button->text();
+    for (QLineEdit *field : top.findChildren<QLineEdit *>())
+        shown << field->placeholderText();
+    for (QTabWidget *tabs : top.findChildren<QTabWidget *>()) {
+        for (int i = 0; i < tabs->count(); ++i)
+            shown << tabs->tabText(i);
+    }
+    for (QAbstractItemView *view : top.findChildren<QAbstractItemView *>()) {
+        if (!view->model())
+            continue;
+        for (int column = 0; column < view->model()->columnCount(); ++column)
+            shown << view->model()->headerData(column, Qt::Horizontal).toString();
+    }
+    QStringList left;
+    for (const QString &text : shown) {
+        if (text.trimmed().isEmpty() || left.contains(text))
+            continue;
+        for (const QRegularExpression &pattern : english) {
+            if (pattern.match(text).hasMatch()) {
+                left << text;
+                break;
+            }
+        }
+    }
+    return left;
+}
+
 // A window over a mirror of one text file, as an opened archive shows it.
 std::unique_ptr<NUWindowController> windowOver(const std::filesystem::path &mirror)
 {
@@ -223,6 +283,14 @@ private Q_SLOTS:
         QVERIFY2(window->windowTitle().startsWith(QStringLiteral("Sans titre")),
             qPrintable(window->windowTitle()));
         QVERIFY(mnemonicClashes(*window).isEmpty());
+        const QStringList english = englishLeftIn(*window, QStringLiteral("fr"));
+        QVERIFY2(english.isEmpty(), qPrintable(english.join(u'\n')));
+        // The check sees English where it is left, names and numbers in their place included.
+        window->searchField()->setPlaceholderText(QStringLiteral("Search file names"));
+        window->setWindowTitle(QStringLiteral("Saving “games.shk”…"));
+        QCOMPARE(englishLeftIn(*window, QStringLiteral("fr")),
+            QStringList(
+                { QStringLiteral("Saving “games.shk”…"), QStringLiteral("Search file names") }));
     }
 
     void theWindowIsGermanForGerman()
@@ -240,6 +308,8 @@ private Q_SLOTS:
             qPrintable(window->windowTitle()));
         const QStringList clashes = mnemonicClashes(*window);
         QVERIFY2(clashes.isEmpty(), qPrintable(clashes.join(u'\n')));
+        const QStringList english = englishLeftIn(*window, QStringLiteral("de"));
+        QVERIFY2(english.isEmpty(), qPrintable(english.join(u'\n')));
     }
 
     void theLanguageIsTheFirstOneWithATranslation_data()
@@ -392,6 +462,10 @@ private Q_SLOTS:
             }
         }
         QVERIFY2(cut.isEmpty(), qPrintable(cut.join(u'\n')));
+        if (language != QLatin1String("en")) {
+            const QStringList english = englishLeftIn(window, language);
+            QVERIFY2(english.isEmpty(), qPrintable(english.join(u'\n')));
+        }
     }
 
     void everyLanguageIsEmbedded()
