@@ -246,6 +246,62 @@ TEST(Salvage, IntactRecordsMakeANewArchiveThatReadsBack)
     }
 }
 
+TEST(Salvage, ARecordThatReadsOnlyWithTheBytesAfterItIsNotSavedAsIntact)
+{
+    // FOUR's stored data fork claims 9 bytes more than its record holds, and its thread CRC is
+    // made to hold over its data and the first 9 bytes of FIVE's header, which follow it in the
+    // file. FIVE's data fails its CRC. Read in place FOUR tests intact; alone at the end of the
+    // intact records it is cut off, so it must not be saved as intact.
+    Fixture f(0);
+    Bytes bytes = f.original;
+    const auto &four = f.records[3];
+    const auto &five = f.records[4];
+    constexpr std::uint32_t kPastItsEnd = 9;
+    const auto fork = std::find_if(four.threads.begin(), four.threads.end(),
+        [](const reader::ScannedThread &t) { return t.threadClass == 2 && t.kind == 0; });
+    ASSERT_NE(fork, four.threads.end());
+    ASSERT_EQ(fork->dataOffset + fork->compressedEof, five.offset);
+    const std::size_t threadRecord = std::size_t(four.offset + four.headerLength
+        - 16 * (four.threads.size() - std::size_t(fork - four.threads.begin())));
+    const std::uint32_t eof = fork->eof + kPastItsEnd;
+    for (int i = 0; i < 4; ++i)
+        bytes[threadRecord + 8 + i] = std::uint8_t(eof >> (8 * i));
+    const std::uint16_t threadCrc = reader::nufxCrc16(
+        std::span<const std::uint8_t>(bytes).subspan(std::size_t(fork->dataOffset), eof), 0xFFFF);
+    bytes[threadRecord + 6] = std::uint8_t(threadCrc);
+    bytes[threadRecord + 7] = std::uint8_t(threadCrc >> 8);
+    const std::uint16_t headerCrc = reader::nufxCrc16(std::span<const std::uint8_t>(bytes).subspan(
+        std::size_t(four.offset + 6), std::size_t(four.headerLength - 6)));
+    bytes[four.offset + 4] = std::uint8_t(headerCrc);
+    bytes[four.offset + 5] = std::uint8_t(headerCrc >> 8);
+    bytes[dataForkOffset(five) + 20] ^= 0x04;
+    const auto damaged = f.damaged(bytes);
+
+    auto salvage = ArchiveSalvage::open(damaged);
+    ASSERT_TRUE(salvage);
+    EXPECT_EQ(intactNames(*salvage), (std::vector<std::string> { "ONE", "TWO", "THREE" }));
+    const auto named = byName(*salvage);
+    ASSERT_TRUE(named.count("FOUR"));
+    EXPECT_NE(named.at("FOUR")->reason.find("it reads only with the damaged bytes after it"),
+        std::string::npos)
+        << named.at("FOUR")->reason;
+    ASSERT_TRUE(named.count("FIVE"));
+    EXPECT_NE(named.at("FIVE")->reason.find("data CRC mismatch"), std::string::npos);
+
+    const auto out = f.dir / "out.shk";
+    Error error;
+    ASSERT_TRUE(salvage->writeIntactRecords(out, &error)) << error.message();
+    auto reread = ArchiveSalvage::open(out);
+    ASSERT_TRUE(reread);
+    EXPECT_FALSE(reread->isDamaged());
+    EXPECT_EQ(intactNames(*reread), intactNames(*salvage));
+    expectForksAsWritten(*reread, f.cases);
+    if (onPath("nulib2")) {
+        const auto tested = run({ "nulib2", "-i", out.string() });
+        EXPECT_EQ(tested.exitCode, 0) << tested.out << tested.err;
+    }
+}
+
 TEST(Salvage, FilesWithoutNufxAreRefusedAndNothingIsEverOutOfBounds)
 {
     TempDir dir;

@@ -201,14 +201,17 @@ TEST_F(ArchiveEditing, AppleDoubleExtractAddsBackWithTypesAndForks)
     const fs::path files = dir_ / "typed";
     fs::create_directories(files);
     writeFile(files / "PROG#062000", std::vector<unsigned char>(700, 0x60));
+    // SYS and S16 files have one type code each ('PSYS', 'PS16') whatever their aux type.
+    writeFile(files / "LOADER#ff2000", std::vector<unsigned char>(90, 0x4C));
+    writeFile(files / "TOOL#b30100", std::vector<unsigned char>(80, 0x18));
     writeFile(files / "FORKED#b3db07", bytes("data fork"));
     writeFile(files / "FORKED#b3db07r", std::vector<unsigned char>(300, 0x42));
     const fs::path archive = dir_ / "typed.shk";
-    ASSERT_EQ(
-        run({ "sh", "-c",
-                "cd \"$1\" && exec nulib2 -ae \"$2\" PROG#062000 FORKED#b3db07 FORKED#b3db07r",
-                "sh", files.string(), archive.string() })
-            .exitCode,
+    ASSERT_EQ(run({ "sh", "-c",
+                      "cd \"$1\" && exec nulib2 -ae \"$2\" PROG#062000 FORKED#b3db07 FORKED#b3db07r"
+                      " LOADER#ff2000 TOOL#b30100",
+                      "sh", files.string(), archive.string() })
+                  .exitCode,
         0);
 
     const fs::path out = dir_ / "extracted";
@@ -220,7 +223,7 @@ TEST_F(ArchiveEditing, AppleDoubleExtractAddsBackWithTypesAndForks)
     // The AppleDouble files, added to a new archive, are those records again.
     const fs::path again = dir_ / "again.shk";
     result = tool({ "add", again.string(), (out / "FORKED").string(), (out / "PROG").string(),
-        "--compression", "0" });
+        (out / "LOADER").string(), (out / "TOOL").string(), "--compression", "0" });
     ASSERT_EQ(result.exitCode, 0) << result.err;
     auto listed = listedByName(again);
     EXPECT_EQ(listed["PROG"].type, "BIN");
@@ -228,12 +231,18 @@ TEST_F(ArchiveEditing, AppleDoubleExtractAddsBackWithTypesAndForks)
     EXPECT_EQ(listed["FORKED"].type, "S16");
     EXPECT_EQ(listed["FORKED"].aux, "$DB07");
     EXPECT_EQ(listed["FORKED"].kind, '+');
+    EXPECT_EQ(listed["LOADER"].type, "SYS");
+    EXPECT_EQ(listed["LOADER"].aux, "$2000");
+    EXPECT_EQ(listed["TOOL"].type, "S16");
+    EXPECT_EQ(listed["TOOL"].aux, "$0100");
     const fs::path back = dir_ / "back";
     fs::create_directories(back);
     run({ "sh", "-c", "cd \"$1\" && exec nulib2 -xe \"$2\" >/dev/null", "sh", back.string(),
         again.string() });
     EXPECT_EQ(readFile(back / "FORKED#b3db07r"), std::vector<unsigned char>(300, 0x42));
     EXPECT_EQ(readFile(back / "PROG#062000"), std::vector<unsigned char>(700, 0x60));
+    EXPECT_EQ(readFile(back / "LOADER#ff2000"), std::vector<unsigned char>(90, 0x4C));
+    EXPECT_EQ(readFile(back / "TOOL#b30100"), std::vector<unsigned char>(80, 0x18));
     EXPECT_TRUE(noMirrorLeft());
 }
 
@@ -268,6 +277,58 @@ TEST_F(ArchiveEditing, AddTakesOptionsFoldersAndRefusesDuplicates)
     EXPECT_EQ(tool({ "print", archive.string(), "TOP" }).out, "another top");
     EXPECT_EQ(listedByName(archive).size(), 5u);
     EXPECT_EQ(run({ "nulib2", "-i", archive.string() }).exitCode, 0);
+    EXPECT_TRUE(noMirrorLeft());
+}
+
+TEST_F(ArchiveEditing, AddStoresNamesAsTheWindowDoesAndReadsBothNapsForms)
+{
+    // A name Mac OS Roman cannot write is stored as a drop stores it; NuLib2's long NAPS form
+    // ("#" 8 hex digits of file type, 8 of aux type) is read as its short one is.
+    const fs::path files = dir_ / "names";
+    fs::create_directories(files);
+    struct Case {
+        std::string file; // as given to add
+        std::string napsName; // what nulib2 -xe writes back
+    };
+    const std::vector<Case> cases {
+        { "PLAN\u015F", "PLANs#000000" }, // "ş" has no Mac OS Roman form but "s"
+        { "LONG#0000000100000002", "LONG#010002" }, // fits ProDOS: nulib2 writes it short
+        { "WIDE#0000abcd00001234", "WIDE#0000abcd00001234" },
+        { "SHORT#ff2000", "SHORT#ff2000" },
+    };
+    for (const Case &c : cases)
+        writeFile(files / c.file, bytes("bytes of " + c.file));
+    const fs::path archive = dir_ / "names.shk";
+    std::vector<std::string> args { "add", archive.string() };
+    for (const Case &c : cases)
+        args.push_back((files / c.file).string());
+    // An empty resource fork is a resource fork: nulib2 gives the empty "r" file back.
+    writeFile(files / "FORKS#040000", bytes("data beside an empty resource fork"));
+    writeFile(files / "FORKS#040000r", {});
+    args.push_back((files / "FORKS#040000").string());
+    args.push_back((files / "FORKS#040000r").string());
+    const auto result = tool(args);
+    ASSERT_EQ(result.exitCode, 0) << result.err;
+    EXPECT_EQ(run({ "nulib2", "-i", archive.string() }).exitCode, 0);
+    const fs::path back = dir_ / "names-back";
+    fs::create_directories(back);
+    ASSERT_EQ(run({ "sh", "-c", "cd \"$1\" && exec nulib2 -xe \"$2\" >/dev/null", "sh",
+                      back.string(), archive.string() })
+                  .exitCode,
+        0);
+    std::vector<std::string> written;
+    for (const auto &entry : fs::directory_iterator(back))
+        written.push_back(entry.path().filename().string());
+    std::sort(written.begin(), written.end());
+    std::vector<std::string> expected { "FORKS#040000", "FORKS#040000r" };
+    for (const Case &c : cases)
+        expected.push_back(c.napsName);
+    std::sort(expected.begin(), expected.end());
+    EXPECT_EQ(written, expected);
+    for (const Case &c : cases)
+        EXPECT_EQ(readFile(back / c.napsName), bytes("bytes of " + c.file)) << c.file;
+    EXPECT_TRUE(readFile(back / "FORKS#040000r").empty());
+    EXPECT_EQ(listedByName(archive)["FORKS"].kind, '+');
     EXPECT_TRUE(noMirrorLeft());
 }
 

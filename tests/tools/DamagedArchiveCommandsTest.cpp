@@ -269,5 +269,48 @@ TEST_F(DamagedArchiveCommands, ListTreeAndOpenShowWhatCanBeReadAndNameTheDamage)
     EXPECT_FALSE(fs::exists(dir_ / "r.shk"));
 }
 
+TEST_F(DamagedArchiveCommands, ExtractWritesTheIntactRecordsAndDamagedDataOnlyWhenAsked)
+{
+    const fs::path archive = damaged(flippedInThirdData(), "flipped.shk");
+    // Without --include-damaged: the intact records, the damaged one named, exit 1.
+    const fs::path plain = dir_ / "plain";
+    auto result = tool({ "extract", "--forks", "none", "-d", plain.string(), archive.string() });
+    EXPECT_EQ(result.exitCode, 1) << result.err;
+    EXPECT_NE(
+        result.err.find("THREE is damaged (data CRC mismatch in its data fork); not extracted"),
+        std::string::npos)
+        << result.err;
+    std::vector<std::string> written;
+    for (const auto &entry : fs::directory_iterator(plain))
+        written.push_back(entry.path().filename().string());
+    std::sort(written.begin(), written.end());
+    EXPECT_EQ(written, (std::vector<std::string> { "FIVE", "FOUR", "ONE", "TWO" }));
+    EXPECT_EQ(readFile(plain / "FOUR"), originals_["FOUR"]);
+
+    // With it, in every fork mode: THREE's data as it expands, under "THREE (damaged)", with
+    // a warning; still exit 1, for the data is not what the archive held.
+    for (const std::string forks : { "appledouble", "naps", "none" }) {
+        SCOPED_TRACE(forks);
+        const fs::path out = dir_ / ("with-" + forks);
+        result = tool({ "extract", "--include-damaged", "--forks", forks, "-d", out.string(),
+            archive.string(), "THREE", "FOUR" });
+        EXPECT_EQ(result.exitCode, 1) << result.err;
+        EXPECT_NE(result.err.find("quillane-tool: warning: " + archive.string()
+                      + ": THREE is damaged (data CRC mismatch in its data fork); its damaged data "
+                        "was written as "
+                        "THREE (damaged)"),
+            std::string::npos)
+            << result.err;
+        const Bytes got = readFile(out / "THREE (damaged)");
+        ASSERT_EQ(got.size(), originals_["THREE"].size());
+        std::size_t differing = 0;
+        for (std::size_t i = 0; i < got.size(); ++i)
+            differing += got[i] != originals_["THREE"][i];
+        EXPECT_EQ(differing, 1u) << "the one flipped byte";
+        EXPECT_FALSE(fs::exists(out / "THREE"));
+    }
+    EXPECT_EQ(readFile(archive), flippedInThirdData()) << "the damaged file is never written";
+}
+
 } // namespace
 } // namespace quillane::test

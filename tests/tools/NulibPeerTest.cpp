@@ -117,16 +117,9 @@ TEST_F(NulibPeer, WhatNulib2ExtractedAddsBackToTheSameTree)
         const auto added = tool(args);
         ASSERT_EQ(added.exitCode, 0) << added.err;
         EXPECT_EQ(run({ "nulib2", "-i", (work / "again.shk").string() }).exitCode, 0);
-        Tree second = nulibExtract(work / "again.shk", work / "second");
-        // The archive layer writes no resource fork thread for an empty resource fork yet, so
-        // NuLib2 writes no empty "...r" file for those records; everything else must match.
-        for (const auto &[name, bytes] : first) {
-            if (name.ends_with("r") && bytes.empty() && !second.count(name)) {
-                std::cout << "note: " << archive.filename().string() << ": " << name
-                          << ": the empty resource fork is not stored\n";
-                second[name] = bytes;
-            }
-        }
+        // Empty resource forks too ("...r" files of no bytes): their records keep an empty
+        // resource fork thread.
+        const Tree second = nulibExtract(work / "again.shk", work / "second");
         EXPECT_TRUE(first == second) << describeDifference(first, second);
         fs::remove_all(work);
         ++compared;

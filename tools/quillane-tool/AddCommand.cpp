@@ -12,6 +12,7 @@
 #include "NapsNames.h"
 
 #include "core/convert/TypesConvert.h"
+#include "core/names/StoredName.h"
 #include "core/tree/KeptProdosTypes.h"
 #include "core/tree/NUTreeObject.h"
 #include "document/MirrorAttributes.h"
@@ -256,7 +257,7 @@ private:
 // added entries are found again below the target.
 std::string archiveComponent(const std::string &name)
 {
-    return name;
+    return core::storedNameForComponent(name).name;
 }
 
 // The path below the target folder at which the drop puts a staged file.
@@ -398,7 +399,10 @@ const Registration reg { { "add", kUsage, runAdd,
     "exist, as a drop onto the archive window does: forks, Finder info (type and creator) and\n"
     "dates come from AppleDouble companions (\"._NAME\") and attributes. Files NuLib2 wrote with\n"
     "nulib2 -xe (NAME#ttaaaa, NAME#ttaaaar for the resource fork, NAME#ttaaaai for a disk image)\n"
-    "come back as the record they were, named NAME, with that file type and aux type.\n"
+    "come back as the record they were, named NAME, with that file type and aux type (also\n"
+    "NuLib2's long form NAME#ttttttttaaaaaaaa, eight hexadecimal digits each). Names are\n"
+    "stored as the window stores them: a character Mac OS Roman lacks becomes its closest\n"
+    "form, or \"_\".\n"
     "  --into FOLDER      add into this folder of the archive (made when missing)\n"
     "  --type TT          ProDOS file type of every added file (hexadecimal)\n"
     "  --aux AAAA         ProDOS aux type of every added file (hexadecimal)\n"

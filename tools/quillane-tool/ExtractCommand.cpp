@@ -12,13 +12,16 @@
 #include "OutputFolder.h"
 
 #include "core/tree/NUTreeObject.h"
+#include "document/DamageReport.h"
 #include "document/MirrorNames.h"
+#include "document/PackrillDocument.h"
 #include "platform/FileOperations.h"
 #include "platform/xattr/AppleDouble.h"
 
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <iostream>
 #include <set>
 
 namespace quillane::tool {
@@ -27,8 +30,8 @@ namespace {
 
 namespace fs = std::filesystem;
 
-constexpr const char *kUsage
-    = "extract [-d DIR] [--forks appledouble|naps|none] [--overwrite] [--] ARCHIVE [PATH...]";
+constexpr const char *kUsage = "extract [-d DIR] [--forks appledouble|naps|none] [--overwrite]"
+                               " [--include-damaged] [--] ARCHIVE [PATH...]";
 
 enum class Forks { AppleDouble, Naps, None };
 
@@ -55,8 +58,9 @@ std::vector<std::string> mirrorComponents(const core::NUTreeObject &node)
 
 int runExtract(const Arguments &args)
 {
-    const ParsedArguments parsed = parseArguments(
-        args, { { "--directory", true, "-d" }, { "--forks", true }, { "--overwrite" } });
+    const ParsedArguments parsed = parseArguments(args,
+        { { "--directory", true, "-d" }, { "--forks", true }, { "--overwrite" },
+            { "--include-damaged" } });
     if (!parsed.problem.empty() || parsed.operands.empty())
         return usageError(kUsage, parsed.problem);
     const std::string forksName = parsed.value("--forks").value_or("appledouble");
@@ -104,6 +108,17 @@ int runExtract(const Arguments &args)
         if (!missing.empty())
             return fail(archive.string() + ": no such entry: " + nameList(missing));
     }
+
+    // The rows of damaged records (a damaged archive opens with one for each) have no intact
+    // data: they are named on standard error, and with --include-damaged what of their data
+    // still expands is written as "NAME (damaged)".
+    std::vector<core::NUTreeObject *> damaged;
+    std::erase_if(files, [&](core::NUTreeObject *node) {
+        if (!node->isDamaged())
+            return false;
+        damaged.push_back(node);
+        return true;
+    });
 
     const OutputFolder folder(directory);
     std::vector<Output> outputs;
@@ -184,11 +199,44 @@ int runExtract(const Arguments &args)
         if (!done)
             failures.push_back(problem);
     }
+    const auto &report = session.document().damage();
+    for (core::NUTreeObject *node : damaged) {
+        const document::DamagedEntry *entry
+            = report ? report->entryForPath(entryName(*node)) : nullptr;
+        const std::string what
+            = archive.string() + ": " + entryName(*node) + " is damaged (" + node->damage() + ")";
+        if (!parsed.has("--include-damaged")) {
+            std::cerr
+                << "quillane-tool: " << what
+                << "; not extracted (--include-damaged writes what of its data can be read)\n";
+            continue;
+        }
+        if (!entry || !entry->damagedDataReadable) {
+            std::cerr << "quillane-tool: " << what << "; none of its data can be read\n";
+            continue;
+        }
+        const fs::path target = folder.join(mirrorComponents(*node));
+        std::string problem;
+        if (target.empty() || !folder.makeParents(target, problem)) {
+            failures.push_back(problem.empty() ? what + "; its name cannot be written" : problem);
+            continue;
+        }
+        Error error;
+        const auto written
+            = session.document().extractDamagedEntry(*entry, target.parent_path(), &error);
+        if (!written) {
+            failures.push_back(what + ": " + describeError(error));
+            continue;
+        }
+        std::cerr << "quillane-tool: warning: " << what << "; its damaged data was written as "
+                  << written->lexically_relative(directory).string() << "\n";
+    }
     if (!failures.empty())
         return fail(failures.front()
             + (failures.size() > 1 ? " (and " + std::to_string(failures.size() - 1) + " more)"
                                    : ""));
-    return 0;
+    // Damaged records were chosen: their data is not what the archive held.
+    return damaged.empty() ? 0 : 1;
 }
 
 const Registration reg { { "extract", kUsage, runExtract,
@@ -200,6 +248,10 @@ const Registration reg { { "extract", kUsage, runExtract,
     "                       the resource fork, NAME#ttaaaai for a disk image, as nulib2 -xe\n"
     "  --forks none         data forks only\n"
     "  --overwrite          replace files already in DIR (otherwise exit 1, naming them)\n"
+    "  --include-damaged    also write the data of damaged records that still expands\n"
+    "                       (a CRC fails), as \"NAME (damaged)\", with a warning\n"
+    "A damaged archive gives its intact records; each damaged record chosen is named on\n"
+    "standard error and the exit status is 1.\n"
     "Nothing is written outside DIR, whatever the records are called." } };
 
 } // namespace

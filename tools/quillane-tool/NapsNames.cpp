@@ -71,14 +71,17 @@ std::optional<NapsName> parseNapsName(const std::string &fileName)
     while (hash + 1 + digits < fileName.size()
         && std::isxdigit(static_cast<unsigned char>(fileName[hash + 1 + digits])))
         ++digits;
-    if (digits != 6)
+    // "#ttaaaa", or NuLib2's long form "#tttttttt" "aaaaaaaa" (8 digits each) for types wider
+    // than ProDOS's.
+    if (digits != 6 && digits != 16)
         return std::nullopt;
+    const std::size_t typeDigits = digits == 6 ? 2 : 8;
     NapsName parsed;
-    parsed.fileType
-        = static_cast<std::uint32_t>(std::stoul(fileName.substr(hash + 1, 2), nullptr, 16));
-    parsed.auxType
-        = static_cast<std::uint32_t>(std::stoul(fileName.substr(hash + 3, 4), nullptr, 16));
-    std::size_t at = hash + 7;
+    parsed.fileType = static_cast<std::uint32_t>(
+        std::stoul(fileName.substr(hash + 1, typeDigits), nullptr, 16));
+    parsed.auxType = static_cast<std::uint32_t>(
+        std::stoul(fileName.substr(hash + 1 + typeDigits, digits - typeDigits), nullptr, 16));
+    std::size_t at = hash + 1 + digits;
     if (at < fileName.size() && fileName[at] == 'r') {
         parsed.fork = NapsFork::Resource;
         ++at;

@@ -25,7 +25,7 @@ std::string napsSuffix(std::uint32_t fileType, std::uint32_t auxType, NapsFork f
 // are dropped (the host path would skip them anyway). Nothing that can leave the folder.
 std::vector<std::string> napsComponents(const std::vector<std::string> &recordComponents);
 
-// A file name that ends in a NAPS suffix, taken apart.
+// A file name that ends in a NAPS suffix (either form napsSuffix writes), taken apart.
 struct NapsName {
     std::string name; // the name without the suffix, "%%" made "%" again
     std::uint32_t fileType = 0;

@@ -4,10 +4,10 @@
 #include "archive/NUError.h"
 #include "archive/NufxHandles.h"
 #include "core/convert/MacRoman.h"
+#include "reader/FileWindow.h"
 #include "reader/RecordScanner.h"
 
 #include <fcntl.h>
-#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -15,6 +15,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <utility>
 
 namespace quillane::archive::salvage {
 
@@ -25,51 +26,9 @@ namespace {
 constexpr std::array<std::uint8_t, 6> kMasterID { 0x4E, 0xF5, 0x46, 0xE9, 0x6C, 0xE5 };
 constexpr std::uint16_t kMasterVersion = 2;
 
-// The damaged file, mapped read-only: scanning and copying touch only the pages they need, and
-// the file is never written.
-class MappedFile {
-public:
-    bool open(const fs::path &path, Error *error)
-    {
-        auto failure = [&](int code) {
-            setError(error,
-                { kCocoaErrorDomain, 256,
-                    "The file \u201C" + path.filename().string() + "\u201D couldn\u2019t be read.",
-                    std::strerror(code), {}, { "OK" } });
-            return false;
-        };
-        const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-        struct stat info { };
-        if (fd < 0 || ::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
-            const int code = fd < 0 ? errno : EINVAL;
-            if (fd >= 0)
-                ::close(fd);
-            return failure(code);
-        }
-        size_ = std::size_t(info.st_size);
-        if (size_ > 0) {
-            void *at = ::mmap(nullptr, size_, PROT_READ, MAP_PRIVATE, fd, 0);
-            if (at == MAP_FAILED) {
-                const int code = errno;
-                ::close(fd);
-                return failure(code);
-            }
-            bytes_ = static_cast<const std::uint8_t *>(at);
-        }
-        ::close(fd);
-        return true;
-    }
-    ~MappedFile()
-    {
-        if (bytes_)
-            ::munmap(const_cast<std::uint8_t *>(bytes_), size_);
-    }
-    std::span<const std::uint8_t> bytes() const { return { bytes_, size_ }; }
-
-private:
-    const std::uint8_t *bytes_ = nullptr;
-    std::size_t size_ = 0;
-};
+// How long a piece of a file one read or write moves at most: copies of any size go through
+// this much memory.
+constexpr std::uint64_t kCopyPiece = 64 * 1024;
 
 void put16(std::vector<std::uint8_t> &out, std::size_t at, std::uint16_t value)
 {
@@ -116,25 +75,59 @@ bool writeAll(int fd, std::span<const std::uint8_t> bytes)
     return true;
 }
 
+// What one record of a re-framed copy is made of: its bytes in the damaged file, then zeros
+// for a comment's or filename's room the file cut off (its forks are whole, see forksAreWhole).
+struct Framing {
+    std::uint64_t offset = 0;
+    std::uint64_t available = 0;
+    std::uint64_t padding = 0;
+    std::uint64_t length() const { return available + padding; }
+};
+
+Framing framingOf(const reader::ScannedRecord &record)
+{
+    return { record.offset, record.available, record.length - record.available };
+}
+
+bool writeZeros(int fd, std::uint64_t count)
+{
+    const std::vector<std::uint8_t> zeros(std::size_t(std::min(count, kCopyPiece)), 0);
+    for (std::uint64_t left = count; left > 0;) {
+        const std::uint64_t piece = std::min(left, kCopyPiece);
+        if (!writeAll(fd, std::span<const std::uint8_t>(zeros).first(std::size_t(piece))))
+            return false;
+        left -= piece;
+    }
+    return true;
+}
+
+// [offset, offset + length) of the file into fd, a piece at a time.
+bool copyBytes(int fd, const reader::ByteView &file, std::uint64_t offset, std::uint64_t length)
+{
+    for (std::uint64_t done = 0; done < length;) {
+        const std::uint64_t piece = std::min(length - done, kCopyPiece);
+        const auto bytes = file.bytes(offset + done, piece);
+        if (!bytes || !writeAll(fd, *bytes))
+            return false;
+        done += piece;
+    }
+    return true;
+}
+
 // The master header and the given records' bytes into fd, from its start.
-bool writeArchive(int fd, const reader::RecordScan &scan, std::span<const std::uint8_t> file,
-    const std::vector<const reader::ScannedRecord *> &records)
+bool writeArchive(int fd, const reader::RecordScan &scan, const reader::ByteView &file,
+    const std::vector<Framing> &records)
 {
     std::uint64_t total = reader::kNufxMasterHeaderSize;
-    for (const auto *record : records)
-        total += record->length;
+    for (const Framing &record : records)
+        total += record.length();
     if (::ftruncate(fd, 0) != 0 || ::lseek(fd, 0, SEEK_SET) != 0)
         return false;
     if (!writeAll(fd, masterHeader(scan, std::uint32_t(records.size()), total)))
         return false;
-    for (const auto *record : records) {
-        if (!writeAll(
-                fd, file.subspan(std::size_t(record->offset), std::size_t(record->available))))
-            return false;
-        // A record cut off in a comment's or filename's room only: the rest of the room is
-        // empty text (its forks are all there, see forksAreWhole).
-        const std::vector<std::uint8_t> room(std::size_t(record->length - record->available), 0);
-        if (!room.empty() && !writeAll(fd, room))
+    for (const Framing &record : records) {
+        if (!copyBytes(fd, file, record.offset, record.available)
+            || !writeZeros(fd, record.padding))
             return false;
     }
     return true;
@@ -240,14 +233,45 @@ struct LibraryArchive {
     }
 };
 
+// Expands every thread of a record that holds bytes, adding what fails to reason; true when
+// every failure is a fork's CRC alone (its data still expands when CRCs are ignored).
+bool testRecord(NuArchive *archive, const NuRecord *nuRecord, std::string &reason)
+{
+    bool crcOnly = true;
+    for (std::uint32_t t = 0; t < NuRecordGetNumThreads(nuRecord); ++t) {
+        const NuThread *thread = NuGetThread(nuRecord, t);
+        if (!thread || !hasBytes(thread))
+            continue;
+        const NuError err = testThread(archive, thread);
+        if (err == kNuErrNone)
+            continue;
+        if (!reason.empty())
+            reason += "; ";
+        reason += reasonFor(err) + " in " + threadLabel(thread);
+        // Only a fork's data is offered as "NAME (damaged)".
+        const bool fork = NuGetThreadID(thread) == kNuThreadIDDataFork
+            || NuGetThreadID(thread) == kNuThreadIDRsrcFork
+            || NuGetThreadID(thread) == kNuThreadIDDiskImage;
+        if (isCrcError(err) && fork) {
+            NuSetValue(archive, kNuValueIgnoreCRC, true);
+            crcOnly = crcOnly && testThread(archive, thread) == kNuErrNone;
+            NuSetValue(archive, kNuValueIgnoreCRC, false);
+        } else {
+            crcOnly = false;
+        }
+    }
+    return crcOnly;
+}
+
 // A Binary II header ("0A 47 4C", version byte 2 at 18) right before the master header.
-bool isBinaryIIMember(std::span<const std::uint8_t> file, std::uint64_t masterOffset)
+bool isBinaryIIMember(const reader::ByteView &file, std::uint64_t masterOffset)
 {
     constexpr std::uint64_t kBinaryIIHeader = 128;
     if (masterOffset < kBinaryIIHeader)
         return false;
-    const std::uint8_t *header = file.data() + (masterOffset - kBinaryIIHeader);
-    return header[0] == 0x0A && header[1] == 0x47 && header[2] == 0x4C && header[18] == 0x02;
+    const auto header = file.bytes(masterOffset - kBinaryIIHeader, 19);
+    return header && (*header)[0] == 0x0A && (*header)[1] == 0x47 && (*header)[2] == 0x4C
+        && (*header)[18] == 0x02;
 }
 
 std::string printableName(const std::string &raw)
@@ -319,10 +343,19 @@ std::unique_ptr<ArchiveSalvage> ArchiveSalvage::open(const fs::path &path, Error
 {
     setError(error, {});
     installMessageHandlers(nullptr);
-    MappedFile file;
-    if (!file.open(path, error))
+    // The damaged file is read through a small window, never loaded or mapped whole: the
+    // memory a salvage takes does not grow with the archive.
+    const auto window = reader::FileWindow::open(path);
+    if (!window) {
+        const int code = errno ? errno : EINVAL;
+        setError(error,
+            { kCocoaErrorDomain, 256,
+                "The file \u201C" + path.filename().string() + "\u201D couldn\u2019t be read.",
+                std::strerror(code), {}, { "OK" } });
         return nullptr;
-    const reader::RecordScan scan = reader::scanRecords(reader::ByteView(file.bytes()));
+    }
+    const reader::ByteView file(*window);
+    const reader::RecordScan scan = reader::scanRecords(file);
     if (!scan.foundNufx()) {
         setError(error,
             { kNufxErrorDomain, kNotNufxArchive,
@@ -341,11 +374,11 @@ std::unique_ptr<ArchiveSalvage> ArchiveSalvage::open(const fs::path &path, Error
     const auto joined
         = std::count_if(scan.masterHeaders.begin() + (scan.masterHeaders.empty() ? 0 : 1),
             scan.masterHeaders.end(), [&](const reader::ScannedMasterHeader &master) {
-                return !isBinaryIIMember(file.bytes(), master.offset);
+                return !isBinaryIIMember(file, master.offset);
             });
     if (joined > 0) {
         const auto second = std::find_if(scan.masterHeaders.begin() + 1, scan.masterHeaders.end(),
-            [&](const auto &master) { return !isBinaryIIMember(file.bytes(), master.offset); });
+            [&](const auto &master) { return !isBinaryIIMember(file, master.offset); });
         salvage->archiveProblems_.push_back(groupedNumber(std::uint64_t(joined) + 1)
             + " archives are joined in this file (the second begins at byte "
             + groupedNumber(second->offset) + ")");
@@ -399,16 +432,17 @@ std::unique_ptr<ArchiveSalvage> ArchiveSalvage::open(const fs::path &path, Error
 
     // Give NufxLib every record whose header is intact and whole; a record it still refuses is
     // taken out and the copy made again, so one bad record never hides the others.
-    salvage->copy_ = std::make_unique<Copy>();
-    if (!salvage->copy_->make()) {
+    auto copyFailure = [&](const std::string &what) -> std::unique_ptr<ArchiveSalvage> {
         setError(error,
             { kCocoaErrorDomain, kFileWriteUnknownError,
                 "The damaged archive \u201C" + path.filename().string()
                     + "\u201D could not be read.",
-                "No temporary copy could be made: " + std::string(std::strerror(errno)), {},
-                { "OK" } });
+                what + ": " + std::string(std::strerror(errno)), {}, { "OK" } });
         return nullptr;
-    }
+    };
+    salvage->copy_ = std::make_unique<Copy>();
+    if (!salvage->copy_->make())
+        return copyFailure("No temporary copy could be made");
     std::vector<std::size_t> framed;
     for (std::size_t i = 0; i < found.size(); ++i) {
         if (found[i].scanned)
@@ -416,18 +450,11 @@ std::unique_ptr<ArchiveSalvage> ArchiveSalvage::open(const fs::path &path, Error
     }
     std::unique_ptr<PackrillArchive> handle;
     while (!framed.empty()) {
-        std::vector<const reader::ScannedRecord *> records;
+        std::vector<Framing> records;
         for (const std::size_t i : framed)
-            records.push_back(found[i].scanned);
-        if (!writeArchive(salvage->copy_->fd, scan, file.bytes(), records)) {
-            setError(error,
-                { kCocoaErrorDomain, kFileWriteUnknownError,
-                    "The damaged archive \u201C" + path.filename().string()
-                        + "\u201D could not be read.",
-                    "Its temporary copy could not be written: " + std::string(std::strerror(errno)),
-                    {}, { "OK" } });
-            return nullptr;
-        }
+            records.push_back(framingOf(*found[i].scanned));
+        if (!writeArchive(salvage->copy_->fd, scan, file, records))
+            return copyFailure("Its temporary copy could not be written");
         Error openError;
         handle = PackrillArchive::openReadOnly(salvage->copy_->path, &openError);
         if (!handle) {
@@ -459,33 +486,60 @@ std::unique_ptr<ArchiveSalvage> ArchiveSalvage::open(const fs::path &path, Error
                 record.reason = "its record cannot be read";
                 continue;
             }
-            bool crcOnly = true;
-            for (std::uint32_t t = 0; t < NuRecordGetNumThreads(nuRecord); ++t) {
-                const NuThread *thread = NuGetThread(nuRecord, t);
-                if (!thread || !hasBytes(thread))
-                    continue;
-                const NuError err = testThread(test.archive, thread);
-                if (err == kNuErrNone)
-                    continue;
-                if (!record.reason.empty())
-                    record.reason += "; ";
-                record.reason += reasonFor(err) + " in " + threadLabel(thread);
-                // Only a fork's data is offered as "NAME (damaged)".
-                const bool fork = NuGetThreadID(thread) == kNuThreadIDDataFork
-                    || NuGetThreadID(thread) == kNuThreadIDRsrcFork
-                    || NuGetThreadID(thread) == kNuThreadIDDiskImage;
-                if (isCrcError(err) && fork) {
-                    NuSetValue(test.archive, kNuValueIgnoreCRC, true);
-                    crcOnly = crcOnly && testThread(test.archive, thread) == kNuErrNone;
-                    NuSetValue(test.archive, kNuValueIgnoreCRC, false);
-                } else {
-                    crcOnly = false;
-                }
-            }
+            const bool crcOnly = testRecord(test.archive, nuRecord, record.reason);
             record.intact = record.reason.empty();
             record.damagedDataReadable = !record.intact && crcOnly;
         }
         salvage->handle_ = std::move(handle);
+    }
+
+    // The intact records alone, as they are saved. A record can test intact only because the
+    // bytes after it in the damaged file let the library read past its own end: each record
+    // whose neighbour changed is tested again in the archive of the intact records, and one
+    // that fails there is damaged, until every one holds. Each round drops a record or ends.
+    std::vector<std::size_t> intact;
+    for (const std::size_t i : framed) {
+        if (found[i].record.intact)
+            intact.push_back(i);
+    }
+    std::vector<std::size_t> before = framed; // the order each record was last tested in
+    while (!intact.empty() && intact.size() != framed.size()) {
+        if (!salvage->intactCopy_) {
+            salvage->intactCopy_ = std::make_unique<Copy>();
+            if (!salvage->intactCopy_->make())
+                return copyFailure("No temporary copy could be made");
+        }
+        std::vector<Framing> records;
+        for (const std::size_t i : intact)
+            records.push_back(framingOf(*found[i].scanned));
+        if (!writeArchive(salvage->intactCopy_->fd, scan, file, records))
+            return copyFailure("Its temporary copy could not be written");
+        auto nextIn = [&](const std::vector<std::size_t> &order, std::size_t i) {
+            const auto at = std::find(order.begin(), order.end(), i);
+            return at == order.end() || at + 1 == order.end() ? found.size() : *(at + 1);
+        };
+        LibraryArchive test;
+        const bool opened = test.open(salvage->intactCopy_->path);
+        std::vector<std::size_t> kept;
+        for (std::size_t n = 0; n < intact.size(); ++n) {
+            SalvageRecord &record = found[intact[n]].record;
+            const NuRecord *nuRecord = nullptr;
+            if (!opened || n >= test.records.size()
+                || NuGetRecord(test.archive, test.records[n], &nuRecord) != kNuErrNone) {
+                record.reason = "its record cannot be read without the damaged bytes around it";
+            } else if (nextIn(before, intact[n]) != nextIn(intact, intact[n])) {
+                std::string reason;
+                testRecord(test.archive, nuRecord, reason);
+                if (!reason.empty())
+                    record.reason = reason + " (it reads only with the damaged bytes after it)";
+            }
+            record.intact = record.reason.empty();
+            if (record.intact)
+                kept.push_back(intact[n]);
+        }
+        if (kept.size() == intact.size())
+            break;
+        before = std::exchange(intact, std::move(kept));
     }
 
     for (auto &f : found) {
@@ -551,37 +605,12 @@ bool ArchiveSalvage::writeIntactRecords(const fs::path &out, Error *error) const
     };
     if (intactCount() == 0)
         return failure("No record of the damaged archive could be read.");
-    // The copy NufxLib read holds exactly the records its test passed, and their bytes.
+    // The intact records framed alone, tested there, are the new archive as it is: it is
+    // copied a piece at a time, so the memory it takes does not grow with its size.
+    const Copy &source = intactCopy_ ? *intactCopy_ : *copy_;
     struct stat info { };
-    if (::fstat(copy_->fd, &info) != 0)
+    if (::fstat(source.fd, &info) != 0)
         return failure(std::strerror(errno));
-    std::vector<std::uint8_t> bytes(std::size_t(info.st_size));
-    if (::pread(copy_->fd, bytes.data(), bytes.size(), 0) != ssize_t(bytes.size()))
-        return failure("The temporary copy could not be read back.");
-    // Records in the copy are laid out one after another; keep those that tested intact.
-    std::vector<std::uint8_t> result(reader::kNufxMasterHeaderSize);
-    std::uint64_t at = reader::kNufxMasterHeaderSize;
-    std::uint32_t kept = 0;
-    for (const SalvageRecord &record : records_) {
-        if (!record.itemIndex)
-            continue;
-        const auto scanned
-            = reader::recordHeaderAt(reader::ByteView(std::span<const std::uint8_t>(bytes)), at);
-        if (!scanned || at + scanned->length > bytes.size())
-            return failure("The temporary copy is not as it was written.");
-        if (record.intact) {
-            result.insert(
-                result.end(), bytes.begin() + long(at), bytes.begin() + long(at + scanned->length));
-            ++kept;
-        }
-        at += scanned->length;
-    }
-    // The copy's own master header, with this count and length.
-    std::copy(bytes.begin(), bytes.begin() + long(reader::kNufxMasterHeaderSize), result.begin());
-    put32(result, 8, kept);
-    put32(result, 38, std::uint32_t(std::min<std::uint64_t>(result.size(), 0xFFFFFFFFu)));
-    put16(result, 6, reader::nufxCrc16(std::span<const std::uint8_t>(result).subspan(8, 40)));
-
     const fs::path folder = out.has_parent_path() ? out.parent_path() : fs::path(".");
     std::string temp = (folder / ("." + out.filename().string() + ".salvage-XXXXXX")).string();
     const int fd = ::mkstemp(temp.data());
@@ -590,7 +619,17 @@ bool ArchiveSalvage::writeIntactRecords(const fs::path &out, Error *error) const
     const mode_t mask = ::umask(0);
     ::umask(mask);
     ::fchmod(fd, 0666 & ~mask);
-    const bool written = writeAll(fd, result) && ::fsync(fd) == 0;
+    bool written = true;
+    std::vector<std::uint8_t> piece(static_cast<std::size_t>(kCopyPiece));
+    for (off_t at = 0; written && at < info.st_size;) {
+        const ssize_t got = ::pread(source.fd, piece.data(), piece.size(), at);
+        if (got < 0 && errno == EINTR)
+            continue;
+        written
+            = got > 0 && writeAll(fd, std::span<const std::uint8_t>(piece).first(std::size_t(got)));
+        at += got > 0 ? got : 0;
+    }
+    written = written && ::fsync(fd) == 0;
     const int writeErrno = errno;
     if (::close(fd) != 0 || !written || ::rename(temp.c_str(), out.c_str()) != 0) {
         const int code = written ? errno : writeErrno;

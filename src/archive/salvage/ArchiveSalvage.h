@@ -78,6 +78,8 @@ private:
     std::vector<std::string> archiveProblems_;
     std::uint64_t expectedCount_ = 0;
     std::unique_ptr<Copy> copy_;
+    // The intact records alone, when some framed records are damaged (else copy_ is that).
+    std::unique_ptr<Copy> intactCopy_;
     std::unique_ptr<PackrillArchive> handle_;
 };
 
