@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: Apache-2.0
 #pragma once
 
+#include "core/tree/NUTreeRecord.h"
+
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -24,6 +26,9 @@ struct DamageReport {
     std::uint64_t expectedRecords = 0;
     std::vector<DamagedEntry> damaged;
     std::vector<std::string> problems; // damage that belongs to no record
+    // The damaged records' rows as the tree shows them (each with its damage), for the file
+    // list, which otherwise reads only the mirror.
+    std::vector<core::NUTreeRecord> rows;
 
     // "This archive is damaged: 41 of 44 records could be read. It was opened read-only."
     std::string summary() const;

@@ -120,6 +120,7 @@ bool PackrillDocument::readDamagedArchive(const fs::path &url, Error *error)
         row.pathName = entry.pathName;
         row.damage = record.reason;
         rows.push_back(row);
+        report.rows.push_back(row);
         report.damaged.push_back(std::move(entry));
     }
     for (const std::string &line : report.details())

@@ -429,6 +429,9 @@ std::vector<core::NUTreeRecord> PackrillDocument::readFileEntries() const
     // Files inside disk images are found by the search too.
     for (auto &record : diskImages_->fileRecords())
         records.push_back(std::move(record));
+    // A damaged archive's damaged records have no mirror file, but are files of the archive.
+    if (damage_)
+        records.insert(records.end(), damage_->rows.begin(), damage_->rows.end());
     return records;
 }
 

@@ -9,13 +9,20 @@
 #include "app/window/ArchiveTreeModel.h"
 #include "app/window/DamagedArchive.h"
 #include "app/window/EntryColumns.h"
+#include "app/window/FileListModel.h"
 #include "app/window/NUWindowController.h"
 #include "core/tree/NUTreeObject.h"
 #include "document/PackrillDocument.h"
 
+#include <QApplication>
+#include <QIcon>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPushButton>
+#include <QStyle>
 #include <QtTest>
+
+#include <map>
 
 using namespace quillane;
 using namespace quillane::app;
@@ -149,6 +156,42 @@ private Q_SLOTS:
         Error saveError;
         QVERIFY(!window->document()->saveDocument(0, &saveError));
         QCOMPARE(test::readFile(damaged_), damagedBytes_);
+    }
+
+    void listsTheDamagedRecordsInAllFilesMarkedAsInTheTree()
+    {
+        auto window = openWindow(damaged_, nullptr);
+        QVERIFY(window);
+        window->searchField()->setText(QStringLiteral("O")); // ONE, TWO, FOUR
+        const FileListModel &list = *window->listModel();
+        std::map<QString, int> rows;
+        for (int row = 0; row < list.rowCount(); ++row)
+            rows[list.index(row, int(EntryColumn::Name)).data().toString()] = row;
+        QCOMPARE(rows.size(), std::size_t(4));
+        QVERIFY(rows.count(QStringLiteral("TWO")) && rows.count(QStringLiteral("FOUR")));
+        const QIcon warning = QApplication::style()->standardIcon(QStyle::SP_MessageBoxWarning);
+        const QIcon file = QApplication::style()->standardIcon(QStyle::SP_FileIcon);
+        auto iconOf = [&](int row) {
+            return list.index(row, int(EntryColumn::Name)).data(Qt::DecorationRole).value<QIcon>();
+        };
+        for (const auto &[name, row] : rows) {
+            const bool damaged = name == QStringLiteral("TWO") || name == QStringLiteral("FOUR");
+            const QString tip
+                = list.index(row, int(EntryColumn::Name)).data(Qt::ToolTipRole).toString();
+            QCOMPARE(tip.startsWith(QStringLiteral("Damaged: ")), damaged);
+            QCOMPARE(
+                iconOf(row).pixmap(16).toImage(), (damaged ? warning : file).pixmap(16).toImage());
+            QCOMPARE(list.index(row, int(EntryColumn::Size)).data().toString().isEmpty(), damaged);
+        }
+        const int four = rows[QStringLiteral("FOUR")];
+        QCOMPARE(
+            list.index(four, int(EntryColumn::Type)).data().toString(), QStringLiteral("Damaged"));
+        QCOMPARE(list.index(four, int(EntryColumn::Name)).data(Qt::ToolTipRole).toString(),
+            QStringLiteral("Damaged: cut off 400 bytes into the record"));
+        // TWO's header was read: its type is its own.
+        QCOMPARE(list.index(rows[QStringLiteral("TWO")], int(EntryColumn::Type)).data().toString(),
+            QString::fromStdString(list.recordAt(rows[QStringLiteral("TWO")])->fileTypeText));
+        QVERIFY(!list.recordAt(rows[QStringLiteral("TWO")])->fileTypeText.empty());
     }
 
     void savesTheIntactRecordsAsANewArchiveOnly()

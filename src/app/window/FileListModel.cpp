@@ -55,6 +55,13 @@ QVariant FileListModel::data(const QModelIndex &index, int role) const
         return slash < 0 ? QString() : path.left(slash);
     }
     const auto column = static_cast<EntryColumn>(index.column());
+    const bool damaged = !record->damage.empty();
+    // A damaged record is marked as in the tree: the warning icon, "Damaged" where its header
+    // gave no type, why in the tool tip, and no size (nothing of it is in the mirror).
+    if (damaged && role == Qt::DisplayRole
+        && ((column == EntryColumn::Type && record->fileTypeText.empty())
+            || column == EntryColumn::Size))
+        return column == EntryColumn::Type ? QStringLiteral("Damaged") : QString();
     const auto date = [](const std::optional<core::UnixTime> &time) {
         return time ? QString::fromStdString(core::NUTreeRecord::dateString(*time)) : QString();
     };
@@ -87,10 +94,13 @@ QVariant FileListModel::data(const QModelIndex &index, int role) const
         }
         return {};
     }
+    if (role == Qt::ToolTipRole && column == EntryColumn::Name && damaged)
+        return QStringLiteral("Damaged: %1").arg(QString::fromStdString(record->damage));
     if (role == kPathNameRole || (role == Qt::ToolTipRole && column == EntryColumn::Name))
         return QString::fromStdString(record->pathName);
     if (role == Qt::DecorationRole && column == EntryColumn::Name)
-        return QApplication::style()->standardIcon(QStyle::SP_FileIcon);
+        return QApplication::style()->standardIcon(
+            damaged ? QStyle::SP_MessageBoxWarning : QStyle::SP_FileIcon);
     if (role == Qt::TextAlignmentRole && column == EntryColumn::Size)
         return QVariant(Qt::AlignRight | Qt::AlignVCenter);
     return {};
