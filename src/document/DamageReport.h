@@ -26,11 +26,14 @@ struct DamageReport {
     std::uint64_t expectedRecords = 0;
     std::vector<DamagedEntry> damaged;
     std::vector<std::string> problems; // damage that belongs to no record
+    std::size_t joinedArchives = 0; // archives joined in the file, when more than one
     // The damaged records' rows as the tree shows them (each with its damage), for the file
     // list, which otherwise reads only the mirror.
     std::vector<core::NUTreeRecord> rows;
 
-    // "This archive is damaged: 41 of 44 records could be read. It was opened read-only."
+    // "This archive is damaged: 41 of 44 records could be read. It was opened read-only.", or
+    // for archives joined in one file and nothing else wrong, "This file holds 2 archives
+    // joined one after the other: all 10 records are shown. It was opened read-only."
     std::string summary() const;
     // Every damaged record and problem in one line each: "NAME: why".
     std::vector<std::string> details() const;

@@ -24,6 +24,11 @@ using archive::salvage::groupedNumber;
 
 std::string DamageReport::summary() const
 {
+    if (joinedArchives > 1 && damaged.empty() && problems.size() == 1
+        && intactRecords == expectedRecords)
+        return "This file holds " + groupedNumber(joinedArchives)
+            + " archives joined one after the other: all " + groupedNumber(intactRecords)
+            + " records are shown. It was opened read-only.";
     return "This archive is damaged: " + groupedNumber(intactRecords) + " of "
         + groupedNumber(expectedRecords) + " records could be read. It was opened read-only.";
 }
@@ -90,6 +95,7 @@ bool PackrillDocument::readDamagedArchive(const fs::path &url, Error *error)
     report.intactRecords = salvage->intactCount();
     report.expectedRecords = salvage->expectedCount();
     report.problems = salvage->archiveProblems();
+    report.joinedArchives = salvage->joinedArchives();
     std::set<std::string> taken;
     for (const auto &record : writtenRecords_)
         taken.insert(record.pathName);

@@ -2,6 +2,7 @@
 #include "document/PackrillDocument.h"
 
 #include "archive/PackrillArchive.h"
+#include "archive/salvage/ArchiveSalvage.h"
 #include "core/names/StoredName.h"
 #include "core/tree/KeptProdosTypes.h"
 #include "document/ArchiveNames.h"
@@ -307,6 +308,11 @@ bool PackrillDocument::readFromURL(const std::filesystem::path &url, Error *erro
     auto items = archive->items(error);
     if (!items)
         return readDamagedArchive(url, error);
+    // NufxLib reads only the first of archives joined in one file: such a file opens as a
+    // damaged one does, with the records of every archive in it, read-only.
+    if (archive::salvage::ArchiveSalvage::holdsJoinedArchives(url)
+        && readDamagedArchive(url, error))
+        return true;
     if (auto full = roomForMirror(url, mirrorFolder(), expandedSizeOf(*items))) {
         setError(error, *full);
         return false;

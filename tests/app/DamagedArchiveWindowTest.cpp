@@ -194,6 +194,33 @@ private Q_SLOTS:
         QVERIFY(!list.recordAt(rows[QStringLiteral("TWO")])->fileTypeText.empty());
     }
 
+    void opensJoinedArchivesWithTheRecordsOfBoth()
+    {
+        // Two archives one after the other: NufxLib alone reads only the first.
+        std::vector<unsigned char> joined = test::readFile(intact_);
+        const auto second = test::readFile(intact_);
+        joined.insert(joined.end(), second.begin(), second.end());
+        const fs::path path = *temp_ / "joined.shk";
+        test::writeFile(path, joined);
+        auto window = openWindow(path, nullptr);
+        QVERIFY(window);
+        QVERIFY(window->document()->isReadOnly());
+        QWidget *bar = DamagedArchive::bar(*window);
+        QVERIFY(bar);
+        QCOMPARE(bar->findChild<QLabel *>(QStringLiteral("damagedArchiveText"))->text(),
+            QStringLiteral(
+                "This file holds 2 archives joined one after the other: all 10 records are "
+                "shown. It was opened read-only."));
+        const ArchiveTreeModel &model = *window->treeModel();
+        QCOMPARE(model.rowCount(), 10);
+        for (int row = 0; row < model.rowCount(); ++row) {
+            const core::NUTreeObject *node = model.nodeForIndex(model.index(row, 0));
+            QVERIFY(!node->isDamaged());
+            QVERIFY(fs::exists(window->mirrorPath(QString::fromStdString(node->pathName()))));
+        }
+        QCOMPARE(test::readFile(path), joined);
+    }
+
     void savesTheIntactRecordsAsANewArchiveOnly()
     {
         std::vector<Error> errors;

@@ -274,6 +274,17 @@ bool isBinaryIIMember(const reader::ByteView &file, std::uint64_t masterOffset)
         && (*header)[18] == 0x02;
 }
 
+// Archives after the first that are joined to it in the file: NufxLib reads only the first.
+// Members of a Binary II file, each behind its own 128-byte header, are not joined but wrapped.
+std::size_t joinedArchivesIn(const reader::RecordScan &scan, const reader::ByteView &file)
+{
+    return std::size_t(
+        std::count_if(scan.masterHeaders.begin() + (scan.masterHeaders.empty() ? 0 : 1),
+            scan.masterHeaders.end(), [&](const reader::ScannedMasterHeader &master) {
+                return !isBinaryIIMember(file, master.offset);
+            }));
+}
+
 std::string printableName(const std::string &raw)
 {
     std::string name = core::macRomanToUtf8(raw);
@@ -369,13 +380,8 @@ std::unique_ptr<ArchiveSalvage> ArchiveSalvage::open(const fs::path &path, Error
         salvage->archiveProblems_.push_back("no master header was found");
     else if (!scan.masterHeaders.front().crcHolds)
         salvage->archiveProblems_.push_back("the master header is damaged");
-    // NufxLib reads only the first of archives joined into one file. Members of a Binary II
-    // file, each behind its own 128-byte header, are not joined but wrapped.
-    const auto joined
-        = std::count_if(scan.masterHeaders.begin() + (scan.masterHeaders.empty() ? 0 : 1),
-            scan.masterHeaders.end(), [&](const reader::ScannedMasterHeader &master) {
-                return !isBinaryIIMember(file, master.offset);
-            });
+    const auto joined = joinedArchivesIn(scan, file);
+    salvage->joinedArchives_ = joined > 0 ? joined + 1 : 0;
     if (joined > 0) {
         const auto second = std::find_if(scan.masterHeaders.begin() + 1, scan.masterHeaders.end(),
             [&](const auto &master) { return !isBinaryIIMember(file, master.offset); });
@@ -562,6 +568,28 @@ std::unique_ptr<ArchiveSalvage> ArchiveSalvage::open(const fs::path &path, Error
             + " not found");
     }
     return salvage;
+}
+
+bool ArchiveSalvage::holdsJoinedArchives(const fs::path &path)
+{
+    const auto window = reader::FileWindow::open(path);
+    if (!window)
+        return false;
+    const reader::ByteView file(*window);
+    // The common case costs one read: a master header at the start whose CRC holds and whose
+    // archive length is the file's.
+    constexpr std::uint16_t kFirstVersionWithLength = 1;
+    if (const auto master = file.bytes(0, reader::kNufxMasterHeaderSize);
+        master && std::equal(kMasterID.begin(), kMasterID.end(), master->begin())) {
+        const auto &m = *master;
+        const bool crcHolds = reader::nufxCrc16(m.subspan(8)) == std::uint16_t(m[6] | m[7] << 8);
+        const std::uint16_t version = std::uint16_t(m[28] | m[29] << 8);
+        const std::uint64_t length = std::uint64_t(m[38]) | std::uint64_t(m[39]) << 8
+            | std::uint64_t(m[40]) << 16 | std::uint64_t(m[41]) << 24;
+        if (crcHolds && version >= kFirstVersionWithLength && length == file.size())
+            return false;
+    }
+    return joinedArchivesIn(reader::scanRecords(file), file) > 0;
 }
 
 std::size_t ArchiveSalvage::intactCount() const

@@ -44,6 +44,9 @@ public:
     // file holds no NuFX master header or record at all, or when it cannot be read.
     static std::unique_ptr<ArchiveSalvage> open(
         const std::filesystem::path &path, Error *error = nullptr);
+    // Whether the file holds more than one archive, joined one after the other (NufxLib reads
+    // only the first). Costs one read when the first archive's length is the file's.
+    static bool holdsJoinedArchives(const std::filesystem::path &path);
     ~ArchiveSalvage();
     ArchiveSalvage(const ArchiveSalvage &) = delete;
     ArchiveSalvage &operator=(const ArchiveSalvage &) = delete;
@@ -55,6 +58,8 @@ public:
     std::uint64_t expectedCount() const { return expectedCount_; }
     // Damage that belongs to no record ("the master header is damaged", missing records).
     const std::vector<std::string> &archiveProblems() const { return archiveProblems_; }
+    // How many archives are joined in the file (0 when it holds one).
+    std::size_t joinedArchives() const { return joinedArchives_; }
     bool isDamaged() const;
 
     // NufxLib's handle over the intact records (nullptr when none could be given to it).
@@ -77,6 +82,7 @@ private:
     std::vector<SalvageRecord> records_;
     std::vector<std::string> archiveProblems_;
     std::uint64_t expectedCount_ = 0;
+    std::size_t joinedArchives_ = 0;
     std::unique_ptr<Copy> copy_;
     // The intact records alone, when some framed records are damaged (else copy_ is that).
     std::unique_ptr<Copy> intactCopy_;
