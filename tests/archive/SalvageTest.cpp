@@ -302,6 +302,58 @@ TEST(Salvage, ARecordThatReadsOnlyWithTheBytesAfterItIsNotSavedAsIntact)
     }
 }
 
+TEST(Salvage, ARecordCutOffInOneForkGivesItsWholeForkAsDamagedData)
+{
+    for (const int format : { 0, 3 }) {
+        SCOPED_TRACE(format);
+        Fixture f(format);
+        const auto &two = f.records[1]; // a data fork and a resource fork
+        std::vector<const reader::ScannedThread *> forks;
+        for (const auto &thread : two.threads) {
+            if (thread.threadClass == 2)
+                forks.push_back(&thread);
+        }
+        ASSERT_EQ(forks.size(), 2u);
+        const auto &last = *forks.back(); // the fork the cut falls in
+        const bool resourceLast = last.kind == 2;
+        Bytes bytes(f.original.begin(),
+            f.original.begin() + long(last.dataOffset + last.compressedEof / 2));
+        auto salvage = ArchiveSalvage::open(f.damaged(bytes));
+        ASSERT_TRUE(salvage);
+        EXPECT_EQ(intactNames(*salvage), (std::vector<std::string> { "ONE" }));
+        const auto named = byName(*salvage);
+        ASSERT_TRUE(named.count("TWO"));
+        const SalvageRecord &record = *named.at("TWO");
+        EXPECT_FALSE(record.intact);
+        const std::string missing = resourceLast
+            ? "its resource fork is missing (its data fork is whole)"
+            : "its data fork is missing (its resource fork is whole)";
+        EXPECT_EQ(record.reason,
+            "cut off " + archive::salvage::groupedNumber(bytes.size() - two.offset)
+                + " bytes into the record: " + missing);
+        ASSERT_TRUE(record.damagedDataReadable);
+        const auto got = salvage->damagedForks(record);
+        ASSERT_TRUE(got);
+        if (resourceLast) {
+            ASSERT_TRUE(got->dataFork);
+            EXPECT_EQ(*got->dataFork, f.cases[1].data);
+            EXPECT_FALSE(got->resourceFork);
+        } else {
+            ASSERT_TRUE(got->resourceFork);
+            EXPECT_EQ(*got->resourceFork, *f.cases[1].rsrc);
+        }
+        // The intact records alone make the new archive.
+        const auto out = f.dir / "out.shk";
+        ASSERT_TRUE(salvage->writeIntactRecords(out));
+        auto reread = ArchiveSalvage::open(out);
+        ASSERT_TRUE(reread);
+        EXPECT_FALSE(reread->isDamaged());
+        EXPECT_EQ(intactNames(*reread), (std::vector<std::string> { "ONE" }));
+        if (onPath("nulib2"))
+            EXPECT_EQ(run({ "nulib2", "-i", out.string() }).exitCode, 0);
+    }
+}
+
 TEST(Salvage, FilesWithoutNufxAreRefusedAndNothingIsEverOutOfBounds)
 {
     TempDir dir;

@@ -77,16 +77,19 @@ bool writeAll(int fd, std::span<const std::uint8_t> bytes)
 
 // What one record of a re-framed copy is made of: its bytes in the damaged file, then zeros
 // for a comment's or filename's room the file cut off (its forks are whole, see forksAreWhole).
+// A record cut off inside one fork is framed with a header of its own that keeps only the
+// threads before the cut (header, then the bytes of those threads).
 struct Framing {
     std::uint64_t offset = 0;
     std::uint64_t available = 0;
     std::uint64_t padding = 0;
-    std::uint64_t length() const { return available + padding; }
+    std::vector<std::uint8_t> header; // written first when not empty
+    std::uint64_t length() const { return header.size() + available + padding; }
 };
 
 Framing framingOf(const reader::ScannedRecord &record)
 {
-    return { record.offset, record.available, record.length - record.available };
+    return { record.offset, record.available, record.length - record.available, {} };
 }
 
 bool writeZeros(int fd, std::uint64_t count)
@@ -126,7 +129,7 @@ bool writeArchive(int fd, const reader::RecordScan &scan, const reader::ByteView
     if (!writeAll(fd, masterHeader(scan, std::uint32_t(records.size()), total)))
         return false;
     for (const Framing &record : records) {
-        if (!copyBytes(fd, file, record.offset, record.available)
+        if (!writeAll(fd, record.header) || !copyBytes(fd, file, record.offset, record.available)
             || !writeZeros(fd, record.padding))
             return false;
     }
@@ -150,6 +153,59 @@ bool forksAreWhole(const reader::ScannedRecord &record)
             return false;
     }
     return record.available >= record.headerLength;
+}
+
+std::string forkLabel(const reader::ScannedThread &thread)
+{
+    return thread.kind == 2 ? "resource fork" : thread.kind == 1 ? "disk image" : "data fork";
+}
+
+// A record cut off inside a fork while an earlier fork is whole: framed with a header that
+// keeps only the threads before the cut, so that the whole fork can still be had (as damaged
+// data, for the record is not what it was). What is missing, for its reason.
+struct PartialRecord {
+    Framing framing;
+    std::string missing; // "its resource fork is missing (its data fork is whole)"
+};
+
+std::optional<PartialRecord> partialRecord(
+    const reader::ByteView &file, const reader::ScannedRecord &record)
+{
+    constexpr std::uint16_t kForkClass = 2;
+    const std::uint64_t end = record.offset + record.available;
+    std::size_t whole = 0; // threads before the first one that is cut off
+    while (whole < record.threads.size()
+        && record.threads[whole].dataOffset + record.threads[whole].compressedEof <= end)
+        ++whole;
+    std::vector<std::string> kept, lost;
+    for (std::size_t t = 0; t < record.threads.size(); ++t) {
+        if (record.threads[t].threadClass == kForkClass)
+            (t < whole ? kept : lost).push_back(forkLabel(record.threads[t]));
+    }
+    if (kept.empty() || lost.empty() || record.available < record.headerLength)
+        return std::nullopt;
+    const std::uint64_t threadRecords = 16 * record.threads.size();
+    const std::uint64_t fixed = record.headerLength - threadRecords; // attributes and name
+    const auto head = file.bytes(record.offset, fixed + 16 * whole);
+    if (!head)
+        return std::nullopt;
+    PartialRecord partial;
+    std::vector<std::uint8_t> &header = partial.framing.header;
+    header.assign(head->begin(), head->end());
+    put32(header, 10, std::uint32_t(whole));
+    put16(header, 4, reader::nufxCrc16(std::span<const std::uint8_t>(header).subspan(6)));
+    partial.framing.offset = record.offset + record.headerLength;
+    partial.framing.available = record.threads[whole - 1].dataOffset
+        + record.threads[whole - 1].compressedEof - partial.framing.offset;
+    auto join = [](const std::vector<std::string> &labels) {
+        std::string text;
+        for (std::size_t i = 0; i < labels.size(); ++i)
+            text += (i ? " and its " : "its ") + labels[i];
+        return text;
+    };
+    partial.missing = join(lost) + (lost.size() == 1 ? " is" : " are") + " missing (" + join(kept)
+        + (kept.size() == 1 ? " is" : " are") + " whole)";
+    return partial;
 }
 
 std::string threadLabel(const NuThread *thread)
@@ -393,6 +449,7 @@ std::unique_ptr<ArchiveSalvage> ArchiveSalvage::open(const fs::path &path, Error
     struct Found {
         SalvageRecord record;
         const reader::ScannedRecord *scanned = nullptr;
+        Framing framing; // how it is framed when scanned is set
     };
     std::vector<Found> found;
     std::vector<std::uint64_t> cutText; // records whose comment or filename room is cut off
@@ -402,12 +459,21 @@ std::unique_ptr<ArchiveSalvage> ArchiveSalvage::open(const fs::path &path, Error
         f.record.length = record.available;
         f.record.name
             = record.rawName.empty() ? atByte(record.offset) : printableName(record.rawName);
-        if (!record.cutOff() || forksAreWhole(record))
+        if (!record.cutOff() || forksAreWhole(record)) {
             f.scanned = &record;
-        else
+            f.framing = framingOf(record);
+        } else {
             f.record.reason
                 = "cut off " + groupedNumber(record.available) + " bytes into the record";
-        if (record.cutOff() && f.scanned)
+            // A whole fork before the cut is read from a framing of its own; the record stays
+            // damaged, its whole fork offered as damaged data.
+            if (auto partial = partialRecord(file, record)) {
+                f.scanned = &record;
+                f.framing = std::move(partial->framing);
+                f.record.reason += ": " + partial->missing;
+            }
+        }
+        if (record.cutOff() && f.scanned && f.record.reason.empty())
             cutText.push_back(record.offset);
         found.push_back(std::move(f));
     }
@@ -458,7 +524,7 @@ std::unique_ptr<ArchiveSalvage> ArchiveSalvage::open(const fs::path &path, Error
     while (!framed.empty()) {
         std::vector<Framing> records;
         for (const std::size_t i : framed)
-            records.push_back(framingOf(*found[i].scanned));
+            records.push_back(found[i].framing);
         if (!writeArchive(salvage->copy_->fd, scan, file, records))
             return copyFailure("Its temporary copy could not be written");
         Error openError;
@@ -517,7 +583,7 @@ std::unique_ptr<ArchiveSalvage> ArchiveSalvage::open(const fs::path &path, Error
         }
         std::vector<Framing> records;
         for (const std::size_t i : intact)
-            records.push_back(framingOf(*found[i].scanned));
+            records.push_back(found[i].framing);
         if (!writeArchive(salvage->intactCopy_->fd, scan, file, records))
             return copyFailure("Its temporary copy could not be written");
         auto nextIn = [&](const std::vector<std::size_t> &order, std::size_t i) {
