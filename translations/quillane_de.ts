@@ -631,6 +631,10 @@ Nichts davon ist lesbar.</translation>
         <translation>Dieses Archiv ist beschädigt: %1 von %2 Einträgen konnten gelesen werden. Es wurde schreibgeschützt geöffnet.</translation>
     </message>
     <message>
+        <source>This file holds %1 archives joined one after the other: all %2 records are shown. It was opened read-only.</source>
+        <translation>Diese Datei enthält %1 aneinandergehängte Archive: alle %2 Einträge werden gezeigt. Sie wurde schreibgeschützt geöffnet.</translation>
+    </message>
+    <message>
         <source>The file &quot;%1&quot; could not be created.</source>
         <translation>Die Datei „%1“ konnte nicht angelegt werden.</translation>
     </message>

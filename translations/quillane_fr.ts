@@ -631,6 +631,10 @@ Rien ne peut en être lu.</translation>
         <translation>Cette archive est endommagée&#xa0;: %1 entrées sur %2 ont pu être lues. Elle a été ouverte en lecture seule.</translation>
     </message>
     <message>
+        <source>This file holds %1 archives joined one after the other: all %2 records are shown. It was opened read-only.</source>
+        <translation>Ce fichier contient %1 archives mises bout à bout&#xa0;: les %2 entrées sont toutes affichées. Il a été ouvert en lecture seule.</translation>
+    </message>
+    <message>
         <source>The file &quot;%1&quot; could not be created.</source>
         <translation>Le fichier «&#xa0;%1&#xa0;» n’a pas pu être créé.</translation>
     </message>

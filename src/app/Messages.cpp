@@ -107,6 +107,9 @@ const Template kTemplates[] = {
     { QT_TRANSLATE_NOOP("Messages", "The intact records could not be saved as “%1”.") },
     { QT_TRANSLATE_NOOP("Messages",
         "This archive is damaged: %1 of %2 records could be read. It was opened read-only.") },
+    { QT_TRANSLATE_NOOP("Messages",
+        "This file holds %1 archives joined one after the other: all %2 records are shown. It "
+        "was opened read-only.") },
     // Files copied in and out, disk images
     { QT_TRANSLATE_NOOP("Messages", "The file \"%1\" could not be created.") },
     { QT_TRANSLATE_NOOP("Messages", "A folder of that name is in the way.") },

@@ -5,6 +5,7 @@
 #include "core/tree/NUTreeObject.h"
 
 #include <QApplication>
+#include <QCoreApplication>
 #include <QStyle>
 
 namespace quillane::app {
@@ -61,7 +62,9 @@ QVariant FileListModel::data(const QModelIndex &index, int role) const
     if (damaged && role == Qt::DisplayRole
         && ((column == EntryColumn::Type && record->fileTypeText.empty())
             || column == EntryColumn::Size))
-        return column == EntryColumn::Type ? QStringLiteral("Damaged") : QString();
+        return column == EntryColumn::Type
+            ? QCoreApplication::translate("ArchiveTreeModel", "Damaged")
+            : QString();
     const auto date = [](const std::optional<core::UnixTime> &time) {
         return time ? QString::fromStdString(core::NUTreeRecord::dateString(*time)) : QString();
     };
@@ -95,7 +98,8 @@ QVariant FileListModel::data(const QModelIndex &index, int role) const
         return {};
     }
     if (role == Qt::ToolTipRole && column == EntryColumn::Name && damaged)
-        return QStringLiteral("Damaged: %1").arg(QString::fromStdString(record->damage));
+        return QCoreApplication::translate("ArchiveTreeModel", "Damaged: %1")
+            .arg(QString::fromStdString(record->damage));
     if (role == kPathNameRole || (role == Qt::ToolTipRole && column == EntryColumn::Name))
         return QString::fromStdString(record->pathName);
     if (role == Qt::DecorationRole && column == EntryColumn::Name)
