@@ -1,9 +1,9 @@
 // SPDX-License-Identifier: Apache-2.0
 // Adding files of a work mirror: content, resource fork attribute, and the whole option list
 // from our own attribute when the NuFX block could hold only part of it.
-#include "archive/ArchiveFixtures.h"
 #include "archive/PackrillArchive.h"
 #include "platform/xattr/ExtendedAttributes.h"
+#include "support/ArchiveFixtures.h"
 #include "support/TestSupport.h"
 
 #include <gtest/gtest.h>
@@ -35,10 +35,12 @@ void writeMirrorFile(const std::filesystem::path &file, const PackrillArchiveIte
     writeFile(file, data);
     const auto block = item.extendedAttributes();
     ASSERT_TRUE(platform::setExtendedAttribute(file, platform::kNuFXAttribute, block));
-    if (rsrc)
+    if (rsrc) {
         ASSERT_TRUE(platform::setExtendedAttribute(file, platform::kResourceForkAttribute, *rsrc));
-    if (const auto whole = item.overflowOptionList())
+    }
+    if (const auto whole = item.overflowOptionList()) {
         ASSERT_TRUE(platform::setExtendedAttribute(file, core::kOptionListAttribute, *whole));
+    }
 }
 
 TEST(MirrorAdd, FilesComeBackWithForksAndWholeOptionLists)

@@ -55,10 +55,11 @@ void makeArchive(const std::filesystem::path &path, const std::vector<RecordSpec
         std::uint32_t index = 0;
         ASSERT_TRUE(archive->addItemWithForks(item, spec.data, resource, &error, &index))
             << spec.name << ": " << error.message();
-        if (spec.comment)
+        if (spec.comment) {
             ASSERT_TRUE(
                 archive->addComment(index, spec.comment->text, spec.comment->allocatedSize, &error))
                 << error.message();
+        }
     }
     ASSERT_TRUE(archive->flush(&error)) << error.message();
 }

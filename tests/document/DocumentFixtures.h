@@ -14,13 +14,13 @@ namespace quillane::test {
 struct RecordSpec {
     std::string name; // as stored, components joined by the separator
     std::uint16_t fileSysInfo = ':';
-    std::vector<std::uint8_t> data;
-    std::optional<std::vector<std::uint8_t>> resource;
+    std::vector<std::uint8_t> data {};
+    std::optional<std::vector<std::uint8_t>> resource {};
     std::uint32_t fileType = 0x04;
     std::uint32_t auxType = 0;
     std::uint16_t storageType = 1;
-    std::optional<archive::RecordComment> comment;
-    std::vector<std::uint8_t> optionList;
+    std::optional<archive::RecordComment> comment {};
+    std::vector<std::uint8_t> optionList {};
 };
 
 struct RecordRead {

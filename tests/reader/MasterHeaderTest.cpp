@@ -149,7 +149,8 @@ TEST(MasterHeader, UnreadableFileIsNoArchive)
 core::DateTimeRecord unpack(std::uint64_t packed)
 {
     core::DateTimeRecord r;
-    std::memcpy(&r, &packed, 8); // the record's bytes in order, little-endian host
+    std::memcpy(
+        static_cast<void *>(&r), &packed, 8); // the record's bytes in order, little-endian host
     return r;
 }
 

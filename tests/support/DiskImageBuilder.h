@@ -19,7 +19,7 @@ public:
         std::uint16_t auxType = 0;
         std::uint8_t access = 0xC3;
         std::vector<std::uint8_t> data;
-        std::optional<std::vector<std::uint8_t>> resource; // makes it an extended file
+        std::optional<std::vector<std::uint8_t>> resource {}; // makes it an extended file
         bool sparse = false;
         std::uint16_t date = 0; // ProDOS date and time words, for creation and modification
         std::uint16_t time = 0;

@@ -93,8 +93,9 @@ TEST_F(ArchiveEditing, SetRenameAndDeleteAsNulib2SeesThem)
     EXPECT_EQ(listed["DOCS:TWO"].type, "NON"); // untouched
     const auto json = nlohmann::json::parse(tool({ "list", "--json", archive.string() }).out);
     for (const auto &record : json.at("records")) {
-        if (record["fileName"] == "TOP")
+        if (record["fileName"] == "TOP") {
             EXPECT_EQ(record["access"], 0x03);
+        }
     }
 
     result = tool({ "rename", archive.string(), "TOP", "DOCS" }); // into the folder

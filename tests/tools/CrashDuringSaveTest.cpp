@@ -136,9 +136,10 @@ TEST(CrashDuringSave, KilledSavesLeaveTheOldOrTheNewArchive)
             makeLargeArchive(dir / "restore.shk", 120, 7);
             fs::rename(dir / "restore.shk", archivePath);
         }
-        if (onPath("nulib2"))
+        if (onPath("nulib2")) {
             ASSERT_EQ(run({ "nulib2", "-i", archivePath.string() }).exitCode, 0)
                 << "round " << round;
+        }
         // What a killed save leaves beside the archive is hidden, never the archive's own name.
         for (const auto &entry : fs::directory_iterator(dir.path())) {
             const std::string name = entry.path().filename().string();
@@ -209,9 +210,10 @@ TEST(CrashDuringSave, KilledIncrementalSavesLeaveTheOldOrTheNewArchive)
             ASSERT_EQ(*names, newNames) << "round " << round;
             ++sawNew;
         }
-        if (onPath("nulib2"))
+        if (onPath("nulib2")) {
             ASSERT_EQ(run({ "nulib2", "-i", archivePath.string() }).exitCode, 0)
                 << "round " << round;
+        }
         for (const auto &entry : fs::directory_iterator(dir.path())) {
             const std::string name = entry.path().filename().string();
             if (name == "big.shk" || name == "Quillane")

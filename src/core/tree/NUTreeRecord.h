@@ -29,7 +29,7 @@ struct NUTreeRecord {
     std::uint64_t size = 0;
     std::string access;
     // Why the record could not be read, for the row of a damaged record (no mirror file).
-    std::string damage;
+    std::string damage {};
 
     // Nothing when the path does not lie inside the mirror or its attributes cannot be read.
     static std::optional<NUTreeRecord> initWithPath(

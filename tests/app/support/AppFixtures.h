@@ -30,7 +30,7 @@ struct MirrorFile {
     std::uint32_t access = 0xE3;
     std::uint16_t fileSysID = 1;
     bool withBlock = true;
-    std::vector<std::uint8_t> resourceFork;
+    std::vector<std::uint8_t> resourceFork {};
 };
 void writeMirrorFile(const std::filesystem::path &path, const MirrorFile &file);
 

@@ -77,7 +77,8 @@ TEST(RealPictures, DecodeAtTheirSizes)
         EXPECT_EQ(picture->colour.height, e.height) << e.file;
         EXPECT_GE(distinctColours(picture->colour), e.fewestColours) << e.file;
         EXPECT_EQ(picture->hasMonochrome(), e.kind != Picture::Kind::SuperHiRes) << e.file;
-        if (picture->monochrome)
+        if (picture->monochrome) {
             EXPECT_EQ(distinctColours(*picture->monochrome), 2u) << e.file;
+        }
     }
 }

@@ -59,8 +59,9 @@ TEST_F(HostileInput, TheImporterSetsNothing)
         EXPECT_NE(kde.exitCode, 124) << kde.err;
         const json answer = json::parse(kde.out);
         EXPECT_EQ(answer["status"], named ? "ERROR" : "OK");
-        if (!named)
+        if (!named) {
             EXPECT_EQ(answer["properties"], json::object());
+        }
     }
 }
 

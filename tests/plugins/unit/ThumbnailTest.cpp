@@ -87,9 +87,10 @@ TEST_P(ThumbnailSizes, ArchiveIconOfThatSizeWithTheExtension)
     const double v = planThumbnail(c.width).scale * k;
     const auto [darkened, outside] = labelPixels(*image, bare, v, c.fontSize * k);
     EXPECT_EQ(outside, 0u);
-    if (c.pixels >= 64)
+    if (c.pixels >= 64) {
         EXPECT_GT(darkened, static_cast<std::size_t>(c.fontSize * k * c.fontSize * k / 2))
             << "no label drawn";
+    }
 }
 
 // Every freedesktop class (normal 128, large 256, x-large 512, xx-large 1024) and the sizes
