@@ -2,6 +2,7 @@
 // Every corpus archive rebuilt the way a save does it (all records re-added with a chosen
 // compression) must pass nulib2's integrity test and read back with the same records.
 #include "archive/PackrillArchive.h"
+#include "support/MadeArchives.h"
 #include "support/TestSupport.h"
 
 #include <gtest/gtest.h>
@@ -44,18 +45,17 @@ class CorpusRebuild : public testing::TestWithParam<int> { };
 
 TEST_P(CorpusRebuild, PassesNulib2AndKeepsEveryRecord)
 {
-    QUILLANE_REQUIRE_CORPUS();
     if (!onPath("nulib2"))
         GTEST_SKIP() << "nulib2 is not installed";
     TempDir dir;
     int rebuilt = 0;
-    for (const auto &path : corpusArchives()) {
+    for (const auto &path : testArchives()) {
         if (std::filesystem::file_size(path) > 400000)
             continue; // the large ones add minutes, not cases
         const auto records = readRecords(path);
         if (!records)
             continue; // a plain Binary II archive
-        SCOPED_TRACE(path.filename().string());
+        SCOPED_TRACE(archiveLabel(path));
         const std::string out = (dir / "rebuilt.shk").string();
         std::filesystem::remove(out);
         std::vector<std::string> expectedNames;
@@ -75,7 +75,8 @@ TEST_P(CorpusRebuild, PassesNulib2AndKeepsEveryRecord)
                 std::replace(item.fileName.begin(), item.fileName.end(), separator, '/');
                 if (!item.separator)
                     item.fileSysInfo = ':';
-                if (item.isDisk)
+                // A disk record keeps 512- or 524-byte blocks, as the mirror does.
+                if (item.isDisk && item.storageType != 524)
                     item.storageType = 512;
                 std::string name = item.fileName;
                 std::replace(name.begin(), name.end(), '/', item.separator ? separator : ':');

@@ -2,6 +2,7 @@
 // Reading every fork of damaged corpus copies through the handle: failures are values, never
 // crashes (this is where the sanitizer build earns its keep).
 #include "archive/PackrillArchive.h"
+#include "support/MadeArchives.h"
 #include "support/TestSupport.h"
 
 #include <gtest/gtest.h>
@@ -35,8 +36,9 @@ int readEverything(const std::filesystem::path &path, int *failedForks = nullptr
         const std::uint32_t dataSize
             = item.isDisk ? item.diskUncompressedSize : item.dataForkUncompressedSize;
         const auto data = handle->contentsOfDataForkForItem(item);
-        if (data)
+        if (data) {
             EXPECT_EQ(data->size(), dataSize);
+        }
         const auto rsrc = handle->contentsOfResourceForkForItem(item);
         if (failedForks)
             *failedForks += (dataSize && !data) + (item.resourceForkUncompressedSize && !rsrc);
@@ -47,15 +49,14 @@ int readEverything(const std::filesystem::path &path, int *failedForks = nullptr
 
 TEST(DamagedArchive, ForkReadsOfDamagedCopiesFailCleanly)
 {
-    QUILLANE_REQUIRE_CORPUS();
     TempDir dir;
     std::mt19937 rng(20240601);
     int refused = 0;
-    for (const auto &path : corpusArchives()) {
+    for (const auto &path : testArchives()) {
         const auto original = readFile(path);
         if (original.size() > 400000)
             continue; // the big ones add time, not cases
-        SCOPED_TRACE(path.filename().string());
+        SCOPED_TRACE(archiveLabel(path));
         int failedForks = 0;
         if (readEverything(path, &failedForks) < 0)
             continue; // not an archive NufxLib opens (a plain Binary II file); the list test covers

@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: Apache-2.0
 // Archives of our own, damaged in one header field and given a correct header CRC again, so the
 // damage gets past the CRC check and reaches the code that trusts the field.
-#include "ArchiveFixtures.h"
 #include "archive/PackrillArchive.h"
+#include "support/ArchiveFixtures.h"
 #include "support/TestSupport.h"
 
 #include <gtest/gtest.h>
@@ -92,8 +92,9 @@ TEST_P(DamagedHeader, IsReadWithoutFault)
         return;
     for (const auto &item : *items) {
         const auto data = handle->contentsOfDataForkForItem(item);
-        if (data)
+        if (data) {
             EXPECT_LE(data->size(), bytes.size() * 8 + 4096) << item.fileName;
+        }
     }
 }
 

@@ -1,9 +1,9 @@
 // SPDX-License-Identifier: Apache-2.0
 // Archives we write must satisfy Debian's nulib2, and archives nulib2 writes must read back.
-#include "archive/ArchiveFixtures.h"
 #include "archive/Nulib2Listing.h"
 #include "archive/PackrillArchive.h"
 #include "core/convert/FileTypeNames.h"
+#include "support/ArchiveFixtures.h"
 #include "support/TestSupport.h"
 
 #include <gtest/gtest.h>

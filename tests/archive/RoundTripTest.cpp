@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: Apache-2.0
-#include "archive/ArchiveFixtures.h"
 #include "archive/NUError.h"
 #include "archive/PackrillArchive.h"
+#include "support/ArchiveFixtures.h"
 #include "support/TestSupport.h"
 
 #include <gtest/gtest.h>

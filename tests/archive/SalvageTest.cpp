@@ -2,10 +2,11 @@
 // Damaged archives made at test time from one of our own: every record that is intact is found
 // again and reads back byte for byte, every damaged one is named with what is wrong, and the
 // intact records make a new archive that NufxLib and nulib2 read.
-#include "archive/ArchiveFixtures.h"
 #include "archive/salvage/ArchiveSalvage.h"
 #include "reader/NufxBuilder.h"
 #include "reader/RecordScanner.h"
+#include "support/ArchiveFixtures.h"
+#include "support/MadeArchives.h"
 #include "support/TestSupport.h"
 
 #include <gtest/gtest.h>
@@ -104,8 +105,9 @@ void expectForksAsWritten(ArchiveSalvage &salvage, const std::vector<RecordCase>
         EXPECT_EQ(*data, it->data) << item.fileName;
         const auto rsrc = salvage.handle()->contentsOfResourceForkForItem(item);
         EXPECT_EQ(rsrc.has_value(), it->rsrc.has_value()) << item.fileName;
-        if (rsrc && it->rsrc)
+        if (rsrc && it->rsrc) {
             EXPECT_EQ(*rsrc, *it->rsrc) << item.fileName;
+        }
     }
 }
 
@@ -437,9 +439,8 @@ TEST(Salvage, ARecordCutOffInItsCommentKeepsItsForks)
 
 TEST(Salvage, CorpusArchivesThatNufxLibReadsAreIntact)
 {
-    QUILLANE_REQUIRE_CORPUS();
     int tested = 0;
-    for (const auto &path : corpusArchives()) {
+    for (const auto &path : testArchives()) {
         Error error;
         auto handle = PackrillArchive::openReadOnly(path, &error);
         if (!handle || !handle->readArchive(&error))

@@ -4,6 +4,7 @@
 #include "archive/PackrillArchive.h"
 #include "reader/PackrillArchive.h"
 #include "reader/ThreadExpander.h"
+#include "support/MadeArchives.h"
 #include "support/TestSupport.h"
 
 #include <gtest/gtest.h>
@@ -15,10 +16,9 @@ using namespace quillane;
 
 TEST(ThreadExpanderCorpusTest, SameBytesAsNufxLib)
 {
-    QUILLANE_REQUIRE_CORPUS();
     std::size_t compared = 0, lzw = 0;
-    for (const auto &path : test::corpusArchives()) {
-        SCOPED_TRACE(path.string());
+    for (const auto &path : test::testArchives()) {
+        SCOPED_TRACE(test::archiveLabel(path));
         auto plugin = reader::PackrillArchive::initWithPath(path, reader::ReaderConfig {});
         auto library = archive::PackrillArchive::openReadOnly(path);
         if (!plugin || !library || !library->readArchive())
@@ -67,7 +67,7 @@ TEST(ThreadExpanderCorpusTest, SameBytesAsNufxLib)
         }
     }
     std::cout << compared << " threads compared, " << lzw << " of them LZW\n";
-    EXPECT_GT(lzw, 50u);
+    EXPECT_GT(lzw, test::corpusDir() ? 50u : 10u);
 }
 
 TEST(ThreadExpanderTest, DamagedStreamsGiveNothing)

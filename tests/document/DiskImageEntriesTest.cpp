@@ -9,6 +9,7 @@
 #include "platform/FileAttributes.h"
 #include "platform/xattr/ExtendedAttributes.h"
 #include "support/DiskImageBuilder.h"
+#include "support/MadeArchives.h"
 #include "support/TestSupport.h"
 
 #include <gtest/gtest.h>
@@ -164,11 +165,11 @@ TEST(DiskImageEntriesTest, DamagedImagesShowAnErrorRow)
 
 TEST(DiskImageEntriesTest, CorpusDiskArchives)
 {
-    QUILLANE_REQUIRE_CORPUS();
     const struct {
         const char *file;
         const char *volume; // empty: stays opaque
     } cases[] = {
+        { "disk.shk", "MADE.DISK" }, // made here by nulib2 -k
         { "SIMPLE.DOS.SDK", "DOS 3.3 volume 254" },
         { "shrinkit.sdk", "SHRINKIT" },
         { "test-files.sdk", "SAMPLES" },
@@ -178,7 +179,7 @@ TEST(DiskImageEntriesTest, CorpusDiskArchives)
     };
     for (const auto &c : cases) {
         std::optional<fs::path> path;
-        for (const auto &p : corpusArchives())
+        for (const auto &p : testArchives())
             if (p.filename() == c.file)
                 path = p;
         if (!path) {

@@ -2,6 +2,7 @@
 // Opening builds the tree from what it wrote into the mirror instead of reading every file
 // back; it must be the very tree a walk of the mirror gives (what the window rebuilds later).
 #include "document/PackrillDocument.h"
+#include "support/MadeArchives.h"
 #include "support/TestSupport.h"
 
 #include <gtest/gtest.h>
@@ -35,12 +36,11 @@ std::vector<std::string> flatten(const core::TreeRoots &roots)
 
 TEST(OpenTree, TreeAtOpenIsTheTreeOfTheMirror)
 {
-    QUILLANE_REQUIRE_CORPUS();
     test::TempDir tmp;
     setenv("TMPDIR", tmp.path().c_str(), 1);
     std::size_t opened = 0;
-    for (const auto &archive : test::corpusArchives()) {
-        SCOPED_TRACE(archive.string());
+    for (const auto &archive : test::testArchives()) {
+        SCOPED_TRACE(test::archiveLabel(archive));
         document::PackrillDocument doc;
         Error error;
         if (!doc.readFromURL(archive, &error))
@@ -52,6 +52,6 @@ TEST(OpenTree, TreeAtOpenIsTheTreeOfTheMirror)
         EXPECT_EQ(atOpen, flatten(doc.arrayOfRootObjects()));
         fs::remove_all(doc.archiveInSituPath());
     }
-    EXPECT_GT(opened, 40u);
+    EXPECT_GT(opened, test::corpusDir() ? 40u : 10u);
     unsetenv("TMPDIR");
 }

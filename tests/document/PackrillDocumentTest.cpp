@@ -6,6 +6,7 @@
 #include "document/PackrillDocument.h"
 #include "platform/FileAttributes.h"
 #include "platform/xattr/ExtendedAttributes.h"
+#include "support/MadeArchives.h"
 #include "support/TestSupport.h"
 
 #include <gtest/gtest.h>
@@ -478,19 +479,24 @@ TEST_F(DocumentTest, TreeRecordsComeFromTheMirrorFiles)
 // header, or both.
 TEST_F(DocumentTest, SaveKeepsTheArchivesWrapper)
 {
-    QUILLANE_REQUIRE_CORPUS();
     struct Case {
         const char *file;
         std::vector<std::uint8_t> leadingBytes;
     };
     const Case cases[] = {
-        { "ciderpress2/GSHK11.SEA", {} }, // the stub's own first bytes, compared below
+        { "made:wrapped/plain.sea", {} }, // the stub's own first bytes, compared below
+        { "made:wrapped/plain.bxy", { 0x0A, 0x47, 0x4C } },
+        { "made:wrapped/plain.bse", { 0x0A, 0x47, 0x4C } },
+        { "ciderpress2/GSHK11.SEA", {} },
         { "ciderpress2/Samples.BXY", { 0x0A, 0x47, 0x4C } },
         { "ciderpress2/DIcEd.BSE", { 0x0A, 0x47, 0x4C } },
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.file);
-        const fs::path original = *corpusDir() / c.file;
+        const auto found = caseArchive(c.file);
+        if (!found)
+            continue; // the corpus's cases need the corpus
+        const fs::path original = *found;
         const fs::path copy = path(original.filename().string());
         fs::copy_file(original, copy);
         // The corpus is read-only; a copy to be saved over must not be (it would open read-only).
@@ -501,15 +507,18 @@ TEST_F(DocumentTest, SaveKeepsTheArchivesWrapper)
         ASSERT_TRUE(doc->saveDocument(3, &error)) << error.message();
         const std::vector<std::uint8_t> after = readFile(copy);
         ASSERT_GE(after.size(), 64u);
-        if (!c.leadingBytes.empty())
+        if (!c.leadingBytes.empty()) {
             EXPECT_TRUE(std::equal(c.leadingBytes.begin(), c.leadingBytes.end(), after.begin()));
+        }
         // The self-extracting stub comes back as it was up to the archive lengths it holds at
         // offsets 11938, 11946 and 12001, which the library brings up to date.
-        const std::size_t stub = std::string(c.file).ends_with(".SEA") ? 11938 : 3;
+        const std::string name = c.file;
+        const std::size_t stub = name.ends_with(".SEA") || name.ends_with(".sea") ? 11938 : 3;
         EXPECT_TRUE(std::equal(before.begin(), before.begin() + stub, after.begin()));
         EXPECT_EQ(recordNames(copy), recordNames(original));
-        if (onPath("nulib2"))
+        if (onPath("nulib2")) {
             EXPECT_EQ(run({ "nulib2", "-i", copy.string() }).exitCode, 0);
+        }
     }
 }
 

@@ -1,4 +1,5 @@
 // SPDX-License-Identifier: Apache-2.0
+#include "support/MadeArchives.h"
 #include "support/TestSupport.h"
 
 #include "plugins/common/CoreConversions.h"
@@ -22,11 +23,6 @@ std::vector<std::string> lines(const std::string &text)
     return out;
 }
 
-std::string relativeName(const std::filesystem::path &archive)
-{
-    return archive.lexically_relative(*test::corpusDir()).string();
-}
-
 // Where the reader and nulib2 see different things, and why.
 const std::map<std::string, std::vector<std::string>> kExpectedOtherwise = {
     // A Binary II file with two NuFX members: nulib2 lists the members, the reader (looking for
@@ -43,17 +39,20 @@ const std::map<std::string, std::int32_t> kWrapperKinds = {
     { "shrinkitreader-asimov/TIC.DEMO.SHK", reader::kBinaryIIArchive },
     { "ciderpress2/GSHK11.SEA", reader::kSelfExtractingArchive },
     { "ciderpress2/DIcEd.BSE", reader::kSelfExtractingBinaryIIArchive },
+    { "made/wrapped/plain.bxy", reader::kBinaryIIArchive },
+    { "made/wrapped/plain.sea", reader::kSelfExtractingArchive },
+    { "made/wrapped/plain.bse", reader::kSelfExtractingBinaryIIArchive },
 };
 
+// The made archives, then the corpus where it is present.
 TEST(ReaderCorpus, NamesAgreeWithNulib2InBothVariants)
 {
-    QUILLANE_REQUIRE_CORPUS();
     if (!test::onPath("nulib2"))
         GTEST_SKIP() << "nulib2 is not installed";
-    const auto archives = test::corpusArchives();
+    const auto archives = test::testArchives();
     ASSERT_FALSE(archives.empty());
     for (const auto &path : archives) {
-        const std::string name = relativeName(path);
+        const std::string name = test::archiveLabel(path);
         SCOPED_TRACE(name);
         std::vector<std::string> expected;
         if (const auto found = kExpectedOtherwise.find(name); found != kExpectedOtherwise.end()) {
@@ -87,8 +86,8 @@ TEST(ReaderCorpus, NamesAgreeWithNulib2InBothVariants)
 
 TEST(ReaderCorpus, KnownRecordDetails)
 {
-    QUILLANE_REQUIRE_CORPUS();
-    const auto dir = *test::corpusDir();
+    if (!test::onPath("nulib2"))
+        GTEST_SKIP() << "nulib2 is not installed";
     struct Case {
         const char *archive;
         const char *item;
@@ -98,15 +97,19 @@ TEST(ReaderCorpus, KnownRecordDetails)
     };
     // Disk image sizes come from their blocks, whatever the thread claims (nulib2 -v lists
     // these three as 143360, 143360 and 819200).
+    // The made disk archive holds one 280-block image that nulib2 -k stored.
     const Case cases[] = {
+        { "made:nulib2/disk.shk", nullptr, 143360, 143360, false },
         { "nulib.com/shrinkit.sdk", nullptr, 143360, 143360, false },
         { "ciderpress2/SIMPLE.DOS.SDK", nullptr, 143360, 143360, false },
         { "shrinkitreader-asimov/PRIME3.BBS.D3.SHK", nullptr, 819200, 819200, false },
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.archive);
-        auto archive
-            = reader::PackrillArchive::initWithPath(dir / c.archive, plugin::previewReaderConfig());
+        const auto path = test::caseArchive(c.archive);
+        if (!path)
+            continue; // the corpus's cases need the corpus
+        auto archive = reader::PackrillArchive::initWithPath(*path, plugin::previewReaderConfig());
         ASSERT_NE(archive, nullptr);
         const auto items = archive->archiveItems();
         ASSERT_TRUE(items);
@@ -114,6 +117,23 @@ TEST(ReaderCorpus, KnownRecordDetails)
         EXPECT_EQ(items->front().dataDescriptor.uncompressedSize, c.dataSize);
         EXPECT_EQ(items->front().totalSize, c.totalSize);
     }
+}
+
+TEST(ReaderCorpus, CommentsOfMadeArchive)
+{
+    if (!test::onPath("nulib2"))
+        GTEST_SKIP() << "nulib2 is not installed";
+    auto archive = reader::PackrillArchive::initWithPath(
+        test::madeArchive("nulib2/comments.shk"), plugin::previewReaderConfig());
+    ASSERT_NE(archive, nullptr);
+    ASSERT_TRUE(archive->archiveItems());
+    ASSERT_EQ(archive->items()->size(), 2u);
+    const auto &first = (*archive->items())[0];
+    const auto &second = (*archive->items())[1];
+    ASSERT_TRUE(first.comments);
+    ASSERT_TRUE(second.comments);
+    EXPECT_EQ(first.comments->substr(0, 21), "A comment on the text") << *first.comments;
+    EXPECT_EQ(second.comments->substr(0, 20), "And one on the bytes") << *second.comments;
 }
 
 TEST(ReaderCorpus, CommentsWithLineBreaks)

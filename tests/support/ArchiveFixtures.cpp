@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: Apache-2.0
-#include "archive/ArchiveFixtures.h"
+#include "support/ArchiveFixtures.h"
 
 #include <gtest/gtest.h>
 

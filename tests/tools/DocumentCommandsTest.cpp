@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: Apache-2.0
 // quillane-tool open, save, recompress and tree, as users run them: results, and one line on
 // stderr with exit status 1 for every failure, with nothing half-written left behind.
+#include "support/MadeArchives.h"
 #include "support/TestSupport.h"
 
 #include <gtest/gtest.h>
@@ -186,8 +187,7 @@ TEST_F(DocumentCommands, RecompressNeverOverwritesItsInput)
 // Damaged archives: a clear error, no mirror left behind, never a crash or a hang.
 TEST_F(DocumentCommands, DamagedArchivesGiveAClearError)
 {
-    QUILLANE_REQUIRE_CORPUS();
-    const auto archives = corpusArchives();
+    const auto archives = testArchives();
     std::size_t damaged = 0;
     for (std::size_t n = 0; n < archives.size(); n += 4) {
         const auto bytes = readFile(archives[n]);

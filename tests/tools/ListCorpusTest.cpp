@@ -2,6 +2,7 @@
 // quillane-tool list over the corpus of real archives, checked against Debian's nulib2.
 #include "archive/Nulib2Listing.h"
 #include "core/convert/FileTypeNames.h"
+#include "support/MadeArchives.h"
 #include "support/TestSupport.h"
 
 #include <gtest/gtest.h>
@@ -17,16 +18,16 @@ std::string trimmed(std::string text)
     return text;
 }
 
+// The made archives of every kind, then the corpus's when it is present.
 TEST(ListCommand, EveryCorpusArchiveAgreesWithNulib2)
 {
-    QUILLANE_REQUIRE_CORPUS();
     if (!onPath("nulib2"))
         GTEST_SKIP() << "nulib2 is not installed";
     const std::string tool = binaryPath("quillane-tool").string();
-    const auto archives = corpusArchives();
+    const auto archives = testArchives();
     ASSERT_FALSE(archives.empty());
     for (const auto &path : archives) {
-        SCOPED_TRACE(path.string());
+        SCOPED_TRACE(archiveLabel(path));
         // Binary II archives that are not a wrapper around one NuFX archive (nulib2 then says
         // "Files:" instead of "Recs:") are listed from their own headers, as nulib2 does.
         const CommandResult listed = run({ tool, "list", "--json", path.string() });
@@ -59,8 +60,9 @@ TEST(ListCommand, EveryCorpusArchiveAgreesWithNulib2)
                 EXPECT_TRUE(storageType == 5 || rsrc > 0) << "storage type " << storageType;
             else
                 EXPECT_TRUE(storageType != 5 && rsrc == 0) << "storage type " << storageType;
-            if (line.kind == '-')
+            if (line.kind == '-') {
                 EXPECT_EQ(data + rsrc, 0u);
+            }
             EXPECT_EQ(line.length, std::to_string(data + rsrc));
         }
     }
@@ -96,6 +98,43 @@ TEST(ListCommand, JsonCarriesEveryFieldOfTheItem)
     EXPECT_GT(cda["resourceForkUncompressedSize"].get<int>(), 0);
     EXPECT_EQ(cda["comment"], "");
     EXPECT_TRUE(records[1]["comment"].is_null());
+}
+
+// The same from archives made here: an option list and both forks from our writer, and the
+// one-line comments nulib2 -c stores.
+TEST(ListCommand, JsonOfMadeArchives)
+{
+    if (!onPath("nulib2"))
+        GTEST_SKIP() << "nulib2 is not installed";
+    const std::string tool = binaryPath("quillane-tool").string();
+    const CommandResult ours
+        = run({ tool, "list", "--json", madeArchive("ours/format-3.shk").string() });
+    ASSERT_EQ(ours.exitCode, 0) << ours.err;
+    bool sawOptions = false;
+    const auto listing = nlohmann::json::parse(ours.out);
+    for (const auto &r : listing.at("records")) {
+        if (r["fileName"] != "OPTIONS.44")
+            continue;
+        sawOptions = true;
+        EXPECT_EQ(r["fileType"], 0x50);
+        EXPECT_EQ(r["auxType"], 0x5445);
+        EXPECT_EQ(r["storageType"], 5);
+        EXPECT_EQ(r["optionListSize"], 44);
+        EXPECT_EQ(r["optionListData"].get<std::string>().size(), 88u);
+        EXPECT_EQ(r["dataForkUncompressedSize"], 244);
+        EXPECT_EQ(r["resourceForkUncompressedSize"], 64);
+        EXPECT_TRUE(r["comment"].is_null());
+    }
+    EXPECT_TRUE(sawOptions);
+
+    const CommandResult commented
+        = run({ tool, "list", "--json", madeArchive("nulib2/comments.shk").string() });
+    ASSERT_EQ(commented.exitCode, 0) << commented.err;
+    const auto records = nlohmann::json::parse(commented.out).at("records");
+    ASSERT_EQ(records.size(), 2u);
+    EXPECT_EQ(records[0]["fileName"], "READ.ME");
+    EXPECT_EQ(records[0]["comment"], "A comment on the text");
+    EXPECT_EQ(records[1]["comment"], "And one on the bytes");
 }
 
 TEST(ListCommand, NonEmptyCommentsAreListed)

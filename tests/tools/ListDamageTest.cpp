@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: Apache-2.0
 // Damaged archives: quillane-tool list answers with one clear line, never a crash or a hang.
+#include "support/MadeArchives.h"
 #include "support/TestSupport.h"
 
 #include <gtest/gtest.h>
@@ -41,11 +42,10 @@ std::vector<Damage> damagedCopies(const std::vector<unsigned char> &original)
 
 TEST(ListCommand, DamagedCorpusCopiesGiveAClearErrorOrAListing)
 {
-    QUILLANE_REQUIRE_CORPUS();
     const std::string tool = binaryPath("quillane-tool").string();
     TempDir dir;
     std::size_t refused = 0;
-    for (const auto &path : corpusArchives()) {
+    for (const auto &path : testArchives()) {
         const auto original = readFile(path);
         for (const Damage &damage : damagedCopies(original)) {
             SCOPED_TRACE(path.filename().string() + ", " + damage.label);

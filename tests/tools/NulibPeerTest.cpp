@@ -2,6 +2,7 @@
 // quillane-tool against NuLib2, over every corpus archive: "extract --forks naps" writes the
 // very tree "nulib2 -xe" writes, and what "nulib2 -xe" wrote, added back with "add", gives an
 // archive whose "nulib2 -xe" tree is that tree again.
+#include "support/MadeArchives.h"
 #include "support/TestSupport.h"
 
 #include <gtest/gtest.h>
@@ -57,7 +58,6 @@ class NulibPeer : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        QUILLANE_REQUIRE_CORPUS();
         if (!onPath("nulib2"))
             GTEST_SKIP() << "nulib2 is not installed";
         setenv("TMPDIR", dir_.path().c_str(), 1);
@@ -82,8 +82,8 @@ protected:
 TEST_F(NulibPeer, ExtractWithNapsNamesWritesWhatNulib2Writes)
 {
     std::size_t compared = 0;
-    for (const fs::path &archive : corpusArchives()) {
-        SCOPED_TRACE(archive.string());
+    for (const fs::path &archive : testArchives()) {
+        SCOPED_TRACE(archiveLabel(archive));
         if (isPlainBinaryII(archive))
             continue;
         const fs::path work = dir_ / archive.filename();
@@ -98,7 +98,7 @@ TEST_F(NulibPeer, ExtractWithNapsNamesWritesWhatNulib2Writes)
         fs::remove_all(work);
         ++compared;
     }
-    EXPECT_GT(compared, 40u);
+    EXPECT_GT(compared, corpusDir() ? 40u : 10u);
     // Every mirror the command opened is gone again.
     EXPECT_TRUE(!fs::exists(dir_ / "Quillane") || fs::is_empty(dir_ / "Quillane"));
 }
@@ -106,8 +106,8 @@ TEST_F(NulibPeer, ExtractWithNapsNamesWritesWhatNulib2Writes)
 TEST_F(NulibPeer, WhatNulib2ExtractedAddsBackToTheSameTree)
 {
     std::size_t compared = 0;
-    for (const fs::path &archive : corpusArchives()) {
-        SCOPED_TRACE(archive.string());
+    for (const fs::path &archive : testArchives()) {
+        SCOPED_TRACE(archiveLabel(archive));
         const fs::path work = dir_ / archive.filename();
         const Tree first = nulibExtract(archive, work / "first");
         ASSERT_FALSE(first.empty());
@@ -124,7 +124,7 @@ TEST_F(NulibPeer, WhatNulib2ExtractedAddsBackToTheSameTree)
         fs::remove_all(work);
         ++compared;
     }
-    EXPECT_GT(compared, 40u);
+    EXPECT_GT(compared, corpusDir() ? 40u : 10u);
 }
 
 } // namespace

@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: Apache-2.0
 #include "reader/NufxBuilder.h"
+#include "support/MadeArchives.h"
 #include "support/TestSupport.h"
 
 #include <gtest/gtest.h>
@@ -48,11 +49,10 @@ class Thumbnailer : public testing::TestWithParam<ThumbnailCase> { };
 
 TEST_P(Thumbnailer, WritesThePngOfTheSizeClass)
 {
-    QUILLANE_REQUIRE_CORPUS();
     test::TempDir out;
     const auto png = out / "thumb.png";
     const auto result = test::run({ host("quillane-thumbnailer"), "-s", GetParam().size,
-        (*test::corpusDir() / "ciderpress2/Samples.BXY").string(), png.string() });
+        test::madeArchive("wrapped/plain.bxy").string(), png.string() });
     ASSERT_EQ(result.exitCode, 0) << result.err;
     EXPECT_EQ(pngSize(png), std::pair(GetParam().pixels, GetParam().pixels));
 }
@@ -64,17 +64,17 @@ INSTANTIATE_TEST_SUITE_P(Hosts, Thumbnailer,
 
 TEST(Thumbnailer, EveryNuFXFileButNothingElse)
 {
-    QUILLANE_REQUIRE_CORPUS();
     test::TempDir out;
     // .shk, the most common extension, and a NuFX file under a name of its own.
     test::TempDir in;
-    std::filesystem::copy_file(*test::corpusDir() / "ciderpress2/PatchHFS.shk", in / "PATCH.BIN");
+    const auto shk = test::madeArchive("nulib2/plain.shk");
+    std::filesystem::copy_file(shk, in / "PATCH.BIN");
     test::writeFile(in / "notes.txt", std::vector<unsigned char>(300, 'x'));
     const struct {
         std::filesystem::path input;
         bool thumbnail;
     } cases[] = {
-        { *test::corpusDir() / "ciderpress2/PatchHFS.shk", true },
+        { shk, true },
         { in / "PATCH.BIN", true },
         { in / "notes.txt", false },
     };
@@ -85,19 +85,20 @@ TEST(Thumbnailer, EveryNuFXFileButNothingElse)
             { host("quillane-thumbnailer"), "-s", "128", c.input.string(), png.string() });
         EXPECT_EQ(result.exitCode == 0, c.thumbnail) << result.err;
         EXPECT_EQ(std::filesystem::exists(png), c.thumbnail);
-        if (c.thumbnail)
+        if (c.thumbnail) {
             EXPECT_EQ(pngSize(png), std::pair(128u, 128u));
+        }
     }
 }
 
 TEST(Thumbnailer, RunsAsTheSandboxRunsIt)
 {
-    QUILLANE_REQUIRE_CORPUS();
     // No home, no settings, a private temporary folder that must stay empty; a file URI input.
+    const auto sea = test::madeArchive("wrapped/plain.sea");
     test::TempDir tmp;
     test::TempDir out;
     const auto png = out / "thumb.png";
-    const auto input = "file://" + (*test::corpusDir() / "ciderpress2/GSHK11.SEA").string();
+    const auto input = "file://" + sea.string();
     const auto result
         = test::run({ "env", "-i", "PATH=/usr/bin:/bin", "TMPDIR=" + tmp.path().string(),
             host("quillane-thumbnailer"), "-s", "256", input, png.string() });
@@ -119,9 +120,8 @@ TEST(Thumbnailer, BadArguments)
 
 TEST(MetadataImporter, AnswersForEveryCorpusArchive)
 {
-    QUILLANE_REQUIRE_CORPUS();
-    for (const auto &archive : test::corpusArchives()) {
-        SCOPED_TRACE(archive.string());
+    for (const auto &archive : test::testArchives()) {
+        SCOPED_TRACE(test::archiveLabel(archive));
         const auto result = test::run({ host("quillane-mdimport"), archive.string() });
         ASSERT_EQ(result.exitCode, 0) << result.err;
         const json answer = json::parse(result.out);
@@ -138,7 +138,8 @@ TEST(MetadataImporter, AnswersForEveryCorpusArchive)
         const bool holdsDisks = archive.filename() == "SIMPLE.DOS.SDK"
             || archive.filename() == "test-files.sdk" || archive.filename() == "shrinkit.sdk"
             || archive.filename() == "PRIME3.BBS.D3.SHK"
-            || archive.filename() == "HCIIGS_1.1-2of6.bxy";
+            || archive.filename() == "HCIIGS_1.1-2of6.bxy"
+            || test::archiveLabel(archive) == "made/nulib2/disk.shk";
         for (const auto &name : listed) {
             const auto found = answered.find(name);
             ASSERT_NE(found, answered.end()) << name;
@@ -183,8 +184,7 @@ TEST(MetadataImporter, EmptyArchiveAndNotAnArchive)
 
 TEST(MetadataImporter, SpeaksTheKFileMetaDataExtractorProtocol)
 {
-    QUILLANE_REQUIRE_CORPUS();
-    const auto archive = *test::corpusDir() / "shrinkitreader-asimov/NuFxMess.SHK";
+    const auto archive = test::madeArchive("nulib2/plain.shk");
     const json request = { { "path", archive.string() }, { "mimetype", "application/x-nufx" } };
     const auto result = test::run({ host("quillane-mdimport"), "--kfilemetadata" }, request.dump());
     ASSERT_EQ(result.exitCode, 0) << result.err;
@@ -204,27 +204,34 @@ TEST(MetadataImporter, SpeaksTheKFileMetaDataExtractorProtocol)
 
 TEST(QuickLook, WritesThePageWithItsAttachments)
 {
-    QUILLANE_REQUIRE_CORPUS();
-    test::TempDir out;
-    const auto result = test::run({ host("quillane-quicklook"),
-        (*test::corpusDir() / "ciderpress2/Samples.BXY").string(), "-o", out.path().string() });
-    ASSERT_EQ(result.exitCode, 0) << result.err;
-    EXPECT_EQ(result.out, (out / "index.html").string() + "\n");
-    const auto bytes = test::readFile(out / "index.html");
-    const std::string html(bytes.begin(), bytes.end());
-    EXPECT_EQ(html.find("cid:"), std::string::npos);
-    for (const char *file : { "jquery.js", "treeTable.js", "style.css", "Archive.png" }) {
-        EXPECT_TRUE(std::filesystem::file_size(out / file) > 0) << file;
-        EXPECT_NE(html.find(std::string("\"") + file + "\""), std::string::npos) << file;
+    // A made Binary II archive, and a real one of the corpus when it is present.
+    std::vector<std::pair<std::filesystem::path, std::string>> cases {
+        { test::madeArchive("wrapped/plain.bxy"), "<td>READ.ME</td>" }
+    };
+    if (const auto corpus = test::corpusDir())
+        cases.emplace_back(*corpus / "ciderpress2/Samples.BXY", "<td>Teach Sample™</td>");
+    for (const auto &[archive, row] : cases) {
+        SCOPED_TRACE(test::archiveLabel(archive));
+        test::TempDir out;
+        const auto result = test::run(
+            { host("quillane-quicklook"), archive.string(), "-o", out.path().string() });
+        ASSERT_EQ(result.exitCode, 0) << result.err;
+        EXPECT_EQ(result.out, (out / "index.html").string() + "\n");
+        const auto bytes = test::readFile(out / "index.html");
+        const std::string html(bytes.begin(), bytes.end());
+        EXPECT_EQ(html.find("cid:"), std::string::npos);
+        for (const char *file : { "jquery.js", "treeTable.js", "style.css", "Archive.png" }) {
+            EXPECT_TRUE(std::filesystem::file_size(out / file) > 0) << file;
+            EXPECT_NE(html.find(std::string("\"") + file + "\""), std::string::npos) << file;
+        }
+        EXPECT_NE(html.find(row), std::string::npos);
     }
-    EXPECT_NE(html.find("<td>Teach Sample™</td>"), std::string::npos);
 }
 
 TEST(QuickLook, DefaultFolderIsAFreshOneInTheCache)
 {
-    QUILLANE_REQUIRE_CORPUS();
     test::TempDir cache;
-    const auto archive = (*test::corpusDir() / "ciderpress2/dirhello.shk").string();
+    const auto archive = test::madeArchive("nulib2/plain.shk").string();
     const auto first = test::run(
         { "env", "XDG_CACHE_HOME=" + cache.path().string(), host("quillane-quicklook"), archive });
     const auto second = test::run(

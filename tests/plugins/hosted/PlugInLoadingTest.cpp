@@ -1,4 +1,5 @@
 // SPDX-License-Identifier: Apache-2.0
+#include "support/MadeArchives.h"
 #include "support/TestSupport.h"
 
 #include "platform/plugin/FactoryRegistry.h"
@@ -49,7 +50,7 @@ TEST(PlugInLoading, ObjectsOfALoadedPlugInCountInTheHostsRegistry)
 
 TEST(PlugInLoading, ImporterThroughASession)
 {
-    QUILLANE_REQUIRE_CORPUS();
+    const auto archive = test::madeArchive("nulib2/plain.shk"); // five records
     Error error;
     auto session
         = PlugInSession::open(kImporter, kMDImporterTypeID, kMDImporterInterfaceID, &error);
@@ -67,7 +68,6 @@ TEST(PlugInLoading, ImporterThroughASession)
                 = std::vector<std::string>(values, values + count);
         } };
     const auto &importer = session->functions<MDImporterInterfaceStruct>();
-    const auto archive = *test::corpusDir() / "ciderpress2/PatchHFS.shk";
     EXPECT_TRUE(importer.ImporterImportData(
         session->interface(), &dictionary, "application/x-nufx", archive.c_str()));
     EXPECT_EQ(attributes.size(), 3u);

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: Apache-2.0
 #include "ChromiumPage.h"
 #include "reader/NufxBuilder.h"
+#include "support/MadeArchives.h"
 #include "support/TestSupport.h"
 
 #include <gtest/gtest.h>
@@ -40,7 +41,6 @@ std::map<std::string, json> byID(const json &list)
 
 TEST(PreviewInBrowser, TreeTableOfARealArchiveWorks)
 {
-    QUILLANE_REQUIRE_CORPUS();
     if (!test::onPath("nulib2"))
         GTEST_SKIP() << "nulib2 is not installed";
     std::string why;
@@ -48,8 +48,8 @@ TEST(PreviewInBrowser, TreeTableOfARealArchiveWorks)
     if (!page)
         GTEST_SKIP() << why;
 
-    // Deep "/" paths: folders within folders.
-    const auto archive = *test::corpusDir() / "shrinkitreader-asimov/W6BBS.SHK";
+    // Folders within folders (DOCS:OLD:NOISE, nulib2 stores ":" between the names).
+    const auto archive = test::madeArchive("nulib2/plain.shk");
     test::TempDir out;
     const auto made = test::run(
         { host("quillane-quicklook").string(), archive.string(), "-o", out.path().string() });
@@ -71,8 +71,11 @@ TEST(PreviewInBrowser, TreeTableOfARealArchiveWorks)
     const auto listing = test::run({ "nulib2", "-t", archive.string() });
     std::multiset<std::string> expected;
     std::istringstream names(listing.out);
-    for (std::string line; std::getline(names, line);)
+    for (std::string line; std::getline(names, line);) {
+        // nulib2 lists the record's own separator; the page's rows are folders.
+        std::replace(line.begin(), line.end(), ':', '/');
         expected.insert(line);
+    }
     std::multiset<std::string> shown;
     for (const auto &row : *initial) {
         if (row["cells"] != 5)
@@ -91,14 +94,17 @@ TEST(PreviewInBrowser, TreeTableOfARealArchiveWorks)
         const std::string id = row["id"];
         const int depth
             = static_cast<int>(std::count(id.begin(), id.end(), '-')) - 1; // "id-3-1" is at depth 1
-        if (depth == 0)
+        if (depth == 0) {
             EXPECT_TRUE(row["shown"]) << row.dump();
-        if (depth == 1)
+        }
+        if (depth == 1) {
             EXPECT_TRUE(row["shown"]) << row.dump();
+        }
         if (depth == 1 && row["cells"] == 2 && inner.empty())
             inner = row["id"];
-        if (depth >= 2)
+        if (depth >= 2) {
             EXPECT_FALSE(row["shown"]) << row.dump();
+        }
     }
     ASSERT_FALSE(inner.empty()) << "no folder inside a folder";
 

@@ -4,6 +4,7 @@
 // NufxLib (uncompressed here and LZW/1 and LZW/2 in the corpus).
 #include "reader/NufxBuilder.h"
 #include "support/DiskImageBuilder.h"
+#include "support/MadeArchives.h"
 #include "support/TestSupport.h"
 
 #include "plugins/importer/ImporterEntryPoints.h"
@@ -89,20 +90,21 @@ TEST(DiskImageContents, ImporterAddsTheNamesInsideImages)
 
 TEST(DiskImageContents, CorpusDisksInThePreview)
 {
-    QUILLANE_REQUIRE_CORPUS();
     const struct {
         const char *file;
         const char *inside; // a name the page must show
     } cases[] = {
+        { "made:nulib2/disk.shk", "NOTE" }, // LZW/2, made here
         { "nulib.com/shrinkit.sdk", "STARTUP" }, // LZW/1
         { "ciderpress2/test-files.sdk", "MZ.MANUAL" }, // LZW/2
         { "ciderpress2/SIMPLE.DOS.SDK", "HELLO" }, // DOS 3.3
         { "shrinkitreader-sembiance/HCIIGS_1.1-2of6.bxy", "Home" }, // in Binary II
     };
     for (const auto &c : cases) {
-        const auto path = *test::corpusDir() / c.file;
-        if (!std::filesystem::exists(path))
-            continue;
+        const auto found = test::caseArchive(c.file);
+        if (!found)
+            continue; // the corpus's cases need the corpus
+        const auto &path = *found;
         const auto page
             = plugin::preview::generatePreview(path, QUILLANE_PREVIEW_RESOURCES_DIR, &ignore);
         ASSERT_TRUE(page) << c.file;
@@ -115,8 +117,9 @@ TEST(DiskImageContents, CorpusDisksInThePreview)
             << c.file;
     }
     // CP/M stays one entry.
-    const auto cpm = *test::corpusDir() / "shrinkitreader-asimov/CPAM51A.SHK";
-    if (std::filesystem::exists(cpm)) {
+    if (const auto corpus = test::corpusDir();
+        corpus && std::filesystem::exists(*corpus / "shrinkitreader-asimov/CPAM51A.SHK")) {
+        const auto cpm = *corpus / "shrinkitreader-asimov/CPAM51A.SHK";
         const auto metadata = plugin::importer::readItemMetadata(cpm);
         ASSERT_TRUE(metadata);
         EXPECT_EQ(metadata->names.size(), 1u);

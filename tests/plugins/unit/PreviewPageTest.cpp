@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: Apache-2.0
 #include "reader/NufxBuilder.h"
+#include "support/MadeArchives.h"
 #include "support/TestSupport.h"
 
 #include "plugins/importer/ImporterEntryPoints.h"
@@ -234,20 +235,22 @@ TEST(PreviewPage, DiskImagesShowBlocksTimesBlockSize)
 
 TEST(PreviewCorpus, DiskImagesAsNuLib2ListsThem)
 {
-    QUILLANE_REQUIRE_CORPUS();
     HostLocale locale("C");
     const struct {
         const char *archive;
         const char *text;
     } cases[] = {
+        { "made:nulib2/disk.shk", "140 KB" },
         { "ciderpress2/SIMPLE.DOS.SDK", "140 KB" },
         { "shrinkitreader-asimov/PRIME3.BBS.D3.SHK", "800 KB" },
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.archive);
+        const auto path = test::caseArchive(c.archive);
+        if (!path)
+            continue; // the corpus's cases need the corpus
         gLogged.clear();
-        const auto page = generatePreview(
-            *test::corpusDir() / c.archive, QUILLANE_PREVIEW_RESOURCES_DIR, &remember);
+        const auto page = generatePreview(*path, QUILLANE_PREVIEW_RESOURCES_DIR, &remember);
         ASSERT_TRUE(page);
         EXPECT_NE(page->html.find("<td>" + std::string(c.text) + "</td>"), std::string::npos)
             << rowsOf(page->html);
