@@ -35,17 +35,15 @@ core::NUTreeObject *child(
     return nullptr;
 }
 
-// The whole loop on a real archive: open, drop a folder and a disk image in, move an entry,
-// edit a type, remove one, save; then the saved archive must pass nulib2's own checks and
-// list what the edits made.
-TEST(EditRoundTripTest, OpenEditSaveAndCheckWithNulib2)
+// The whole loop on an archive holding dir1/dir2/hello.txt: open, drop a folder and a disk
+// image in, move an entry, edit a type, remove one, save; then the saved archive must pass
+// nulib2's own checks and list what the edits made. Run on one nulib2 writes here, and on the
+// corpus's (written by another tool) when it is present.
+void openEditSaveAndCheck(const fs::path &source)
 {
-    QUILLANE_REQUIRE_CORPUS();
-    if (!test::onPath("nulib2"))
-        GTEST_SKIP() << "nulib2 is not installed";
     test::TempDir dir;
     const fs::path archive = dir / "dirhello.shk";
-    fs::copy_file(*test::corpusDir() / "ciderpress2" / "dirhello.shk", archive);
+    fs::copy_file(source, archive);
     // The corpus is read-only; a copy to be saved over must not be (it would open read-only).
     fs::permissions(archive, fs::perms::owner_write, fs::perm_options::add);
 
@@ -130,6 +128,26 @@ TEST(EditRoundTripTest, OpenEditSaveAndCheckWithNulib2)
     ASSERT_TRUE(byName.count("disk.po")) << json.out;
     EXPECT_EQ(byName["disk.po"].at("storageType"), 512);
     EXPECT_EQ(byName["disk.po"].at("auxType"), 280);
+}
+
+TEST(EditRoundTripTest, OpenEditSaveAndCheckWithNulib2)
+{
+    if (!test::onPath("nulib2"))
+        GTEST_SKIP() << "nulib2 is not installed";
+    test::TempDir made;
+    fs::create_directories(made / "dir1" / "dir2");
+    test::writeFile(made / "dir1" / "dir2" / "hello.txt", { 'h', 'e', 'l', 'l', 'o', '\r' });
+    const auto added = test::run({ "sh", "-c", "cd \"$1\" && exec nulib2 -ar dirhello.shk dir1",
+        "sh", made.path().string() });
+    ASSERT_EQ(added.exitCode, 0) << added.out << added.err;
+    {
+        SCOPED_TRACE("made by nulib2");
+        openEditSaveAndCheck(made / "dirhello.shk");
+    }
+    if (const auto corpus = test::corpusDir()) {
+        SCOPED_TRACE("ciderpress2/dirhello.shk");
+        openEditSaveAndCheck(*corpus / "ciderpress2" / "dirhello.shk");
+    }
 }
 
 } // namespace
