@@ -549,7 +549,7 @@ TEST_F(DocumentTest, ASaveAfterAChangeRewritesOnlyWhatChanged)
     // The two halves change C and F at different moments: fixed dates keep a clock tick
     // between them out of the comparison below.
     auto pinDates = [](const fs::path &root) {
-        for (const fs::path file : { root / "DIR" / "C", root / "F" }) {
+        for (const fs::path &file : { root / "DIR" / "C", root / "F" }) {
             auto dates = platform::fileAttributes(file);
             ASSERT_TRUE(dates);
             dates->creationDate = 1'500'000'000;
