@@ -351,8 +351,9 @@ TEST(Salvage, ARecordCutOffInOneForkGivesItsWholeForkAsDamagedData)
         ASSERT_TRUE(reread);
         EXPECT_FALSE(reread->isDamaged());
         EXPECT_EQ(intactNames(*reread), (std::vector<std::string> { "ONE" }));
-        if (onPath("nulib2"))
+        if (onPath("nulib2")) {
             EXPECT_EQ(run({ "nulib2", "-i", out.string() }).exitCode, 0);
+        }
     }
 }
 
