@@ -447,9 +447,12 @@ private Q_SLOTS:
         window.show();
         QVERIFY(QTest::qWaitForWindowExposed(&window));
         QStringList cut;
+        // The first pane as the window opens with it, then the other one chosen.
+        QCOMPARE(window.currentPane(), window.generalPreferences());
         for (QWidget *pane : { static_cast<QWidget *>(window.generalPreferences()),
                  static_cast<QWidget *>(window.advancedPreferences()) }) {
-            window.selectPreferences(pane, false);
+            if (pane != window.currentPane())
+                window.selectPreferences(pane, false);
             QCoreApplication::processEvents();
             for (QWidget *widget : pane->findChildren<QWidget *>()) {
                 auto *label = qobject_cast<QLabel *>(widget);

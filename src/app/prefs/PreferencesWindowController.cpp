@@ -47,6 +47,7 @@ PreferencesWindowController::PreferencesWindowController(QWidget *parent)
         widest = std::max(widest, pane->minimumSizeHint().width());
     if (const int extra = widest - ui_->contentArea->width(); extra > 0)
         resize(width() + extra, height());
+    ui_->contentArea->installEventFilter(this);
     items_->setExclusive(true);
     for (QAction *item : toolbarSelectableItems())
         items_->addAction(item);
@@ -106,6 +107,13 @@ void PreferencesWindowController::showEvent(QShowEvent *event)
     generalPreferences_->loadPreferences();
     advancedPreferences_->loadPreferences();
     QMainWindow::showEvent(event);
+}
+
+bool PreferencesWindowController::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == ui_->contentArea && event->type() == QEvent::Resize && currentPane_)
+        currentPane_->resize(ui_->contentArea->width(), currentPane_->height());
+    return QMainWindow::eventFilter(watched, event);
 }
 
 void PreferencesWindowController::changePreferencesPane(QAction *item)

@@ -44,6 +44,8 @@ public:
 
 protected:
     void showEvent(QShowEvent *event) override;
+    // Keeps the shown pane as wide as the content area (the window may grow for longer texts).
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     void changePreferencesPane(QAction *item);
