@@ -12,18 +12,23 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <climits>
 #include <cstdlib>
 #include <cstring>
 #include <map>
 #include <mutex>
 #include <set>
+#include <vector>
 
 namespace quillane::document {
 
 namespace {
 
 constexpr const char *kOwnerSuffix = ".owner";
+// Inside a folder handed to the user (a hidden name, so no mirror walk sees it).
+constexpr const char *kKeptMark = ".QuillaneKept";
 
 struct Ownership {
     int lock = -1; // the owner file, locked while we hold it
@@ -38,6 +43,50 @@ std::set<std::filesystem::path> sweptAreas;
 std::filesystem::path ownerFileOf(const std::filesystem::path &folder)
 {
     return folder.parent_path() / ("." + folder.filename().string() + kOwnerSuffix);
+}
+
+std::filesystem::path keptMarkOf(const std::filesystem::path &folder)
+{
+    return folder / kKeptMark;
+}
+
+// A folder name this program makes: an upper-case UUID.
+bool isWorkFolderName(const std::string &name)
+{
+    if (name.size() != 36)
+        return false;
+    for (std::size_t i = 0; i < name.size(); ++i) {
+        const char c = name[i];
+        const bool dash = i == 8 || i == 13 || i == 18 || i == 23;
+        if (dash ? c != '-' : !((c >= '0' && c <= '9') || (c >= 'A' && c <= 'F')))
+            return false;
+    }
+    return true;
+}
+
+std::int64_t newestTime(const struct stat &info)
+{
+    const auto ns = [](const timespec &t) { return t.tv_sec * 1'000'000'000LL + t.tv_nsec; };
+    return std::max(ns(info.st_mtim), ns(info.st_ctim));
+}
+
+// Nothing in the folder (itself included) was changed or written since `cutoff` (ns since
+// 1970); false as well when some of it cannot be looked at. The change time counts because a
+// mirror's files carry their records' dates as modification times.
+bool unchangedSince(const std::filesystem::path &folder, std::int64_t cutoff)
+{
+    struct stat info { };
+    if (::lstat(folder.c_str(), &info) != 0 || !S_ISDIR(info.st_mode) || newestTime(info) >= cutoff)
+        return false;
+    std::error_code ec;
+    std::filesystem::recursive_directory_iterator walk(folder, ec);
+    if (ec)
+        return false;
+    for (const std::filesystem::recursive_directory_iterator end; walk != end; walk.increment(ec)) {
+        if (ec || ::lstat(walk->path().c_str(), &info) != 0 || newestTime(info) >= cutoff)
+            return false;
+    }
+    return !ec;
 }
 
 // The work area sits in a folder every user can write to: it must be our own real folder, not a
@@ -192,10 +241,40 @@ bool WorkArea::removeWorkDirectory(const std::filesystem::path &folder)
 
 void WorkArea::releaseWorkDirectory(const std::filesystem::path &folder)
 {
+    // The mark first: at no moment is the folder without both.
+    const int mark
+        = ::open(keptMarkOf(folder).c_str(), O_WRONLY | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0600);
+    if (mark >= 0)
+        ::close(mark);
+    else
+        Log::line("Could not mark " + folder.string() + " as kept: " + std::strerror(errno));
     disown(folder, true);
 }
 
-std::size_t WorkArea::removeAbandonedWorkDirectories()
+bool WorkArea::otherProcessRuns(const std::string &name)
+{
+    const std::string self = std::to_string(::getpid());
+    std::error_code ec;
+    for (const auto &entry : std::filesystem::directory_iterator("/proc", ec)) {
+        const std::string pid = entry.path().filename().string();
+        if (pid.empty() || pid.find_first_not_of("0123456789") != std::string::npos || pid == self)
+            continue;
+        char target[PATH_MAX];
+        const ssize_t length
+            = ::readlink((entry.path() / "exe").c_str(), target, sizeof target - 1);
+        if (length <= 0)
+            continue;
+        std::string executable(target, static_cast<std::size_t>(length));
+        // A program whose file was replaced (an update) still runs the old one.
+        if (executable.ends_with(" (deleted)"))
+            executable.resize(executable.size() - std::strlen(" (deleted)"));
+        if (std::filesystem::path(executable).filename() == name)
+            return true;
+    }
+    return false;
+}
+
+std::size_t WorkArea::removeAbandonedWorkDirectories(const OlderFolders &older)
 {
     const auto area = applicationWorkDirectory();
     struct stat info { };
@@ -203,8 +282,16 @@ std::size_t WorkArea::removeAbandonedWorkDirectories()
         return 0;
     std::size_t removed = 0;
     std::error_code ec;
+    std::vector<std::filesystem::path> unclaimed; // UUID folders with neither file beside them
     for (const auto &entry : std::filesystem::directory_iterator(area, ec)) {
         const std::string name = entry.path().filename().string();
+        if (isWorkFolderName(name)) {
+            std::error_code statError;
+            if (!std::filesystem::exists(ownerFileOf(entry.path()), statError)
+                && !std::filesystem::exists(keptMarkOf(entry.path()), statError))
+                unclaimed.push_back(entry.path());
+            continue;
+        }
         if (name.size() <= 1 + std::strlen(kOwnerSuffix) || name[0] != '.'
             || !name.ends_with(kOwnerSuffix))
             continue;
@@ -220,6 +307,27 @@ std::size_t WorkArea::removeAbandonedWorkDirectories()
             }
         }
         ::close(lock);
+    }
+    if (unclaimed.empty() || (!older.whileAnotherApplicationRuns && otherProcessRuns("quillane")))
+        return removed;
+    const auto now = std::chrono::system_clock::now().time_since_epoch();
+    const std::int64_t cutoff
+        = std::chrono::duration_cast<std::chrono::nanoseconds>(now - older.age).count();
+    for (const auto &folder : unclaimed) {
+        struct stat own { };
+        // Only a real folder of ours; a claim made since the listing gives it an owner file.
+        if (::lstat(folder.c_str(), &own) != 0 || !S_ISDIR(own.st_mode) || own.st_uid != geteuid()
+            || !unchangedSince(folder, cutoff))
+            continue;
+        std::error_code statError;
+        if (std::filesystem::exists(ownerFileOf(folder), statError)
+            || std::filesystem::exists(keptMarkOf(folder), statError))
+            continue;
+        if (platform::removeTree(folder.c_str())) {
+            Log::line("Removed the work folder " + folder.string()
+                + ", left by an earlier version of Quillane and unchanged since");
+            ++removed;
+        }
     }
     return removed;
 }

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: Apache-2.0
 #pragma once
 
+#include <chrono>
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -35,12 +36,28 @@ public:
     // false when something in it could not be removed.
     static bool removeWorkDirectory(const std::filesystem::path &folder);
     // Lets the folder outlive this process (quillane-tool open hands its mirror to the user):
-    // its owner file goes, so no later sweep takes it.
+    // its owner file goes and a mark inside it (".QuillaneKept") takes its place, so no later sweep
+    // takes it.
     static void releaseWorkDirectory(const std::filesystem::path &folder);
 
-    // Removes the work area's folders whose owner file is no longer locked by a live process;
-    // the number removed.
-    static std::size_t removeAbandonedWorkDirectories();
+    // Folders from before owner files (a UUID name, neither an owner file nor a kept mark) say
+    // nothing about their program. They are taken only when nothing in them has changed for
+    // `age` and no Quillane application runs but this one (an older one could still be using
+    // its mirror); tests turn the second condition off.
+    struct OlderFolders {
+        std::chrono::seconds age = std::chrono::hours(24 * 7);
+        bool whileAnotherApplicationRuns = false;
+    };
+    // Removes the work area's folders whose owner file is no longer locked by a live process,
+    // and the older folders above; the number removed.
+    static std::size_t removeAbandonedWorkDirectories(const OlderFolders &older);
+    static std::size_t removeAbandonedWorkDirectories()
+    {
+        return removeAbandonedWorkDirectories({});
+    }
+
+    // Whether a program called `name` (its executable's file name) runs in another process.
+    static bool otherProcessRuns(const std::string &name);
 
     // A fresh UUID in text form, without braces.
     static std::string globallyUniqueString();

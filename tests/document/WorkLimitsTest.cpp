@@ -15,7 +15,10 @@
 #include <fcntl.h>
 #include <fstream>
 #include <sys/file.h>
+#include <sys/wait.h>
 #include <unistd.h>
+
+#include <chrono>
 
 using namespace quillane;
 using namespace quillane::test;
@@ -162,6 +165,90 @@ TEST_F(WorkLimits, FoldersOfProgramsThatAreGoneAreSweptOthersStay)
     // Its holder gone, the next sweep takes it.
     EXPECT_EQ(WorkArea::removeAbandonedWorkDirectories(), 1u);
     EXPECT_FALSE(fs::exists(held));
+}
+
+// Folders made before owner files existed: taken only when they carry one of our names, have
+// neither an owner file nor a kept mark, nothing in them changed for the given age, and no
+// Quillane application runs (it might be an older one, still using its mirror).
+TEST_F(WorkLimits, FoldersFromBeforeOwnerFilesGoOnlyWhenOursAndLongUnchanged)
+{
+    const fs::path older = area() / "0C0FFEE0-1111-2222-3333-444455556666";
+    fs::create_directories(older / "GAMES");
+    writeFile(older / "GAMES" / "ZORK", bytesOf("zork"));
+    writeFile(older / ".QuillaneRecordOrder", bytesOf("GAMES/ZORK"));
+    const auto kept = WorkArea::uniqueDirectoryInApplicationWorkDirectory();
+    ASSERT_TRUE(kept);
+    writeFile(*kept / "KEPT", bytesOf("kept"));
+    WorkArea::releaseWorkDirectory(*kept); // as quillane-tool open hands its mirror over
+    EXPECT_TRUE(fs::exists(*kept / ".QuillaneKept"));
+    EXPECT_FALSE(fs::exists(area() / ("." + kept->filename().string() + ".owner")));
+    fs::create_directories(area() / "NOT-A-NAME-OF-OURS");
+    // A link under one of our names leads elsewhere: neither it nor its target is touched.
+    fs::create_directories(dir_ / "elsewhere");
+    writeFile(dir_ / "elsewhere" / "precious", bytesOf("precious"));
+    fs::create_directory_symlink(
+        dir_ / "elsewhere", area() / "ABCDEF01-2345-6789-ABCD-EF0123456789");
+    PackrillDocument live; // owned and locked by this process
+    ASSERT_TRUE(live.hasMirror());
+
+    const WorkArea::OlderFolders anHour { std::chrono::hours(1), true };
+    EXPECT_EQ(WorkArea::removeAbandonedWorkDirectories(anHour), 0u); // all changed just now
+    EXPECT_TRUE(fs::exists(older / "GAMES" / "ZORK"));
+
+    // A Quillane application (a program of that name) running: the older folders wait.
+    const fs::path program = dir_ / "bin" / "quillane";
+    fs::create_directories(program.parent_path());
+    fs::copy_file("/bin/sleep", program);
+    const pid_t child = ::fork();
+    if (child == 0) {
+        ::execl(program.c_str(), "quillane", "30", static_cast<char *>(nullptr));
+        ::_exit(127);
+    }
+    for (int i = 0; i < 200 && !WorkArea::otherProcessRuns("quillane"); ++i)
+        ::usleep(10'000);
+    ASSERT_TRUE(WorkArea::otherProcessRuns("quillane"));
+    ::usleep(20'000); // past the last change time
+    const WorkArea::OlderFolders any { std::chrono::seconds(0), false };
+    EXPECT_EQ(WorkArea::removeAbandonedWorkDirectories(any), 0u);
+    EXPECT_TRUE(fs::exists(older));
+    ::kill(child, SIGKILL);
+    ::waitpid(child, nullptr, 0);
+
+    const WorkArea::OlderFolders evenWhileOneRuns { std::chrono::seconds(0), true };
+    EXPECT_EQ(WorkArea::removeAbandonedWorkDirectories(evenWhileOneRuns), 1u);
+    EXPECT_FALSE(fs::exists(older));
+    EXPECT_TRUE(fs::exists(*kept / "KEPT"));
+    EXPECT_TRUE(fs::exists(area() / "NOT-A-NAME-OF-OURS"));
+    EXPECT_TRUE(fs::is_symlink(area() / "ABCDEF01-2345-6789-ABCD-EF0123456789"));
+    EXPECT_EQ(readFile(dir_ / "elsewhere" / "precious"), bytesOf("precious"));
+    EXPECT_TRUE(fs::exists(live.archiveInSituPath()));
+}
+
+TEST(WorkAreaProcesses, AProgramIsFoundByItsFileNameOnlyWhileItRuns)
+{
+    TempDir dir;
+    const std::string name = "qprobe-" + std::to_string(::getpid());
+    const fs::path program = dir / name;
+    fs::copy_file("/bin/sleep", program);
+    EXPECT_FALSE(WorkArea::otherProcessRuns(name));
+    const pid_t child = ::fork();
+    if (child == 0) {
+        ::execl(program.c_str(), name.c_str(), "30", static_cast<char *>(nullptr));
+        ::_exit(127);
+    }
+    bool seen = false;
+    for (int i = 0; i < 200 && !seen; ++i) {
+        seen = WorkArea::otherProcessRuns(name);
+        if (!seen)
+            ::usleep(10'000);
+    }
+    EXPECT_TRUE(seen);
+    // Replaced on disk while it runs (an update): still found.
+    fs::remove(program);
+    EXPECT_TRUE(WorkArea::otherProcessRuns(name));
+    ::kill(child, SIGKILL);
+    ::waitpid(child, nullptr, 0);
+    EXPECT_FALSE(WorkArea::otherProcessRuns(name));
 }
 
 TEST_F(WorkLimits, AnUnusableTmpdirFallsBackToTmp)
