@@ -252,13 +252,21 @@ bool PackrillArchive::readItems(Error *error)
             item.resourceForkUncompressedSize = uncompressedForkSize(record, kNuThreadIDRsrcFork);
             item.resourceForkCompressedSize = compressedForkSize(record, kNuThreadIDRsrcFork);
         }
+        std::uint32_t dataThreads = 0;
         for (std::uint32_t t = 0; t < NuRecordGetNumThreads(record); ++t) {
             const NuThread *thread = NuGetThread(record, t);
             const NuThreadID id = thread ? NuGetThreadID(thread) : 0;
             if (id == kNuThreadIDDataFork || id == kNuThreadIDRsrcFork
                 || id == kNuThreadIDDiskImage)
                 item.forkThreadFormats |= std::uint16_t(1u << (thread->thThreadFormat & 0xF));
+            if (thread && NuThreadIDGetClass(id) == kNuThreadClassData)
+                ++dataThreads;
         }
+        const std::uint32_t held = item.isDisk ? 1
+                                               : (findThread(record, kNuThreadIDDataFork) ? 1 : 0)
+                + (findThread(record, kNuThreadIDRsrcFork) ? 1 : 0);
+        item.extraDataThreads = static_cast<std::uint16_t>(
+            std::min<std::uint32_t>(dataThreads > held ? dataThreads - held : 0, 0xFFFF));
         archiveItems_.push_back(std::move(item));
     }
     return true;

@@ -19,6 +19,11 @@ inline constexpr const char *kCommentAttribute = "org.quillane.Comment";
 // path it was given at open, a NUL, the name as the record held it.
 inline constexpr const char *kRecordNameAttribute = "org.quillane.RecordName";
 
+// Set on the file of a record holding data threads a file cannot keep (a second data fork):
+// their number, as decimal text. A save keeps such a record only by copying it unchanged into
+// its own archive; one that would have to write it from the file refuses, naming it.
+inline constexpr const char *kExtraDataThreadsAttribute = "org.quillane.ExtraDataThreads";
+
 // The records' order in the archive the mirror was opened from: a hidden file in the mirror
 // folder listing the mirror paths in archive order, each ended by a NUL. A save writes the
 // records in that order; files added or moved since follow in walk order.

@@ -352,6 +352,11 @@ bool PackrillDocument::createArchiveInSituWithItems(archive::PackrillArchive &ar
     }
     MirrorPlan plan = planMirror(mirror, items);
     std::vector<std::string> problems = std::move(plan.problems);
+    std::vector<std::pair<std::filesystem::path, std::uint16_t>> extraThreads; // file, count
+    for (std::size_t i = 0; i < items.size() && i < plan.files.size(); ++i) {
+        if (plan.files[i] && items[i].extraDataThreads > 0)
+            extraThreads.emplace_back(plan.files[i]->file, items[i].extraDataThreads);
+    }
     if (cancelRequested()) {
         setError(error, cancelledOpen());
         return false;
@@ -385,6 +390,17 @@ bool PackrillDocument::createArchiveInSituWithItems(archive::PackrillArchive &ar
     if (stopped || cancelRequested()) {
         setError(error, cancelledOpen());
         return false;
+    }
+    // Marked before the open state is taken, so that the marks count as part of the files.
+    for (const auto &[file, count] : extraThreads) {
+        const std::string text = std::to_string(count);
+        Log::line("The record at " + file.string() + " holds " + text
+            + " more data thread(s) than a file can keep (a second data fork); only its first "
+              "data fork is shown, and a save keeps the record only while it is unchanged");
+        if (!platform::setExtendedAttribute(file, kExtraDataThreadsAttribute,
+                std::span(reinterpret_cast<const std::uint8_t *>(text.data()), text.size())))
+            problems.push_back("\u201C" + file.string()
+                + "\u201D: the mark of its second data thread could not be kept");
     }
     writtenRecords_ = std::move(plan.records);
     const std::vector<std::string> &order = plan.order;

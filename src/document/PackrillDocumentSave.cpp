@@ -202,6 +202,14 @@ PreparedRecord prepare(const SaveEntry &entry)
         record.skip = true;
         return record;
     }
+    if (has(kExtraDataThreadsAttribute)) {
+        // Only a copy of the record itself keeps its other data threads (gatherSave chooses
+        // that for an unchanged record); writing it from the file would drop them.
+        record.failure = "its record holds a second data thread, which only an unchanged "
+                         "record saved into its own archive keeps; saving it would lose that "
+                         "data (Revert to Saved, or remove the record)";
+        return record;
+    }
     Error error;
     auto host = platform::fileAttributes(entry.path, &error);
     if (!host) {

@@ -53,4 +53,12 @@ std::vector<RecordRead> readBack(const std::filesystem::path &path);
 // The stored names, in archive order.
 std::vector<std::string> recordNames(const std::filesystem::path &path);
 
+// Turns the resource fork thread of the archive's record at `ordinal` (0 = the first) into a
+// second data fork thread, with the header CRC made right again: NufxLib reads such records
+// but never writes one. The record's storage type becomes 1. False when the record has no
+// resource fork thread or the archive is not one of ours without a wrapper.
+bool makeSecondDataThread(const std::filesystem::path &path, std::size_t ordinal);
+// How many data fork threads each record has, in archive order (read with NufxLib).
+std::vector<std::size_t> dataForkThreadCounts(const std::filesystem::path &path);
+
 } // namespace quillane::test

@@ -49,6 +49,10 @@ public:
     std::uint32_t diskCompressedSize = 0;
     // Bit f set when a fork or disk thread of the record is stored in thread format f (0-7).
     std::uint16_t forkThreadFormats = 0;
+    // Data threads beyond the ones a file holds (its first data fork and first resource fork,
+    // or its first disk image): a second data fork, say. Nothing but the record itself can
+    // keep them.
+    std::uint16_t extraDataThreads = 0;
     std::uint32_t diskUncompressedSize = 0;
     std::uint32_t dataForkCompressedSize = 0;
     std::uint32_t dataForkUncompressedSize = 0;
