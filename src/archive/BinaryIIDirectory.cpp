@@ -42,6 +42,21 @@ core::UnixTime prodosTime(std::uint16_t date, std::uint16_t time)
 std::optional<std::vector<core::PackrillArchiveItem>> listBinaryII(
     const std::filesystem::path &path, Error *error)
 {
+    auto entries = listBinaryIIEntries(path, error);
+    if (!entries)
+        return std::nullopt;
+    std::vector<core::PackrillArchiveItem> items;
+    for (auto &entry : *entries)
+        items.push_back(std::move(entry.item));
+    return items;
+}
+
+std::optional<std::vector<BinaryIIEntry>> listBinaryIIEntries(
+    const std::filesystem::path &path, Error *error)
+{
+    constexpr std::uint8_t kDirectoryStorage = 0x0D;
+    constexpr std::uint8_t kSqueezed = 0x80;
+    constexpr std::uint8_t kEncrypted = 0x40;
     setError(error, {});
     std::ifstream in(path, std::ios::binary);
     if (!in) {
@@ -50,7 +65,7 @@ std::optional<std::vector<core::PackrillArchiveItem>> listBinaryII(
     }
     std::error_code ec;
     const auto fileSize = std::filesystem::file_size(path, ec);
-    std::vector<core::PackrillArchiveItem> items;
+    std::vector<BinaryIIEntry> items;
     std::uint64_t offset = 0;
     int toFollow = 1;
     bool first = true;
@@ -94,8 +109,16 @@ std::optional<std::vector<core::PackrillArchiveItem>> listBinaryII(
         item.separator = "/";
         item.recordIndex = std::uint32_t(items.size());
         const bool phantom = raw[124] != 0; // a header that only carries data for other programs
-        if (!phantom)
-            items.push_back(std::move(item));
+        if (!phantom) {
+            BinaryIIEntry entry;
+            entry.item = std::move(item);
+            entry.dataOffset = offset + kBlockSize;
+            entry.length = eof;
+            entry.isDirectory = raw[7] == kDirectoryStorage;
+            entry.isSqueezed = (raw[125] & kSqueezed) != 0;
+            entry.isEncrypted = (raw[125] & kEncrypted) != 0;
+            items.push_back(std::move(entry));
+        }
 
         // The entry's data is padded to whole blocks.
         offset += kBlockSize + (std::uint64_t(eof) + kBlockSize - 1) / kBlockSize * kBlockSize;

@@ -69,13 +69,6 @@ protected:
         args.insert(args.begin(), binaryPath("quillane-tool").string());
         return run(args);
     }
-    // A Binary II archive that holds no NuFX archive is not NuFX: the document layer does not
-    // open it (quillane-tool list lists its entries), while nulib2 extracts its members.
-    static bool isPlainBinaryII(const fs::path &archive)
-    {
-        return archive.filename() == "mislabeled_bny.shk";
-    }
-
     TempDir dir_;
 };
 
@@ -83,9 +76,7 @@ TEST_F(NulibPeer, ExtractWithNapsNamesWritesWhatNulib2Writes)
 {
     std::size_t compared = 0;
     for (const fs::path &archive : testArchives()) {
-        SCOPED_TRACE(archiveLabel(archive));
-        if (isPlainBinaryII(archive))
-            continue;
+        SCOPED_TRACE(archiveLabel(archive)); // plain Binary II archives too (mislabeled_bny.shk)
         const fs::path work = dir_ / archive.filename();
         const Tree expected = nulibExtract(archive, work / "nulib2");
         ASSERT_FALSE(expected.empty());

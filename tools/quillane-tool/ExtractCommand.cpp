@@ -5,12 +5,15 @@
 // their data forks alone (none). Nothing already in DIR is replaced without --overwrite, and
 // nothing is written outside DIR whatever the records are called.
 #include "Arguments.h"
+#include "BinaryIIExtract.h"
 #include "Command.h"
 #include "EditSession.h"
 #include "Messages.h"
 #include "NapsNames.h"
 #include "OutputFolder.h"
 
+#include "archive/NUError.h"
+#include "archive/PackrillArchive.h"
 #include "core/tree/NUTreeObject.h"
 #include "document/DamageReport.h"
 #include "document/MirrorNames.h"
@@ -81,6 +84,20 @@ int runExtract(const Arguments &args)
         return fail(directory.string() + ": not a folder to extract into");
     if (!fs::exists(directory, ec) && !fs::create_directories(directory, ec))
         return fail(directory.string() + ": the folder cannot be made (" + ec.message() + ")");
+
+    // A Binary II archive (not a NuFX archive in a Binary II wrapper, which NufxLib reads) is
+    // extracted from its own entry headers, as NuLib2 does.
+    {
+        Error probe;
+        const auto handle = archive::PackrillArchive::openReadOnly(archive, &probe);
+        if (!handle && probe.code == archive::kNufxIsBinaryIIArchive)
+            return extractBinaryII(archive, { parsed.operands.begin() + 1, parsed.operands.end() },
+                directory,
+                forks == Forks::Naps       ? BinaryIIForks::Naps
+                    : forks == Forks::None ? BinaryIIForks::None
+                                           : BinaryIIForks::AppleDouble,
+                overwrite);
+    }
 
     EditSession session;
     std::string message;
@@ -252,7 +269,8 @@ const Registration reg { { "extract", kUsage, runExtract,
     "                       (a CRC fails), as \"NAME (damaged)\", with a warning\n"
     "A damaged archive gives its intact records; each damaged record chosen is named on\n"
     "standard error and the exit status is 1.\n"
-    "Nothing is written outside DIR, whatever the records are called." } };
+    "Nothing is written outside DIR, whatever the records are called. A Binary II archive\n"
+    "(not NuFX) is extracted from its own entries, as nulib2 does." } };
 
 } // namespace
 
