@@ -137,8 +137,9 @@ TEST_F(SecondDataThread, ASaveThatWouldWriteTheRecordAnewRefusesNamingIt)
         EXPECT_NE(error.message().find("TWIN"), std::string::npos) << error.message();
         EXPECT_NE(error.message().find("second data thread"), std::string::npos) << error.message();
         EXPECT_EQ(readFile(archive_), original_);
-        if (*c.target)
+        if (*c.target) {
             EXPECT_FALSE(fs::exists(target));
+        }
         // Nothing of the save is left beside the archive.
         std::size_t entries = 0;
         for (const auto &entry : fs::directory_iterator(dir_.path()))
