@@ -6,6 +6,7 @@
 #include "app/LaunchWindow.h"
 #include "app/RecentDocuments.h"
 #include "app/prefs/PreferencesWindowController.h"
+#include "app/window/DialogFolders.h"
 #include "app/window/NUWindowController.h"
 #include "core/convert/TypesConvert.h"
 #include "core/filetypes/AppleFileType.h"
@@ -121,7 +122,11 @@ void AppDelegate::applicationWillTerminate()
 void AppDelegate::newDocument()
 {
     const document::Settings settings;
-    QString folder = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    // Beside the archive in front, else where the last dialog went, else in Documents.
+    auto *front = qobject_cast<NUWindowController *>(QApplication::activeWindow());
+    QString folder = front || !DialogFolders::lastFolder().isEmpty()
+        ? DialogFolders::startFolder(front)
+        : QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
     if (folder.isEmpty() || !QFileInfo(folder).isDir())
         folder = QDir::homePath();
     const auto suggested = document::makeArchivePathName(folder.toStdString(), settings);
@@ -136,6 +141,7 @@ void AppDelegate::newDocument()
     panel.selectFile(QString::fromStdString(suggested.filename().string()));
     if (panel.exec() != QDialog::Accepted || panel.selectedFiles().isEmpty())
         return;
+    DialogFolders::remember(front, panel.selectedFiles().first());
 
     Error error;
     if (!newDocumentAtPath(panel.selectedFiles().first().toStdString(), &error))

@@ -6,12 +6,15 @@
 #include "app/window/NUWindowController.h"
 #include "document/Log.h"
 
+#include "QuillaneVersion.h"
+
 #include <QAction>
 #include <QFileInfo>
 #include <QLineEdit>
 #include <QMainWindow>
 #include <QMenu>
 #include <QMenuBar>
+#include <QMessageBox>
 
 namespace quillane::app {
 
@@ -128,12 +131,30 @@ void AppMenus::install(QMainWindow *window, NUWindowController *controller)
     QMenu *edit = bar->addMenu(tr("&Edit"));
     edit->setObjectName(QStringLiteral("editMenu"));
     extend(MenuPlace::Edit, edit, controller);
+    if (controller) {
+        edit->addSeparator();
+        QAction *selectAll = edit->addAction(tr("Select &All"), controller,
+            [controller] { controller->selectAllEntries(); });
+        selectAll->setShortcut(QKeySequence::SelectAll);
+        selectAll->setObjectName(QStringLiteral("selectAllItem"));
+        QAction *find = edit->addAction(
+            tr("&Find"), controller, [controller] { controller->focusSearchField(); });
+        find->setShortcut(QKeySequence::Find);
+        find->setObjectName(QStringLiteral("findItem"));
+    }
 
     if (controller) {
         QMenu *archive = bar->addMenu(tr("&Archive"));
         archive->setObjectName(QStringLiteral("archiveMenu"));
-        QAction *preview = archive->addAction(
-            tr("&Preview"), controller, [controller] { controller->previewSelection(); });
+        // The toolbar's actions, so that menu and toolbar are enabled together.
+        using Action = NUWindowController::WindowAction;
+        QAction *addFiles = controller->windowAction(Action::AddFiles);
+        addFiles->setShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_A));
+        archive->addAction(addFiles);
+        archive->addAction(controller->windowAction(Action::AddFolder));
+        archive->addSeparator();
+        QAction *preview = archive->addAction(tr("&Preview"), controller,
+            [controller] { controller->previewSelection(); });
         preview->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Y));
         preview->setObjectName(QStringLiteral("previewItem"));
         QAction *info = archive->addAction(
@@ -144,12 +165,6 @@ void AppMenus::install(QMainWindow *window, NUWindowController *controller)
             [controller] { controller->handleDoubleClick(); });
         exportItem->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_E));
         exportItem->setObjectName(QStringLiteral("exportItem"));
-        archive->addSeparator();
-        QAction *find = archive->addAction(tr("&Find"), controller, [controller] {
-            controller->searchField()->setFocus(Qt::ShortcutFocusReason);
-            controller->searchField()->selectAll();
-        });
-        find->setShortcut(QKeySequence::Find);
         extend(MenuPlace::Archive, archive, controller);
     }
 
@@ -168,6 +183,25 @@ void AppMenus::install(QMainWindow *window, NUWindowController *controller)
         clearLog->setEnabled(open);
     });
     extend(MenuPlace::Help, help, controller);
+    help->addSeparator();
+    QAction *about
+        = help->addAction(tr("&About Quillane"), window, [window] { showAbout(window); });
+    about->setObjectName(QStringLiteral("aboutItem"));
+    about->setMenuRole(QAction::AboutRole);
+}
+
+QString AppMenus::aboutText()
+{
+    return tr("<h3>Quillane %1</h3>"
+                       "<p>An archive manager for Apple II ShrinkIt (NuFX) archives.</p>"
+                       "<p>Licensed under the Apache License, Version 2.0.</p>"
+                       "<p>Reads and writes archives with NufxLib.</p>")
+        .arg(QStringLiteral(QUILLANE_VERSION));
+}
+
+void AppMenus::showAbout(QWidget *parent)
+{
+    QMessageBox::about(parent, tr("About Quillane"), aboutText());
 }
 
 } // namespace quillane::app

@@ -10,6 +10,8 @@ class QAction;
 class QMainWindow;
 class QMenu;
 class QMenuBar;
+class QString;
+class QWidget;
 
 namespace quillane::app {
 
@@ -44,6 +46,9 @@ public:
     // Fills window's menu bar; controller may be null.
     static void install(QMainWindow *window, NUWindowController *controller);
     static const std::vector<MenuExtensionFn> &extensions();
+    // Help > About Quillane: the version and the licence.
+    static QString aboutText();
+    static void showAbout(QWidget *parent);
 
 private:
     static void fillOpenRecent(QMenu *menu);

@@ -136,7 +136,7 @@ private Q_SLOTS:
         QCOMPARE(delegate_->documents()->windows().size(), 1);
         NUWindowController *window = delegate_->documents()->windows().first();
         QCOMPARE(QString::fromStdString(window->archivePath().filename().string()), target);
-        QCOMPARE(window->windowTitle(), target + QStringLiteral("[*]"));
+        QCOMPARE(window->windowTitle(), target + QStringLiteral("[*] — Quillane"));
         // Nothing is written before the first save, and a window closed unchanged writes nothing.
         QVERIFY(!fs::exists(dir / target.toStdString()));
         QPointer<NUWindowController> guard(window);
@@ -429,7 +429,7 @@ private Q_SLOTS:
         NUWindowController *window = documents->windows().first();
         QVERIFY(window->isVisible());
         QVERIFY(window->treeModel()->rowCount() > 0);
-        QCOMPARE(window->windowTitle(), QStringLiteral("dirhello.shk[*]"));
+        QCOMPARE(window->windowTitle(), QStringLiteral("dirhello.shk[*] — Quillane"));
 
         // The same archive again only comes to the front.
         documents->openDocument(QString::fromStdString(archive->string()));

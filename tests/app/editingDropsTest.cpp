@@ -70,16 +70,65 @@ private Q_SLOTS:
         QVERIFY(space.window->totalSizeLabel()->text().contains(QLatin1String("KiB")));
     }
 
-    void aDropOntoARowIsRefused()
+    void aDropOntoAFileRowIsRefused()
     {
         Workspace space;
         writeOutsideFile(space.outside("new"), "new");
         auto data = uriList({ space.outside("new") });
-        const auto result = space.drop(data.get(), space.onRow("A/"));
+        const auto result = space.drop(data.get(), space.onRow("A/x"));
         QVERIFY(!result.moveAccepted);
         QVERIFY(!result.dropAccepted);
         QVERIFY(!space.node("A/new") && !space.node("new"));
         QVERIFY(!space.document().isDirty());
+    }
+
+    // Onto a folder's row: into that folder, from outside and from the window itself; the
+    // row lights up while the drag hovers and goes dark when it leaves.
+    void aDropOntoAFolderRowGoesIntoTheFolder()
+    {
+        Workspace space;
+        writeOutsideFile(space.outside("new"), "new");
+        auto data = uriList({ space.outside("new") });
+        const auto target = space.editing().dropTargetAt(space.onRow("B/"));
+        QCOMPARE(target.parent, space.node("B/"));
+        QVERIFY(target.intoRow);
+        QCOMPARE(target.indicator.top(), space.view().visualRect(space.index("B/")).top());
+
+        QWidget *viewport = space.view().viewport();
+        const QPoint point = space.onRow("B/");
+        QDragEnterEvent enter(point, Qt::CopyAction, data.get(), Qt::LeftButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(viewport, &enter);
+        QDragMoveEvent move(point, Qt::CopyAction, data.get(), Qt::LeftButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(viewport, &move);
+        QVERIFY(move.isAccepted());
+        bool lit = false;
+        for (QWidget *child : viewport->findChildren<QWidget *>())
+            lit = lit || (child->isVisible() && child->geometry() == target.indicator);
+        QVERIFY(lit);
+        QDragLeaveEvent leave;
+        QCoreApplication::sendEvent(viewport, &leave);
+        for (QWidget *child : viewport->findChildren<QWidget *>())
+            QVERIFY(!(child->isVisible() && child->geometry() == target.indicator));
+
+        QVERIFY(space.drop(data.get(), point).dropAccepted);
+        QVERIFY(space.node("B/new"));
+        QVERIFY(fs::exists(space.mirror / "B" / "new"));
+        QCOMPARE(space.childNames("B/"), QStringList({ "new", "sub" }));
+
+        // An entry of this window dropped on another folder's row moves there.
+        space.view().selectionModel()->select(
+            space.index("t"), QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+        auto own = std::unique_ptr<QMimeData>(
+            space.editing().outlineDragData(space.window->selectedNodes()));
+        QVERIFY(space.drop(own.get(), space.onRow("A/")).dropAccepted);
+        QVERIFY(space.node("A/t"));
+        QVERIFY(!space.node("t"));
+        QVERIFY(fs::exists(space.mirror / "A" / "t"));
+        // Onto the folder it already is in: refused.
+        space.view().selectionModel()->select(
+            space.index("A/x"), QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+        own.reset(space.editing().outlineDragData(space.window->selectedNodes()));
+        QVERIFY(!space.drop(own.get(), space.onRow("A/")).dropAccepted);
     }
 
     void anEmptyFolderTakesDropsBelowItsRowAndToTheRight()

@@ -9,6 +9,7 @@
 #include "app/editing/AttributesWindowController.h"
 #include "app/window/ArchiveTreeModel.h"
 #include "app/window/ArchiveTreeView.h"
+#include "app/window/DialogFolders.h"
 #include "app/window/EntryCommands.h"
 #include "app/window/NUWindowController.h"
 #include "core/tree/NUTreeObject.h"
@@ -46,12 +47,15 @@ EditingController::AttributesRunner &attributesRunner()
     return runner;
 }
 
-QString chooseImage(QWidget *parent)
+QString chooseImage(NUWindowController *window)
 {
-    if (imageChooser())
-        return imageChooser()(parent);
-    return QFileDialog::getOpenFileName(parent, EditingController::tr("Add Disk Image"), {},
-        EditingController::tr("Disk images (%1)").arg(QStringLiteral("*.do *.po *.dsk *.img")));
+    const QString image = imageChooser()
+        ? imageChooser()(window)
+        : QFileDialog::getOpenFileName(window, EditingController::tr("Add Disk Image"),
+            DialogFolders::startFolder(window),
+            EditingController::tr("Disk images (%1)").arg(QStringLiteral("*.do *.po *.dsk *.img")));
+    DialogFolders::remember(window, image);
+    return image;
 }
 
 } // namespace

@@ -363,9 +363,15 @@ EditingController::DropTarget EditingController::dropTargetAt(const QPoint &posi
             target.childIndex = index.row() + 1;
             target.indicator = QRect(rect.left(), rect.bottom(), width - rect.left(), 2);
         }
+    } else if (node->hasChildrenList()) {
+        // On a folder's row: into the folder, after its children; the row lights up.
+        target.parent = node;
+        target.childIndex = static_cast<int>(node->countOfChildren());
+        target.intoRow = true;
+        target.indicator = QRect(0, rect.top(), width, rect.height());
     } else {
-        target.parent = node->hasChildrenList() ? node : parent;
-        target.childIndex = -1; // on the row
+        target.parent = parent;
+        target.childIndex = -1; // on a file's row: nowhere
     }
     return target;
 }

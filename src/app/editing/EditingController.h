@@ -55,11 +55,14 @@ public:
 
     // ----- drops into the outline
     // Where a drop at a point of the outline's viewport goes: a folder (nullptr for the top
-    // level) and a child index, -1 when the point is on a row rather than between rows.
+    // level) and a child index. On a folder's row the drop goes into that folder, after its
+    // children (intoRow); on a file's row nowhere (childIndex -1).
     struct DropTarget {
         core::NUTreeObject *parent = nullptr;
         int childIndex = -1;
-        QRect indicator; // where the view shows the insertion line (viewport coordinates)
+        bool intoRow = false;
+        // Viewport coordinates of the insertion line, or of the folder row to light up.
+        QRect indicator;
     };
     DropTarget dropTargetAt(const QPoint &viewportPosition) const;
     document::edit::DragOrigin originOf(const QMimeData *data) const;

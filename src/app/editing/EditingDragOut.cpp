@@ -3,6 +3,7 @@
 #include "app/editing/EditingController.h"
 
 #include "app/editing/EntryDragMimeData.h"
+#include "app/window/DialogFolders.h"
 #include "app/window/NUWindowController.h"
 #include "core/tree/NUTreeObject.h"
 #include "document/PackrillDocument.h"
@@ -27,11 +28,13 @@ EditingController::FolderChooser &folderChooser()
     return chooser;
 }
 
-QString chooseFolder(QWidget *parent, const QString &title)
+QString chooseFolder(NUWindowController *window, const QString &title)
 {
-    if (folderChooser())
-        return folderChooser()(parent, title);
-    return QFileDialog::getExistingDirectory(parent, title);
+    const QString folder = folderChooser()
+        ? folderChooser()(window, title)
+        : QFileDialog::getExistingDirectory(window, title, DialogFolders::startFolder(window));
+    DialogFolders::remember(window, folder);
+    return folder;
 }
 
 } // namespace

@@ -13,6 +13,7 @@
 #include <QItemSelectionModel>
 #include <QPainter>
 #include <QPalette>
+#include <QStyle>
 
 namespace quillane::app {
 
@@ -38,6 +39,28 @@ protected:
     }
 };
 
+// The folder row a drop goes into: the selection colour, faint, inside a frame in the text
+// colour, so that it shows on a selected row as well.
+class RowHighlight : public QWidget {
+public:
+    explicit RowHighlight(QWidget *parent)
+        : QWidget(parent)
+    {
+        setAttribute(Qt::WA_TransparentForMouseEvents);
+    }
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        QPainter painter(this);
+        QColor fill = parentWidget()->palette().color(QPalette::Highlight);
+        fill.setAlpha(70);
+        painter.fillRect(rect(), fill);
+        painter.setPen(QPen(parentWidget()->palette().color(QPalette::Text), 1));
+        painter.drawRect(rect().adjusted(0, 0, -1, -1));
+    }
+};
+
 Qt::DropAction actionFor(DropOperation operation)
 {
     return operation == DropOperation::Move ? Qt::MoveAction : Qt::CopyAction;
@@ -50,24 +73,36 @@ OutlineDragHandler::OutlineDragHandler(EditingController &controller)
 {
 }
 
-void OutlineDragHandler::showIndicator(const QRect &line)
+void OutlineDragHandler::showIndicator(const QRect &line, bool row)
 {
     if (line.isNull()) {
         hideIndicator();
         return;
     }
     QWidget *viewport = controller_.window().nuOutlineView()->viewport();
-    if (!indicator_)
-        indicator_ = new InsertionLine(viewport);
-    indicator_->setGeometry(line);
-    indicator_->show();
-    indicator_->raise();
+    QPointer<QWidget> &shown = row ? rowHighlight_ : indicator_;
+    QPointer<QWidget> &other = row ? indicator_ : rowHighlight_;
+    if (other)
+        other->hide();
+    if (!shown)
+        shown = row ? static_cast<QWidget *>(new RowHighlight(viewport))
+                    : static_cast<QWidget *>(new InsertionLine(viewport));
+    shown->setGeometry(line);
+    shown->show();
+    shown->raise();
 }
 
 void OutlineDragHandler::hideIndicator()
 {
     if (indicator_)
         indicator_->hide();
+    if (rowHighlight_)
+        rowHighlight_->hide();
+}
+
+QWidget *OutlineDragHandler::rowHighlight() const
+{
+    return rowHighlight_ && rowHighlight_->isVisible() ? rowHighlight_.data() : nullptr;
 }
 
 bool OutlineDragHandler::dragEnter(QDragEnterEvent *event)
@@ -92,7 +127,7 @@ bool OutlineDragHandler::dragMove(QDragMoveEvent *event)
         event->ignore();
         return true;
     }
-    showIndicator(target.indicator);
+    showIndicator(target.indicator, target.intoRow);
     event->setDropAction(actionFor(operation));
     event->accept();
     return true;
@@ -124,6 +159,41 @@ bool OutlineDragHandler::drop(QDropEvent *event)
     return true;
 }
 
+QString OutlineDragHandler::dragLabel(int count)
+{
+    return count == 1 ? QObject::tr("1 item") : QObject::tr("%1 items").arg(count);
+}
+
+QPixmap OutlineDragHandler::dragPixmap(const QWidget *view, int count)
+{
+    const QString text = dragLabel(count);
+    const QFontMetrics metrics(view->font());
+    const int iconSize = 32;
+    const int padding = 6;
+    const QSize size(iconSize + 3 * padding + metrics.horizontalAdvance(text),
+        std::max(iconSize, metrics.height()) + 2 * padding);
+    const qreal scale = view->devicePixelRatioF();
+    QPixmap pixmap(size * scale);
+    pixmap.setDevicePixelRatio(scale);
+    pixmap.fill(Qt::transparent);
+    QPainter painter(&pixmap);
+    painter.setRenderHint(QPainter::Antialiasing);
+    QColor back = view->palette().color(QPalette::Highlight);
+    back.setAlpha(200);
+    painter.setBrush(back);
+    painter.setPen(Qt::NoPen);
+    painter.drawRoundedRect(QRectF(QPointF(0, 0), QSizeF(size)), 6, 6);
+    const QIcon icon = view->style()->standardIcon(
+        count == 1 ? QStyle::SP_FileIcon : QStyle::SP_DirIcon, nullptr, view);
+    icon.paint(&painter, QRect(padding, (size.height() - iconSize) / 2, iconSize, iconSize));
+    painter.setPen(view->palette().color(QPalette::HighlightedText));
+    painter.setFont(view->font());
+    painter.drawText(
+        QRect(iconSize + 2 * padding, 0, size.width() - iconSize - 2 * padding, size.height()),
+        Qt::AlignVCenter | Qt::AlignLeft, text);
+    return pixmap;
+}
+
 bool OutlineDragHandler::startDrag(Qt::DropActions)
 {
     const QList<core::NUTreeObject *> nodes = controller_.window().selectedNodes();
@@ -131,6 +201,8 @@ bool OutlineDragHandler::startDrag(Qt::DropActions)
         return true;
     auto *drag = new QDrag(controller_.window().nuOutlineView());
     drag->setMimeData(controller_.outlineDragData(nodes));
+    drag->setPixmap(OutlineDragHandler::dragPixmap(
+        controller_.window().nuOutlineView(), static_cast<int>(nodes.size())));
     // Inside the application a drag may move; whatever a target does with it, the entries
     // leave the archive only through a drop on one of its own folders.
     drag->exec(Qt::CopyAction | Qt::MoveAction, Qt::CopyAction);
@@ -155,6 +227,7 @@ bool ListDragHandler::startDrag(Qt::DropActions)
         return true;
     auto *drag = new QDrag(view);
     drag->setMimeData(controller_.listDragData(pathNames));
+    drag->setPixmap(OutlineDragHandler::dragPixmap(view, static_cast<int>(pathNames.size())));
     drag->exec(Qt::CopyAction, Qt::CopyAction);
     return true;
 }

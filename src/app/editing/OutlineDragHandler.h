@@ -3,6 +3,7 @@
 
 #include "app/window/ViewDragHandler.h"
 
+#include <QPixmap>
 #include <QPointer>
 #include <QRect>
 #include <QWidget>
@@ -23,12 +24,21 @@ public:
     bool drop(QDropEvent *event) override;
     bool startDrag(Qt::DropActions supportedActions) override;
 
+    // The folder row lit up while a drag hovers over it; null when none is.
+    QWidget *rowHighlight() const;
+
+    // What a drag out of the window shows under the pointer: an icon and the number of items
+    // ("3 items").
+    static QString dragLabel(int count);
+    static QPixmap dragPixmap(const QWidget *view, int count);
+
 private:
-    void showIndicator(const QRect &line);
+    void showIndicator(const QRect &line, bool row);
     void hideIndicator();
 
     EditingController &controller_;
     QPointer<QWidget> indicator_;
+    QPointer<QWidget> rowHighlight_;
 };
 
 // The list's drags: drag-out only, as copies made by the window's copy jobs.

@@ -10,6 +10,7 @@
 #include "app/preview/PreviewWindowController.h"
 #include "app/window/NUWindowController.h"
 #include "app/window/TextFiles.h"
+#include "app/window/WindowTexts.h"
 #include "core/viewers/PreviewFileCheck.h"
 #include "document/Log.h"
 
@@ -70,27 +71,28 @@ bool EntryCommands::writeExport(const std::filesystem::path &source, const QStri
     return file.commit();
 }
 
-void EntryCommands::exportTextFile(NUWindowController &window, const QString &pathName)
+bool EntryCommands::exportTextFile(NUWindowController &window, const QString &pathName)
 {
     if (pathName.endsWith(QLatin1Char('/')))
-        return;
+        return false;
     const auto path = window.mirrorPath(pathName);
     if (!TextFiles::isTextFile(path)) {
         document::Log::line("Not a text document");
-        return;
+        return false;
     }
     if (!TextFiles::exportBytes(path))
-        return;
+        return true;
     const QString suggested = QDir::home().filePath(lastComponent(pathName));
     const QString target = saveLocation()(&window, suggested);
     if (target.isEmpty())
-        return;
+        return true;
     if (!writeExport(path, target)) {
         document::Log::line(
             "Could not export " + pathName.toStdString() + " to " + target.toStdString());
-        return;
+        return true;
     }
     fileOpener()(target);
+    return true;
 }
 
 bool EntryCommands::previewDocument(NUWindowController &window, const QString &pathName)
@@ -104,14 +106,16 @@ bool EntryCommands::previewDocument(NUWindowController &window, const QString &p
         return false;
     }
     const auto path = window.mirrorPath(pathName);
-    if (!TextFiles::isTextFile(path) && !TextFiles::isBrowsable(path))
-        return false;
     std::uint32_t fileType = 0, auxType = 0;
     if (!core::checkFileAtPath(path, fileType, auxType))
         return false;
-    auto preview = PreviewWindowController::create(path, fileType, auxType);
-    if (!preview)
+    std::unique_ptr<PreviewWindowController> preview;
+    if (TextFiles::isTextFile(path) || TextFiles::isBrowsable(path))
+        preview = PreviewWindowController::create(path, fileType, auxType);
+    if (!preview) {
+        window.showStatusMessage(window_texts::noPreview(fileType));
         return false;
+    }
     window.addPreviewWindow(std::move(preview));
     return true;
 }

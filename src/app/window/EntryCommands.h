@@ -20,9 +20,11 @@ public:
 
     // Exports a text file's data fork (bit 7 cleared for type $04) to a place the user picks,
     // then opens it with the desktop's text editor. Anything else is only logged.
-    static void exportTextFile(NUWindowController &window, const QString &pathName);
+    // false when the entry is not a text file (nothing happens then but a log line).
+    static bool exportTextFile(NUWindowController &window, const QString &pathName);
     // Opens a preview of the entry unless one of the same file name is open or the file has
-    // no preview. true when a window was opened.
+    // no preview (the status bar then says "No preview for S16 files"). true when a window
+    // was opened.
     static bool previewDocument(NUWindowController &window, const QString &pathName);
     // Runs the more-info window of the entry modally.
     static void moreFileInfo(NUWindowController &window, const QString &pathName);

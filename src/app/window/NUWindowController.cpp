@@ -15,19 +15,27 @@
 #include "app/window/FileListModel.h"
 #include "app/window/FileListView.h"
 #include "app/window/WindowExtension.h"
+#include "app/window/WindowTexts.h"
 #include "core/tree/NUTree.h"
 #include "document/PackrillDocument.h"
 
 #include "ui_NUWindow.h"
 
+#include <QAction>
 #include <QCloseEvent>
+#include <QFileInfo>
 #include <QHeaderView>
+#include <QIcon>
+#include <QItemSelectionModel>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QStatusBar>
+#include <QStyle>
 #include <QTabWidget>
+#include <QToolBar>
 #include <atomic>
 
 #include <sys/stat.h>
@@ -38,6 +46,55 @@
 namespace quillane::app {
 
 using core::NUTreeObject;
+
+namespace {
+QList<NUWindowController *> &windowRegistry()
+{
+    static QList<NUWindowController *> windows;
+    return windows;
+}
+
+// Files of the tree as a save stores them: a disk image is one file, what lies inside it
+// none of its own.
+std::uint64_t countFiles(const core::TreeRoots &roots)
+{
+    std::uint64_t count = 0;
+    std::vector<const NUTreeObject *> pending;
+    for (const auto &root : roots)
+        pending.push_back(root.get());
+    while (!pending.empty()) {
+        const NUTreeObject *node = pending.back();
+        pending.pop_back();
+        if (node->isLeaf() || node->isDiskImage()) {
+            ++count;
+            continue;
+        }
+        if (const auto *children = node->children()) {
+            for (const auto &child : *children)
+                pending.push_back(static_cast<const NUTreeObject *>(child.get()));
+        }
+    }
+    return count;
+}
+
+// Bytes of the files at and below a node (a folder's files, an image's own size).
+std::uint64_t bytesBelow(const NUTreeObject &node)
+{
+    if (node.isLeaf() || node.isDiskImage() || node.isInsideDiskImage())
+        return node.size();
+    std::uint64_t bytes = 0;
+    if (const auto *children = node.children()) {
+        for (const auto &child : *children)
+            bytes += bytesBelow(*static_cast<const NUTreeObject *>(child.get()));
+    }
+    return bytes;
+}
+} // namespace
+
+QList<NUWindowController *> NUWindowController::openWindows()
+{
+    return windowRegistry();
+}
 
 NUWindowController::NUWindowController(
     std::unique_ptr<document::PackrillDocument> document, QWidget *parent)
@@ -50,14 +107,20 @@ NUWindowController::NUWindowController(
 {
     ui_->setupUi(this);
     setAttribute(Qt::WA_DeleteOnClose);
+    makeToolBar();
+    makeStatusBar();
+    windowRegistry().append(this);
     awakeFromNib();
     AppMenus::install(this, this);
     for (const auto &extend : WindowExtension::all())
         extend(*this);
+    updateAllTitles();
 }
 
 NUWindowController::~NUWindowController()
 {
+    windowRegistry().removeAll(this);
+    updateAllTitles();
     // The views outlive the document (they go with the QWidget base): leave them nothing to read.
     treeModel_->setRoots(nullptr);
     listModel_->setRecords({});
@@ -103,10 +166,141 @@ void NUWindowController::awakeFromNib()
     connect(ui_->nuTableView, &FileListView::activatedWithKeyboard, this,
         &NUWindowController::handleDoubleClick);
 
+    connect(ui_->nuOutlineView->selectionModel(), &QItemSelectionModel::selectionChanged, this,
+        &NUWindowController::updateStatus);
+    connect(ui_->nuTableView->selectionModel(), &QItemSelectionModel::selectionChanged, this,
+        &NUWindowController::updateStatus);
+    connect(treeModel_, &QAbstractItemModel::modelReset, this, [this] {
+        fileCount_ = document_ ? countFiles(document_->arrayOfRootObjects()) : 0;
+        updateStatus();
+    });
+    connect(
+        listFilter_, &QAbstractItemModel::layoutChanged, this, &NUWindowController::updateStatus);
+    connect(listFilter_, &QAbstractItemModel::modelReset, this, &NUWindowController::updateStatus);
+    connect(ui_->tabView, &QTabWidget::currentChanged, this, &NUWindowController::updateStatus);
+
     totalSize_ = archiveSize();
     updateTotalSize();
     updateTitle();
     rememberDiskState();
+}
+
+void NUWindowController::makeToolBar()
+{
+    toolBar_ = addToolBar(tr("Archive"));
+    toolBar_->setObjectName(QStringLiteral("mainToolBar"));
+    toolBar_->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+    toolBar_->setMovable(false);
+    struct Item {
+        WindowAction action;
+        QString text;
+        const char *objectName;
+        const char *icon;
+        QStyle::StandardPixmap fallback;
+    };
+    const Item items[] = {
+        { WindowAction::AddFiles, tr("Add Files…"), "addFilesAction", "list-add",
+            QStyle::SP_FileDialogNewFolder },
+        { WindowAction::AddFolder, tr("Add Folder…"), "addFolderAction", "folder-new",
+            QStyle::SP_FileDialogNewFolder },
+        { WindowAction::Extract, tr("Extract…"), "extractAction", "archive-extract",
+            QStyle::SP_DialogSaveButton },
+        { WindowAction::Delete, tr("Delete"), "deleteAction", "edit-delete", QStyle::SP_TrashIcon },
+        { WindowAction::Preview, tr("Preview"), "previewAction", "document-preview",
+            QStyle::SP_FileDialogContentsView },
+        { WindowAction::Info, tr("Info"), "infoAction", "dialog-information",
+            QStyle::SP_MessageBoxInformation },
+    };
+    for (const Item &item : items) {
+        const QIcon icon = QIcon::fromTheme(
+            QString::fromLatin1(item.icon), style()->standardIcon(item.fallback));
+        auto *action = new QAction(icon, item.text, this);
+        action->setObjectName(QString::fromLatin1(item.objectName));
+        // Until the editing code takes them, the editing commands do nothing.
+        action->setEnabled(
+            item.action == WindowAction::Preview || item.action == WindowAction::Info);
+        actions_ << action;
+        // Add Folder… lives in the Archive menu; the toolbar keeps to the five main commands.
+        if (item.action != WindowAction::AddFolder)
+            toolBar_->addAction(action);
+    }
+    connect(windowAction(WindowAction::Preview), &QAction::triggered, this,
+        &NUWindowController::previewSelection);
+    connect(windowAction(WindowAction::Info), &QAction::triggered, this,
+        &NUWindowController::moreInfoForSelection);
+}
+
+QAction *NUWindowController::windowAction(WindowAction action) const
+{
+    return actions_.value(static_cast<int>(action));
+}
+
+void NUWindowController::makeStatusBar()
+{
+    QStatusBar *bar = statusBar();
+    bar->setObjectName(QStringLiteral("statusBar"));
+    selectionLabel_ = new QLabel(this);
+    selectionLabel_->setObjectName(QStringLiteral("selectionLabel"));
+    totalSizeLabel_ = new QLabel(this);
+    totalSizeLabel_->setObjectName(QStringLiteral("totalSizeLabel"));
+    searchLabel_ = new QLabel(this);
+    searchLabel_->setObjectName(QStringLiteral("searchLabel"));
+    // Passing messages take the left; the counts stay on the right.
+    bar->addPermanentWidget(searchLabel_);
+    bar->addPermanentWidget(selectionLabel_);
+    bar->addPermanentWidget(totalSizeLabel_);
+}
+
+void NUWindowController::showStatusMessage(const QString &text)
+{
+    statusBar()->showMessage(text, 8000);
+}
+
+void NUWindowController::updateStatus()
+{
+    std::uint64_t count = 0, bytes = 0;
+    if (ui_->tabView->currentIndex() == kListTab) {
+        const QModelIndexList rows
+            = ui_->nuTableView->selectionModel()->selectedRows(static_cast<int>(EntryColumn::Size));
+        for (const QModelIndex &row : rows) {
+            ++count;
+            bytes += row.data(kSortRole).toULongLong();
+        }
+    } else {
+        for (const NUTreeObject *node : selectedNodes()) {
+            ++count;
+            bytes += bytesBelow(*node);
+        }
+    }
+    selectionLabel_->setText(window_texts::selectionSummary(count, bytes));
+    selectionLabel_->setVisible(count > 0);
+    const bool filtering
+        = ui_->tabView->currentIndex() == kListTab && !listFilter_->searchText().isEmpty();
+    searchLabel_->setText(filtering
+            ? window_texts::searchSummary(static_cast<std::uint64_t>(listFilter_->rowCount()),
+                static_cast<std::uint64_t>(listModel_->rowCount()))
+            : QString());
+    searchLabel_->setVisible(filtering);
+    Q_EMIT statusChanged();
+}
+
+void NUWindowController::selectAllEntries()
+{
+    // In the search field the shortcut selects its text, as in any field.
+    if (ui_->searchField->hasFocus()) {
+        ui_->searchField->selectAll();
+        return;
+    }
+    if (ui_->tabView->currentIndex() == kListTab)
+        ui_->nuTableView->selectAll();
+    else
+        ui_->nuOutlineView->selectAll();
+}
+
+void NUWindowController::focusSearchField()
+{
+    ui_->searchField->setFocus(Qt::ShortcutFocusReason);
+    ui_->searchField->selectAll();
 }
 
 ArchiveTreeView *NUWindowController::nuOutlineView() const
@@ -136,7 +330,7 @@ QProgressBar *NUWindowController::activityIndicator() const
 
 QLabel *NUWindowController::totalSizeLabel() const
 {
-    return ui_->totalSizeLabel;
+    return totalSizeLabel_;
 }
 
 std::filesystem::path NUWindowController::archivePath() const
@@ -164,7 +358,9 @@ std::uint64_t NUWindowController::archiveSize() const
 
 void NUWindowController::updateTotalSize()
 {
-    ui_->totalSizeLabel->setText(tr("Total size: %1 KiB").arg(totalSize_));
+    fileCount_ = document_ ? countFiles(document_->arrayOfRootObjects()) : 0;
+    totalSizeLabel_->setText(window_texts::archiveSummary(fileCount_, totalSize_));
+    updateStatus();
 }
 
 bool NUWindowController::isReadOnly() const
@@ -172,13 +368,28 @@ bool NUWindowController::isReadOnly() const
     return document_->isReadOnly();
 }
 
+void NUWindowController::updateAllTitles()
+{
+    for (NUWindowController *window : windowRegistry())
+        window->updateTitle();
+}
+
 void NUWindowController::updateTitle()
 {
     const auto path = document_->originalURL();
     const QString name
         = path.empty() ? tr("Untitled") : QString::fromStdString(path.filename().string());
-    setWindowTitle(
-        name + (document_->isReadOnly() ? tr(" (read-only)") : QString()) + QStringLiteral("[*]"));
+    // Two windows of archives of the same name tell themselves apart by their folders.
+    bool shared = false;
+    for (const NUWindowController *other : windowRegistry()) {
+        if (other != this && !path.empty()
+            && other->document_->originalURL().filename() == path.filename())
+            shared = true;
+    }
+    const QString folder = shared
+        ? window_texts::shortFolder(QFileInfo(QString::fromStdString(path.string())).absolutePath())
+        : QString();
+    setWindowTitle(window_texts::windowTitle(name, folder, document_->isReadOnly()));
     if (!path.empty())
         setWindowFilePath(QString::fromStdString(path.string()));
     setWindowModified(document_->isDirty());
@@ -269,7 +480,10 @@ void NUWindowController::handleDoubleClick()
     const QString pathName = selectedPathName();
     if (pathName.isEmpty() || pathName.endsWith(QLatin1Char('/')))
         return;
-    EntryCommands::exportTextFile(*this, pathName);
+    // A text file is exported; any other file shows its preview, or the status bar says it
+    // has none.
+    if (!EntryCommands::exportTextFile(*this, pathName))
+        EntryCommands::previewDocument(*this, pathName);
 }
 
 void NUWindowController::previewSelection()
@@ -331,6 +545,7 @@ void NUWindowController::saveDocument(std::function<void(bool)> done)
     }
     saving_ = true;
     centralWidget()->setEnabled(false); // nothing may change the mirror while it is read
+    updateStatus();
     auto error = std::make_shared<Error>();
     auto ok = std::make_shared<bool>(false);
     document::PackrillDocument *document = document_.get();
@@ -344,6 +559,7 @@ void NUWindowController::saveDocument(std::function<void(bool)> done)
         [this, error, ok, cancelled, done = std::move(done)] {
             saving_ = false;
             centralWidget()->setEnabled(true);
+            updateStatus();
             document_->setCancelFlag(nullptr);
             if (!*ok && error->code == kUserCancelledError) {
                 closeAfterSave_ = false; // the user stopped the save: the window stays
@@ -351,7 +567,7 @@ void NUWindowController::saveDocument(std::function<void(bool)> done)
                 document_->setIsDirty(false);
                 setWindowModified(false);
                 RecentDocuments::add(QString::fromStdString(document_->originalURL().string()));
-                updateTitle();
+                updateAllTitles();
                 rememberDiskState();
                 Q_EMIT dirtyChanged(false);
             } else if (closeAfterSave_ && !errorSink_) {

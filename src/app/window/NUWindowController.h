@@ -13,10 +13,12 @@
 #include <memory>
 #include <optional>
 
+class QAction;
 class QLabel;
 class QLineEdit;
 class QProgressBar;
 class QTabWidget;
+class QToolBar;
 
 namespace Ui {
 class NUWindow;
@@ -62,7 +64,27 @@ public:
     QTabWidget *tabView() const;
     QLineEdit *searchField() const;
     QProgressBar *activityIndicator() const;
+    // The status bar's permanent texts: "86 files, 886 KiB", the selection ("3 selected,
+    // 12 KiB") and, while a search filters the list, "5 of 86 shown".
     QLabel *totalSizeLabel() const;
+    QLabel *selectionLabel() const { return selectionLabel_; }
+    QLabel *searchLabel() const { return searchLabel_; }
+    void updateStatus();
+    // A passing message in the status bar ("No preview for S16 files").
+    void showStatusMessage(const QString &text);
+
+    // The toolbar's commands. The window triggers Preview and Info itself; the editing code
+    // connects the others (they stay disabled in a window without it).
+    enum class WindowAction { AddFiles, AddFolder, Extract, Delete, Preview, Info };
+    QAction *windowAction(WindowAction action) const;
+    QToolBar *mainToolBar() const { return toolBar_; }
+    // Edit > Select All and Find.
+    void selectAllEntries();
+    void focusSearchField();
+
+    // Open archive windows, oldest first; titles add the folder while two share a name.
+    static QList<NUWindowController *> openWindows();
+    void updateTitle();
 
     // The window's archive file.
     std::filesystem::path archivePath() const;
@@ -127,6 +149,8 @@ public:
     void setErrorSink(ErrorSink sink) { errorSink_ = std::move(sink); }
 
 Q_SIGNALS:
+    // The selection, the search or the busy state changed (the status bar was redone).
+    void statusChanged();
     void documentSaved(bool ok);
     void dirtyChanged(bool dirty);
     // The document was read again from its file: entries held elsewhere are gone.
@@ -138,7 +162,9 @@ protected:
 private:
     void awakeFromNib();
     void updateTotalSize();
-    void updateTitle();
+    void makeToolBar();
+    void makeStatusBar();
+    static void updateAllTitles();
     void rememberDiskState();
     ChangedOnDiskAnswer askChangedOnDisk();
     // After a save that closing started has failed: true when the user chooses to close the
@@ -151,6 +177,12 @@ private:
     FileListModel *listModel_;
     FileListFilter *listFilter_;
     std::uint64_t totalSize_ = 0;
+    std::uint64_t fileCount_ = 0;
+    QToolBar *toolBar_ = nullptr;
+    QList<QAction *> actions_; // by WindowAction
+    QLabel *totalSizeLabel_ = nullptr;
+    QLabel *selectionLabel_ = nullptr;
+    QLabel *searchLabel_ = nullptr;
     bool listIsStale_ = true;
     bool saving_ = false;
     bool closeAfterSave_ = false;
