@@ -261,6 +261,9 @@ bool PackrillArchive::readItems(Error *error)
                 item.forkThreadFormats |= std::uint16_t(1u << (thread->thThreadFormat & 0xF));
             if (thread && NuThreadIDGetClass(id) == kNuThreadClassData)
                 ++dataThreads;
+            if ((id == kNuThreadIDDataFork || id == kNuThreadIDDiskImage)
+                && item.dataThreadFormat < 0)
+                item.dataThreadFormat = static_cast<std::int16_t>(thread->thThreadFormat & 0xF);
         }
         const std::uint32_t held = item.isDisk ? 1
                                                : (findThread(record, kNuThreadIDDataFork) ? 1 : 0)

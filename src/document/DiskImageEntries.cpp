@@ -62,6 +62,8 @@ void attachTo(core::NUTreeObject &imageNode, const std::vector<core::NUTreeRecor
                 node->setCreationDate(core::NUTreeRecord::dateString(*record.creationDate));
             if (record.modificationDate)
                 node->setModificationDate(core::NUTreeRecord::dateString(*record.modificationDate));
+            node->setCreationTime(record.creationDate);
+            node->setModificationTime(record.modificationDate);
             node->setFileSystemTxt(record.format);
             node->setAccess(record.access);
         }

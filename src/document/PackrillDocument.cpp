@@ -353,9 +353,12 @@ bool PackrillDocument::createArchiveInSituWithItems(archive::PackrillArchive &ar
     MirrorPlan plan = planMirror(mirror, items);
     std::vector<std::string> problems = std::move(plan.problems);
     std::vector<std::pair<std::filesystem::path, std::uint16_t>> extraThreads; // file, count
+    storedForks_.clear();
     for (std::size_t i = 0; i < items.size() && i < plan.files.size(); ++i) {
         if (plan.files[i] && items[i].extraDataThreads > 0)
             extraThreads.emplace_back(plan.files[i]->file, items[i].extraDataThreads);
+        if (plan.files[i])
+            storedForks_[plan.files[i]->relativePath] = storedForksOf(items[i]);
     }
     if (cancelRequested()) {
         setError(error, cancelledOpen());

@@ -6,6 +6,7 @@
 #include "core/tree/NUTree.h"
 #include "core/tree/NUTreeRecord.h"
 #include "document/DamageReport.h"
+#include "document/StoredForks.h"
 
 #include <atomic>
 #include <filesystem>
@@ -123,6 +124,13 @@ public:
             readOnly_ = false;
     }
 
+    // How the records are stored in the archive last read (opened) or written (saved), by
+    // mirror path; an entry added or replaced since has none, or one whose sizes differ from
+    // its file's. A save keeps what it wrote aside until adoptSavedForks(), which the window
+    // calls on its own thread once the save is over.
+    const StoredForksByPath &storedForks() const { return storedForks_; }
+    void adoptSavedForks();
+
     // Rebuilds arrayOfRootObjects from the mirror.
     void rebuildTree();
 
@@ -161,6 +169,8 @@ private:
     // need not read every mirror file back to build the tree.
     std::vector<core::NUTreeRecord> writtenRecords_;
     std::vector<std::string> filesLeftOutBySave_;
+    StoredForksByPath storedForks_;
+    std::optional<StoredForksByPath> savedForks_; // from the last save, not yet adopted
     std::unique_ptr<DiskImageEntries> diskImages_;
     core::TreeRoots arrayOfRootObjects_;
     std::string archiveInSituPath_;

@@ -402,6 +402,12 @@ bool PackrillDocument::saveDocument(int compressionFormat, Error *error)
     rememberSavedState(plan);
     timer.step("save: remember state");
     filesLeftOutBySave_ = std::move(plan.leftOut);
+    if (plan.archiveForks.size() == plan.archiveOrder.size()) {
+        StoredForksByPath forks;
+        for (std::size_t k = 0; k < plan.archiveOrder.size(); ++k)
+            forks[plan.entries[plan.archiveOrder[k]].relative] = plan.archiveForks[k];
+        savedForks_ = std::move(forks);
+    }
     isDirty_ = false;
     return true;
 }
@@ -656,8 +662,8 @@ bool PackrillDocument::buildSavedArchive(
     expected.insert(expected.end(), writtenRecords.begin(), writtenRecords.end());
     // It also gives the formats the records were written in, for the next save's choice of
     // what to keep.
-    if (const auto problem
-        = save::readBackProblem(temporary.path(), expected, &plan.archiveFormats)) {
+    if (const auto problem = save::readBackProblem(
+            temporary.path(), expected, &plan.archiveFormats, &plan.archiveForks)) {
         setError(error, saveError(target, *problem));
         return false;
     }
@@ -684,6 +690,14 @@ bool PackrillDocument::keepUntouchedRecords(SavePlan &plan, archive::PackrillArc
     if (keep.empty())
         return archive.deleteAllRecords(&error);
     return archive.deleteRecordsExcept(keep, &error);
+}
+
+void PackrillDocument::adoptSavedForks()
+{
+    if (savedForks_) {
+        storedForks_ = std::move(*savedForks_);
+        savedForks_.reset();
+    }
 }
 
 void PackrillDocument::rememberSavedState(const SavePlan &plan) const

@@ -2,6 +2,7 @@
 #pragma once
 
 #include "document/OpenState.h"
+#include "document/StoredForks.h"
 
 #include <cstdint>
 #include <filesystem>
@@ -66,6 +67,8 @@ struct SavePlan {
     // thread formats as written.
     std::vector<std::size_t> archiveOrder;
     std::vector<std::uint16_t> archiveFormats;
+    // How the written archive stores each record, in archiveOrder's order (for the window).
+    std::vector<StoredForks> archiveForks;
 };
 
 } // namespace quillane::document

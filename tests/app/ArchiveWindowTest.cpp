@@ -18,8 +18,10 @@
 #include <QAbstractButton>
 #include <QAbstractItemModelTester>
 #include <QAction>
+#include <QDateTime>
 #include <QLabel>
 #include <QLineEdit>
+#include <QLocale>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QSignalSpy>
@@ -117,14 +119,15 @@ private Q_SLOTS:
                 QString::fromLatin1(expected.fileSystem));
             QCOMPARE(cell(model, index, EntryColumn::Size), QString::fromLatin1(expected.size));
             QCOMPARE(cell(model, index, EntryColumn::Access), QString::fromLatin1(expected.access));
-            // Dates are the node's "yyyy-MM-dd" texts.
+            // Dates show date and time in the locale's short form.
+            QVERIFY(node->modificationTime() && node->creationTime());
             QCOMPARE(cell(model, index, EntryColumn::Modified),
-                QString::fromStdString(node->modificationDate()));
+                QLocale().toString(QDateTime::fromSecsSinceEpoch(*node->modificationTime()),
+                    QLocale::ShortFormat));
             QCOMPARE(cell(model, index, EntryColumn::Created),
-                QString::fromStdString(node->creationDate()));
-            QVERIFY(QRegularExpression(QStringLiteral("^\\d{4}-\\d{2}-\\d{2}$"))
-                        .match(cell(model, index, EntryColumn::Modified))
-                        .hasMatch());
+                QLocale().toString(
+                    QDateTime::fromSecsSinceEpoch(*node->creationTime()), QLocale::ShortFormat));
+            QVERIFY(cell(model, index, EntryColumn::Modified).contains(QLatin1Char(':')));
             // The parent row is the folder the path names.
             const QString parentPath = index.parent().data(kPathNameRole).toString();
             QVERIFY(QString::fromLatin1(expected.path).startsWith(parentPath));
@@ -141,9 +144,11 @@ private Q_SLOTS:
         QVERIFY(model.hasChildren(folder));
         QCOMPARE(model.rowCount(folder), 10);
 
-        // The header names the eight columns.
+        // The header names the columns.
         QCOMPARE(model.headerData(0, Qt::Horizontal).toString(), QStringLiteral("Name"));
-        QCOMPARE(model.headerData(7, Qt::Horizontal).toString(), QStringLiteral("Access"));
+        QCOMPARE(model.headerData(static_cast<int>(EntryColumn::Access), Qt::Horizontal).toString(),
+            QStringLiteral("Access"));
+        QCOMPARE(model.columnCount(), kEntryColumnCount);
         QCOMPARE(window->totalSize(), archiveSizeKiB(window->document()->archiveInSituPath()));
         QVERIFY(window->totalSizeLabel()->text().contains(QString::number(window->totalSize())));
     }

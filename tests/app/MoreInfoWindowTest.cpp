@@ -6,6 +6,9 @@
 #include "app/info/MoreFileInfoWindowController.h"
 #include "core/filetypes/AppleFileType.h"
 
+#include "core/tree/NUTreeRecord.h"
+
+#include <QLabel>
 #include <QtTest>
 
 using namespace quillane;
@@ -34,12 +37,15 @@ private Q_SLOTS:
         QFETCH(uint, id);
         QFETCH(QString, name);
         QCOMPARE(MoreFileInfoWindowController::formatOfFileSysId(id), name);
-        // The window shows the name of the block's ID.
+        // The window shows the File System column's name of the block's ID, and the full
+        // name in the field's tooltip.
         test::TempDir dir;
         test::writeMirrorFile(
             dir / "FILE", { test::bytes({ 1 }), 0x04, 0, 0xE3, static_cast<std::uint16_t>(id) });
         MoreFileInfoWindowController window(dir / "FILE", nullptr);
-        QCOMPARE(window.fileSystemIdentiferText(), name);
+        QCOMPARE(window.fileSystemIdentiferText(),
+            QString::fromStdString(core::NUTreeRecord::translateFileSysID(id)));
+        QCOMPARE(window.findChild<QLabel *>("fileSystemIdentiferText")->toolTip(), name);
     }
 
     void fieldsOfAFile()

@@ -2,12 +2,15 @@
 #include "app/info/MoreFileInfoWindowController.h"
 
 #include "app/window/EntryColumns.h"
+#include "app/window/EntryDetails.h"
 
 #include "core/convert/TypesConvert.h"
 #include "core/filetypes/AppleFileType.h"
 #include "core/item/NuFXAttributeBlock.h"
 #include "core/tree/KeptProdosTypes.h"
+#include "core/tree/NUTreeRecord.h"
 #include "document/Log.h"
+#include "document/MirrorAttributes.h"
 #include "platform/FileAttributes.h"
 #include "platform/xattr/ExtendedAttributes.h"
 
@@ -15,6 +18,9 @@
 
 #include <QCoreApplication>
 #include <QDateTime>
+#include <QDialogButtonBox>
+#include <QPlainTextEdit>
+#include <QPushButton>
 
 namespace quillane::app {
 
@@ -27,6 +33,7 @@ MoreFileInfoWindowController::MoreFileInfoWindowController(
     ui_->setupUi(this);
     setWindowTitle(windowTitleForPath(pathName_));
     awakeFromNib(fileTypes);
+    setCommentSaver({});
 }
 
 MoreFileInfoWindowController::~MoreFileInfoWindowController() = default;
@@ -60,6 +67,33 @@ QString MoreFileInfoWindowController::formatOfFileSysId(std::uint32_t fileSysID)
         return QStringLiteral("AppleShare");
     default:
         return QCoreApplication::translate("MoreFileInfoWindowController", "Reserved");
+    }
+}
+
+QString MoreFileInfoWindowController::fileSystemText(std::uint32_t fileSysID)
+{
+    return QString::fromStdString(core::NUTreeRecord::translateFileSysID(fileSysID));
+}
+
+QString MoreFileInfoWindowController::storageTypeName(std::uint32_t storageType, bool diskImage)
+{
+    if (diskImage)
+        return tr("Disk image, %1-byte blocks").arg(storageType);
+    switch (storageType) {
+    case 1:
+        return tr("Seedling (1)");
+    case 2:
+        return tr("Sapling (2)");
+    case 3:
+        return tr("Tree (3)");
+    case 4:
+        return tr("Pascal area (4)");
+    case 5:
+        return tr("Extended (5): data and resource forks");
+    case 0x0D:
+        return tr("Folder ($D)");
+    default:
+        return QStringLiteral("$%1").arg(storageType, 2, 16, QLatin1Char('0')).toUpper();
     }
 }
 
@@ -108,17 +142,108 @@ void MoreFileInfoWindowController::awakeFromNib(const core::AppleFileType *fileT
         const auto fields = core::NuFXAttributeBlock::decode(block);
         ui_->whenArchivedText->setText(
             standardDateText(core::DateTimeToUNIXTime(fields.archiveWhen)));
-        ui_->fileSystemIdentiferText->setText(formatOfFileSysId(fields.fileSysID));
+        // The File System column's name; the full name of the ID where the pointer rests.
+        ui_->fileSystemIdentiferText->setText(fileSystemText(fields.fileSysID));
+        ui_->fileSystemIdentiferText->setToolTip(formatOfFileSysId(fields.fileSysID));
+        // A disk record keeps its block size where a file keeps its storage type.
+        const bool disk = fields.storageType == 512 || fields.storageType == 524;
+        ui_->storageTypeText->setText(storageTypeName(fields.storageType, disk));
     } else {
-        ui_->whenArchivedText->setText(
-            QCoreApplication::translate("MoreFileInfoWindowController", "Not recorded"));
-        ui_->fileSystemIdentiferText->setText(
-            QCoreApplication::translate("MoreFileInfoWindowController", "Not recorded"));
+        ui_->whenArchivedText->setText(QCoreApplication::translate("MoreFileInfoWindowController", "Not recorded"));
+        ui_->fileSystemIdentiferText->setText(QCoreApplication::translate("MoreFileInfoWindowController", "Not recorded"));
+        ui_->storageTypeText->setText(QCoreApplication::translate("MoreFileInfoWindowController", "Not recorded"));
     }
+    haveFile_ = true;
+    dataSize_ = attributes->size;
+    if (const auto fork
+        = platform::extendedAttributeSize(pathName_, platform::kResourceForkAttribute))
+        resourceSize_ = *fork;
+    if (const auto comment = document::readCommentAttribute(pathName_))
+        savedComment_ = QString::fromStdString(comment->text);
+    ui_->commentEdit->setPlainText(savedComment_);
+    showForks();
     ui_->descriptionText->setText(description
             ? QString::fromStdString(*description)
             : QCoreApplication::translate(
                 "MoreFileInfoWindowController", "No description available"));
+}
+
+void MoreFileInfoWindowController::setStoredForks(const std::optional<document::StoredForks> &forks)
+{
+    forks_ = forks;
+    showForks();
+}
+
+void MoreFileInfoWindowController::showForks()
+{
+    if (!haveFile_)
+        return;
+    const auto fork = [](std::uint64_t size, std::optional<std::uint64_t> packed) {
+        if (!packed)
+            return tr("%1 bytes").arg(size);
+        return tr("%1 bytes, packed in %2").arg(size).arg(*packed);
+    };
+    const bool stored = forks_.has_value();
+    ui_->dataForkText->setText(
+        fork(dataSize_, stored ? std::optional<std::uint64_t>(forks_->dataPacked) : std::nullopt));
+    ui_->resourceForkText->setText(resourceSize_ == 0 && (!stored || forks_->resourceSize == 0)
+            ? tr("None")
+            : fork(resourceSize_,
+                stored ? std::optional<std::uint64_t>(forks_->resourcePacked) : std::nullopt));
+    ui_->formatText->setText(
+        stored ? EntryDetails::formatName(forks_->dataFormat) : tr("Not saved yet"));
+}
+
+void MoreFileInfoWindowController::setCommentSaver(CommentSaver save)
+{
+    saveComment_ = std::move(save);
+    const bool editable = saveComment_ && haveFile_;
+    ui_->commentEdit->setReadOnly(!editable);
+    ui_->buttons->setStandardButtons(
+        editable ? QDialogButtonBox::Cancel | QDialogButtonBox::Ok : QDialogButtonBox::Close);
+    if (QPushButton *close = ui_->buttons->button(QDialogButtonBox::Close))
+        connect(close, &QPushButton::clicked, this, &QDialog::reject, Qt::UniqueConnection);
+}
+
+void MoreFileInfoWindowController::accept()
+{
+    const QString text = ui_->commentEdit->toPlainText();
+    if (saveComment_ && text != savedComment_) {
+        if (!saveComment_(text))
+            return;
+        savedComment_ = text;
+    }
+    QDialog::accept();
+}
+
+QString MoreFileInfoWindowController::storageTypeText() const
+{
+    return ui_->storageTypeText->text();
+}
+
+QString MoreFileInfoWindowController::dataForkText() const
+{
+    return ui_->dataForkText->text();
+}
+
+QString MoreFileInfoWindowController::resourceForkText() const
+{
+    return ui_->resourceForkText->text();
+}
+
+QString MoreFileInfoWindowController::formatText() const
+{
+    return ui_->formatText->text();
+}
+
+QString MoreFileInfoWindowController::commentText() const
+{
+    return ui_->commentEdit->toPlainText();
+}
+
+QPlainTextEdit *MoreFileInfoWindowController::commentEdit() const
+{
+    return ui_->commentEdit;
 }
 
 int MoreFileInfoWindowController::displayModal()

@@ -2,6 +2,7 @@
 #include "app/window/ArchiveTreeModel.h"
 
 #include "app/window/EntryColumns.h"
+#include "app/window/EntryDetails.h"
 
 #include <QApplication>
 #include <QStyle>
@@ -23,6 +24,8 @@ void ArchiveTreeModel::setRoots(core::TreeRoots *roots)
     roots_ = roots;
     sorted_.clear();
     rows_.clear();
+    if (details_)
+        details_->clear();
     endResetModel();
 }
 
@@ -35,6 +38,8 @@ void ArchiveTreeModel::endTreeChange()
 {
     sorted_.clear();
     rows_.clear();
+    if (details_)
+        details_->clear();
     endResetModel();
 }
 
@@ -63,12 +68,76 @@ const std::vector<NUTreeObject *> &ArchiveTreeModel::sortedChildren(
         for (const auto &child : *list)
             children.push_back(static_cast<NUTreeObject *>(child.get()));
     }
-    // Ordinary literal comparison by name; stable so equal names keep the document's order.
-    std::stable_sort(children.begin(), children.end(),
-        [](const NUTreeObject *a, const NUTreeObject *b) { return a->fileName() < b->fileName(); });
+    // Ordinary literal comparison by name, until a header click asks for another order;
+    // stable so equal names keep the document's order.
+    if (sortColumn_ < 0)
+        std::stable_sort(
+            children.begin(), children.end(), [](const NUTreeObject *a, const NUTreeObject *b) {
+                return a->fileName() < b->fileName();
+            });
+    else
+        std::stable_sort(children.begin(), children.end(),
+            [this](const NUTreeObject *a, const NUTreeObject *b) { return lessThan(a, b); });
     for (std::size_t i = 0; i < children.size(); ++i)
         rows_[children[i]] = static_cast<int>(i);
     return sorted_.emplace(folder, std::move(children)).first->second;
+}
+
+namespace {
+// Folders (not disk images: those are files) come before files in a sorted tree.
+bool sortsAsFolder(const NUTreeObject *node)
+{
+    return node->hasChildrenList() && !node->isDiskImage();
+}
+} // namespace
+
+QVariant ArchiveTreeModel::sortValue(const NUTreeObject &node, int column) const
+{
+    return data(createIndex(0, column, const_cast<NUTreeObject *>(&node)), kSortRole);
+}
+
+bool ArchiveTreeModel::lessThan(const NUTreeObject *a, const NUTreeObject *b) const
+{
+    const bool folderA = sortsAsFolder(a), folderB = sortsAsFolder(b);
+    if (folderA != folderB)
+        return folderA;
+    const QVariant left = sortValue(*a, sortColumn_), right = sortValue(*b, sortColumn_);
+    int order = 0;
+    if (left.typeId() == QMetaType::QString || right.typeId() == QMetaType::QString) {
+        order = QString::localeAwareCompare(
+            left.toString().toCaseFolded(), right.toString().toCaseFolded());
+    } else {
+        const qlonglong l = left.isValid() ? left.toLongLong() : -1;
+        const qlonglong r = right.isValid() ? right.toLongLong() : -1;
+        order = l < r ? -1 : l > r ? 1 : 0;
+    }
+    if (order == 0)
+        return sortOrder_ == Qt::AscendingOrder ? a->fileName() < b->fileName()
+                                                : b->fileName() < a->fileName();
+    return sortOrder_ == Qt::AscendingOrder ? order < 0 : order > 0;
+}
+
+void ArchiveTreeModel::sort(int column, Qt::SortOrder order)
+{
+    if (column < 0 || column >= kEntryColumnCount)
+        return;
+    Q_EMIT layoutAboutToBeChanged({}, QAbstractItemModel::VerticalSortHint);
+    // Persistent indexes (selection, current row, expansion) follow their nodes.
+    const QModelIndexList before = persistentIndexList();
+    std::vector<std::pair<NUTreeObject *, int>> nodes;
+    nodes.reserve(static_cast<std::size_t>(before.size()));
+    for (const QModelIndex &index : before)
+        nodes.emplace_back(nodeForIndex(index), index.column());
+    sortColumn_ = column;
+    sortOrder_ = order;
+    sorted_.clear();
+    rows_.clear();
+    QModelIndexList after;
+    after.reserve(before.size());
+    for (const auto &[node, indexColumn] : nodes)
+        after << indexForNode(node, indexColumn);
+    changePersistentIndexList(before, after);
+    Q_EMIT layoutChanged({}, QAbstractItemModel::VerticalSortHint);
 }
 
 int ArchiveTreeModel::rowOf(const NUTreeObject *node) const
@@ -180,7 +249,14 @@ QVariant ArchiveTreeModel::data(const QModelIndex &index, int role) const
     if (role == Qt::DisplayRole && column == EntryColumn::Type && node->isDamaged()
         && node->fileTypeText().empty())
         return QCoreApplication::translate("ArchiveTreeModel", "Damaged");
+    const auto details = [&]() -> const EntryDetails::Details & {
+        static const EntryDetails::Details none;
+        return details_ && !node->isInsideDiskImage()
+            ? details_->detailsFor(node->pathName(), node->size(), node->isMirrorFile())
+            : none;
+    };
     if (role == Qt::DisplayRole || role == kSortRole) {
+        const bool sorting = role == kSortRole;
         switch (column) {
         case EntryColumn::Name:
             return displayedEntryName(node->fileName());
@@ -189,9 +265,28 @@ QVariant ArchiveTreeModel::data(const QModelIndex &index, int role) const
         case EntryColumn::AuxType:
             return QString::fromStdString(node->auxTypeText());
         case EntryColumn::Modified:
-            return QString::fromStdString(node->modificationDate());
+            if (sorting)
+                return QVariant::fromValue<qlonglong>(node->modificationTime().value_or(0));
+            return displayedDate(node->modificationTime(), node->modificationDate());
         case EntryColumn::Created:
-            return QString::fromStdString(node->creationDate());
+            if (sorting)
+                return QVariant::fromValue<qlonglong>(node->creationTime().value_or(0));
+            return displayedDate(node->creationTime(), node->creationDate());
+        case EntryColumn::Packed:
+            if (sorting) {
+                const auto &forks = details().forks;
+                return forks ? QVariant::fromValue<qlonglong>(qlonglong(forks->packed()))
+                             : QVariant();
+            }
+            return EntryDetails::packedText(details());
+        case EntryColumn::Ratio:
+            if (sorting)
+                return QVariant::fromValue<qlonglong>(EntryDetails::ratioPermille(details()));
+            return EntryDetails::ratioText(details());
+        case EntryColumn::Format:
+            return EntryDetails::formatText(details());
+        case EntryColumn::Comment:
+            return EntryDetails::commentLine(details().comment);
         case EntryColumn::FileSystem:
             return QString::fromStdString(node->fileSystemTxt());
         case EntryColumn::Size:
@@ -210,6 +305,11 @@ QVariant ArchiveTreeModel::data(const QModelIndex &index, int role) const
     }
     if (role == kPathNameRole)
         return QString::fromStdString(node->pathName());
+    if (role == Qt::ToolTipRole && column == EntryColumn::Comment && !details().comment.isEmpty())
+        return details().comment;
+    // As nulib2 lists a disk image: its size in KiB where other records show their type.
+    if (role == Qt::ToolTipRole && column == EntryColumn::Type && node->isDiskImage())
+        return tr("Disk %1k").arg(node->size() / 1024);
     if (role == Qt::ToolTipRole && column == EntryColumn::Name)
         return node->isDamaged() ? QCoreApplication::translate("ArchiveTreeModel", "Damaged: %1")
                                        .arg(QString::fromStdString(node->damage()))
@@ -219,7 +319,7 @@ QVariant ArchiveTreeModel::data(const QModelIndex &index, int role) const
                 : node->isDiskImage()                                ? QStyle::SP_DriveFDIcon
                 : node->isLeaf()                                     ? QStyle::SP_FileIcon
                                                                      : QStyle::SP_DirIcon);
-    if (role == Qt::TextAlignmentRole && column == EntryColumn::Size)
+    if (role == Qt::TextAlignmentRole && entryColumnIsNumeric(column))
         return QVariant(Qt::AlignRight | Qt::AlignVCenter);
     return {};
 }
@@ -230,7 +330,7 @@ QVariant ArchiveTreeModel::headerData(int section, Qt::Orientation orientation, 
         return {};
     if (role == Qt::DisplayRole)
         return entryColumnTitle(static_cast<EntryColumn>(section));
-    if (role == Qt::TextAlignmentRole && section == static_cast<int>(EntryColumn::Size))
+    if (role == Qt::TextAlignmentRole && entryColumnIsNumeric(static_cast<EntryColumn>(section)))
         return QVariant(Qt::AlignRight | Qt::AlignVCenter);
     return {};
 }

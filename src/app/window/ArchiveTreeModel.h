@@ -14,10 +14,21 @@ namespace quillane::app {
 // folder's children are shown sorted by fileName with a plain, case-sensitive comparison;
 // that order is worked out per folder the first time the view asks for it, so a large
 // archive costs nothing for folders nobody opens.
+class EntryDetails;
+
 class ArchiveTreeModel : public QAbstractItemModel {
     Q_OBJECT
 public:
     explicit ArchiveTreeModel(QObject *parent = nullptr);
+
+    // Where the Packed, Ratio, Format and Comment columns come from (not owned; may be null).
+    void setDetails(const EntryDetails *details) { details_ = details; }
+
+    // A header click: folders first, then by the column (sizes and dates as numbers, texts
+    // ignoring case), equal ones by name. Until the first, rows keep the plain order by name.
+    void sort(int column, Qt::SortOrder order = Qt::AscendingOrder) override;
+    int sortColumn() const { return sortColumn_; }
+    Qt::SortOrder sortOrder() const { return sortOrder_; }
 
     // The top-level nodes to show (not owned), or null for an empty tree. Resets the model.
     void setRoots(core::TreeRoots *roots);
@@ -50,7 +61,13 @@ private:
     const std::vector<core::NUTreeObject *> &sortedChildren(const core::NUTreeObject *folder) const;
     int rowOf(const core::NUTreeObject *node) const;
 
+    QVariant sortValue(const core::NUTreeObject &node, int column) const;
+    bool lessThan(const core::NUTreeObject *a, const core::NUTreeObject *b) const;
+
     core::TreeRoots *roots_ = nullptr;
+    const EntryDetails *details_ = nullptr;
+    int sortColumn_ = -1;
+    Qt::SortOrder sortOrder_ = Qt::AscendingOrder;
     mutable std::unordered_map<const core::NUTreeObject *, std::vector<core::NUTreeObject *>>
         sorted_;
     mutable std::unordered_map<const core::NUTreeObject *, int> rows_;

@@ -4,6 +4,8 @@
 #include "document/MirrorNames.h"
 
 #include <QCoreApplication>
+#include <QDateTime>
+#include <QLocale>
 
 namespace quillane::app {
 
@@ -24,12 +26,64 @@ QString entryColumnTitle(EntryColumn column)
         return QCoreApplication::translate("EntryColumns", "File System");
     case EntryColumn::Size:
         return QCoreApplication::translate("EntryColumns", "Size");
+    case EntryColumn::Packed:
+        return QCoreApplication::translate("EntryColumns", "Packed");
+    case EntryColumn::Ratio:
+        return QCoreApplication::translate("EntryColumns", "Ratio");
+    case EntryColumn::Format:
+        return QCoreApplication::translate("EntryColumns", "Format");
     case EntryColumn::Access:
         return QCoreApplication::translate("EntryColumns", "Access");
+    case EntryColumn::Comment:
+        return QCoreApplication::translate("EntryColumns", "Comment");
     case EntryColumn::Count:
         break;
     }
     return {};
+}
+
+bool entryColumnIsNumeric(EntryColumn column)
+{
+    return column == EntryColumn::Size || column == EntryColumn::Packed
+        || column == EntryColumn::Ratio;
+}
+
+int entryColumnWidth(EntryColumn column)
+{
+    switch (column) {
+    case EntryColumn::Name:
+        return 240;
+    case EntryColumn::Type:
+        return 50;
+    case EntryColumn::AuxType:
+        return 70;
+    case EntryColumn::Modified:
+    case EntryColumn::Created:
+        return 130;
+    case EntryColumn::FileSystem:
+        return 80;
+    case EntryColumn::Size:
+    case EntryColumn::Packed:
+        return 70;
+    case EntryColumn::Ratio:
+        return 50;
+    case EntryColumn::Format:
+        return 70;
+    case EntryColumn::Access:
+        return 65;
+    case EntryColumn::Comment:
+        return 160;
+    case EntryColumn::Count:
+        break;
+    }
+    return 80;
+}
+
+QString displayedDate(std::optional<std::int64_t> time, const std::string &text)
+{
+    if (!time)
+        return QString::fromStdString(text);
+    return QLocale().toString(QDateTime::fromSecsSinceEpoch(*time), QLocale::ShortFormat);
 }
 
 QString displayedEntryName(const std::string &mirrorName)

@@ -3,6 +3,8 @@
 
 #include <QString>
 
+#include <cstdint>
+#include <optional>
 #include <string>
 
 namespace quillane::app {
@@ -16,13 +18,25 @@ enum class EntryColumn : int {
     Created,
     FileSystem,
     Size,
+    Packed,
+    Ratio,
+    Format,
     Access,
+    Comment,
     Count
 };
 
 inline constexpr int kEntryColumnCount = static_cast<int>(EntryColumn::Count);
 
 QString entryColumnTitle(EntryColumn column);
+// Sizes, packed sizes and ratios sit on the right of their cells.
+bool entryColumnIsNumeric(EntryColumn column);
+// Default widths in pixels.
+int entryColumnWidth(EntryColumn column);
+
+// A date as both views show it: date and hours:minutes in the locale's short form; without a
+// time, the text the entry holds.
+QString displayedDate(std::optional<std::int64_t> time, const std::string &text = {});
 
 // An entry's name as the window shows it: the mirror's escapes of characters a host name
 // cannot hold ("%2F" for a "/" inside a record name component, "%2E" for a leading ".")

@@ -8,10 +8,12 @@
 #include "app/AppDelegate.h"
 #include "app/info/MoreFileInfoWindowController.h"
 #include "app/preview/PreviewWindowController.h"
+#include "app/window/ArchiveTreeModel.h"
 #include "app/window/NUWindowController.h"
 #include "app/window/TextFiles.h"
 #include "app/window/WindowTexts.h"
 #include "core/viewers/PreviewFileCheck.h"
+#include "core/tree/NUTreeObject.h"
 #include "document/Log.h"
 
 #include <QCoreApplication>
@@ -40,6 +42,12 @@ EntryCommands::OpenFileFn &fileOpener()
     return fn;
 }
 
+EntryCommands::MoreInfoRunner &moreInfoRunner()
+{
+    static EntryCommands::MoreInfoRunner runner;
+    return runner;
+}
+
 QString lastComponent(const QString &pathName)
 {
     QString path = pathName;
@@ -48,6 +56,11 @@ QString lastComponent(const QString &pathName)
     return path.section(QLatin1Char('/'), -1);
 }
 } // namespace
+
+void EntryCommands::setMoreInfoRunner(MoreInfoRunner runner)
+{
+    moreInfoRunner() = std::move(runner);
+}
 
 void EntryCommands::setSaveLocationProvider(SaveLocationFn fn)
 {
@@ -132,7 +145,22 @@ void EntryCommands::moreFileInfo(NUWindowController &window, const QString &path
     const AppDelegate *delegate = AppDelegate::instance();
     MoreFileInfoWindowController info(
         window.mirrorPath(pathName), delegate ? delegate->appleFTypes() : nullptr, &window);
-    info.displayModal();
+    const std::string path = pathName.toStdString();
+    const auto &stored = window.document()->storedForks();
+    if (const auto found = stored.find(path); found != stored.end())
+        info.setStoredForks(found->second);
+    // Files inside disk images, and read-only archives, show their comment without editing.
+    const core::NUTreeObject *node
+        = window.treeModel()->nodeForIndex(window.treeModel()->indexForPath(pathName));
+    if (window.commentEditor() && !window.isBusy() && node && !node->isInsideDiskImage()
+        && node->isMirrorFile())
+        info.setCommentSaver([&window, pathName](const QString &text) {
+            return window.commentEditor()(pathName, text);
+        });
+    if (moreInfoRunner())
+        moreInfoRunner()(info);
+    else
+        info.displayModal();
 }
 
 } // namespace quillane::app

@@ -10,6 +10,7 @@ class QWidget;
 
 namespace quillane::app {
 
+class MoreFileInfoWindowController;
 class NUWindowController;
 
 // The commands on one entry of an archive window that need no editing: export of a text file
@@ -28,6 +29,10 @@ public:
     static bool previewDocument(NUWindowController &window, const QString &pathName);
     // Runs the more-info window of the entry modally.
     static void moreFileInfo(NUWindowController &window, const QString &pathName);
+
+    // Tests run the More Info window here instead of modally.
+    using MoreInfoRunner = std::function<void(MoreFileInfoWindowController &info)>;
+    static void setMoreInfoRunner(MoreInfoRunner runner);
 
     // Where the save panel and the desktop come in; tests replace them.
     using SaveLocationFn = std::function<QString(QWidget *parent, const QString &suggestedPath)>;

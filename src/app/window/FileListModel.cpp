@@ -2,6 +2,7 @@
 #include "app/window/FileListModel.h"
 
 #include "app/window/EntryColumns.h"
+#include "app/window/EntryDetails.h"
 #include "core/tree/NUTreeObject.h"
 
 #include <QApplication>
@@ -65,8 +66,12 @@ QVariant FileListModel::data(const QModelIndex &index, int role) const
         return column == EntryColumn::Type
             ? QCoreApplication::translate("ArchiveTreeModel", "Damaged")
             : QString();
-    const auto date = [](const std::optional<core::UnixTime> &time) {
-        return time ? QString::fromStdString(core::NUTreeRecord::dateString(*time)) : QString();
+    const auto date = [](const std::optional<core::UnixTime> &time) { return displayedDate(time); };
+    const auto details = [&]() -> const EntryDetails::Details & {
+        static const EntryDetails::Details none;
+        return details_ && record->damage.empty()
+            ? details_->detailsFor(record->pathName, record->size, true)
+            : none;
     };
     if (role == Qt::DisplayRole || role == kSortRole) {
         switch (column) {
@@ -92,6 +97,21 @@ QVariant FileListModel::data(const QModelIndex &index, int role) const
             return QString::number(record->size);
         case EntryColumn::Access:
             return QString::fromStdString(record->access);
+        case EntryColumn::Packed:
+            if (role == kSortRole) {
+                const auto &forks = details().forks;
+                return forks ? QVariant::fromValue<qlonglong>(qlonglong(forks->packed()))
+                             : QVariant();
+            }
+            return EntryDetails::packedText(details());
+        case EntryColumn::Ratio:
+            if (role == kSortRole)
+                return QVariant::fromValue<qlonglong>(EntryDetails::ratioPermille(details()));
+            return EntryDetails::ratioText(details());
+        case EntryColumn::Format:
+            return EntryDetails::formatText(details());
+        case EntryColumn::Comment:
+            return EntryDetails::commentLine(details().comment);
         case EntryColumn::Count:
             break;
         }
@@ -105,7 +125,9 @@ QVariant FileListModel::data(const QModelIndex &index, int role) const
     if (role == Qt::DecorationRole && column == EntryColumn::Name)
         return QApplication::style()->standardIcon(
             damaged ? QStyle::SP_MessageBoxWarning : QStyle::SP_FileIcon);
-    if (role == Qt::TextAlignmentRole && column == EntryColumn::Size)
+    if (role == Qt::ToolTipRole && column == EntryColumn::Comment && !details().comment.isEmpty())
+        return details().comment;
+    if (role == Qt::TextAlignmentRole && entryColumnIsNumeric(column))
         return QVariant(Qt::AlignRight | Qt::AlignVCenter);
     return {};
 }
@@ -117,7 +139,8 @@ QVariant FileListModel::headerData(int section, Qt::Orientation orientation, int
     if (role == Qt::DisplayRole)
         return section == kFolderColumn ? QCoreApplication::translate("FileListModel", "Folder")
                                         : entryColumnTitle(static_cast<EntryColumn>(section));
-    if (role == Qt::TextAlignmentRole && section == static_cast<int>(EntryColumn::Size))
+    if (role == Qt::TextAlignmentRole && section < kFolderColumn
+        && entryColumnIsNumeric(static_cast<EntryColumn>(section)))
         return QVariant(Qt::AlignRight | Qt::AlignVCenter);
     return {};
 }

@@ -10,6 +10,8 @@
 
 namespace quillane::app {
 
+class EntryDetails;
+
 // The list tab: every file of the work mirror, one row per record (no folders). The records
 // are the model's own copy of the document's allFileEntries, taken at each search.
 class FileListModel : public QAbstractTableModel {
@@ -20,6 +22,9 @@ public:
     static constexpr int kFolderColumn = kEntryColumnCount;
 
     explicit FileListModel(QObject *parent = nullptr);
+
+    // Where the Packed, Ratio, Format and Comment columns come from (not owned; may be null).
+    void setDetails(const EntryDetails *details) { details_ = details; }
 
     void setRecords(std::vector<core::NUTreeRecord> records);
     const std::vector<core::NUTreeRecord> &records() const { return records_; }
@@ -33,6 +38,7 @@ public:
     Qt::ItemFlags flags(const QModelIndex &index) const override;
 
 private:
+    const EntryDetails *details_ = nullptr;
     std::vector<core::NUTreeRecord> records_;
     std::vector<QString> names_; // last path components, kept for filtering and sorting
 };

@@ -11,6 +11,7 @@
 #include "app/window/ArchiveTreeView.h"
 #include "app/window/EntryColumns.h"
 #include "app/window/EntryCommands.h"
+#include "app/window/EntryDetails.h"
 #include "app/window/FileListFilter.h"
 #include "app/window/FileListModel.h"
 #include "app/window/FileListView.h"
@@ -29,9 +30,11 @@
 #include <QItemSelectionModel>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
 #include <QMessageBox>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QSettings>
 #include <QStatusBar>
 #include <QStyle>
 #include <QTabWidget>
@@ -48,6 +51,12 @@ namespace quillane::app {
 using core::NUTreeObject;
 
 namespace {
+NUWindowController::ColumnMenuRunner &columnMenuRunner()
+{
+    static NUWindowController::ColumnMenuRunner runner;
+    return runner;
+}
+
 QList<NUWindowController *> &windowRegistry()
 {
     static QList<NUWindowController *> windows;
@@ -106,6 +115,7 @@ NUWindowController::NUWindowController(
     , listFilter_(new FileListFilter(this))
 {
     ui_->setupUi(this);
+    details_ = std::make_unique<EntryDetails>(document_.get());
     setAttribute(Qt::WA_DeleteOnClose);
     makeToolBar();
     makeStatusBar();
@@ -124,6 +134,8 @@ NUWindowController::~NUWindowController()
     // The views outlive the document (they go with the QWidget base): leave them nothing to read.
     treeModel_->setRoots(nullptr);
     listModel_->setRecords({});
+    treeModel_->setDetails(nullptr);
+    listModel_->setDetails(nullptr);
     // A preview belongs to its archive window and goes with it.
     for (const auto &preview : previews_)
         delete preview.data();
@@ -131,21 +143,14 @@ NUWindowController::~NUWindowController()
 
 void NUWindowController::awakeFromNib()
 {
+    treeModel_->setDetails(details_.get());
+    listModel_->setDetails(details_.get());
     treeModel_->setRoots(&document_->arrayOfRootObjects());
     ui_->nuOutlineView->setModel(treeModel_);
     listFilter_->setSourceModel(listModel_);
     ui_->nuTableView->setModel(listFilter_);
     ui_->nuTableView->sortByColumn(static_cast<int>(EntryColumn::Name), Qt::AscendingOrder);
-
-    // At least as wide as the column's title, which is longer in some languages.
-    const int widths[kEntryColumnCount] = { 260, 50, 80, 90, 90, 80, 80, 70 };
-    for (int column = 0; column < kEntryColumnCount; ++column) {
-        const int width
-            = std::max(widths[column], ui_->nuOutlineView->header()->sectionSizeHint(column));
-        ui_->nuOutlineView->setColumnWidth(column, width);
-        ui_->nuTableView->setColumnWidth(column, width);
-    }
-    ui_->nuOutlineView->header()->setStretchLastSection(true);
+    setUpColumns();
 
     ui_->activityIndicator->hide();
     connect(
@@ -183,6 +188,99 @@ void NUWindowController::awakeFromNib()
     updateTotalSize();
     updateTitle();
     rememberDiskState();
+}
+
+namespace {
+constexpr const char *kTreeColumnsKey = "ArchiveWindow/treeColumns";
+constexpr const char *kListColumnsKey = "ArchiveWindow/listColumns";
+
+std::unique_ptr<QSettings> columnSettings()
+{
+    return std::make_unique<QSettings>(QStringLiteral("Quillane"), QStringLiteral("Quillane"));
+}
+} // namespace
+
+void NUWindowController::setUpColumns()
+{
+    QHeaderView *tree = ui_->nuOutlineView->header();
+    QHeaderView *list = ui_->nuTableView->horizontalHeader();
+    // At least as wide as the column's title, which is longer in some languages.
+    for (int column = 0; column < kEntryColumnCount; ++column) {
+        const int width = std::max(
+            entryColumnWidth(static_cast<EntryColumn>(column)), tree->sectionSizeHint(column));
+        ui_->nuOutlineView->setColumnWidth(column, width);
+        ui_->nuTableView->setColumnWidth(column, width);
+    }
+    tree->setStretchLastSection(true);
+    tree->setSectionsMovable(true);
+    tree->setFirstSectionMovable(false);
+    list->setSectionsMovable(true);
+    // The order, widths and visibility the user left last time, for every new window.
+    const auto settings = columnSettings();
+    tree->restoreState(settings->value(QString::fromLatin1(kTreeColumnsKey)).toByteArray());
+    list->restoreState(settings->value(QString::fromLatin1(kListColumnsKey)).toByteArray());
+    tree->setSectionHidden(static_cast<int>(EntryColumn::Name), false);
+    list->setSectionHidden(static_cast<int>(EntryColumn::Name), false);
+    // The tree sorts on a header click (folders first); until then it shows the plain order.
+    tree->setSectionsClickable(true);
+    tree->setSortIndicatorShown(false);
+    connect(tree, &QHeaderView::sectionClicked, this, [this, tree](int column) {
+        const Qt::SortOrder order
+            = treeModel_->sortColumn() == column && treeModel_->sortOrder() == Qt::AscendingOrder
+            ? Qt::DescendingOrder
+            : Qt::AscendingOrder;
+        tree->setSortIndicatorShown(true);
+        tree->setSortIndicator(column, order);
+        treeModel_->sort(column, order);
+    });
+    for (QHeaderView *header : { tree, list }) {
+        header->setContextMenuPolicy(Qt::CustomContextMenu);
+        connect(header, &QWidget::customContextMenuRequested, this,
+            [this, header](const QPoint &position) { showColumnMenu(header, position); });
+        connect(header, &QHeaderView::sectionMoved, this, &NUWindowController::saveColumns);
+        connect(header, &QHeaderView::sectionResized, this, &NUWindowController::saveColumns);
+    }
+}
+
+void NUWindowController::saveColumns() const
+{
+    const auto settings = columnSettings();
+    settings->setValue(
+        QString::fromLatin1(kTreeColumnsKey), ui_->nuOutlineView->header()->saveState());
+    settings->setValue(
+        QString::fromLatin1(kListColumnsKey), ui_->nuTableView->horizontalHeader()->saveState());
+}
+
+void NUWindowController::showColumnMenu(QHeaderView *header, const QPoint &position)
+{
+    QMenu menu(this);
+    menu.setObjectName(QStringLiteral("columnMenu"));
+    QAbstractItemModel *model = header->model();
+    for (int column = 0; column < model->columnCount(); ++column) {
+        if (column == static_cast<int>(EntryColumn::Name))
+            continue; // the name always shows
+        QAction *item
+            = menu.addAction(model->headerData(column, Qt::Horizontal, Qt::DisplayRole).toString());
+        item->setCheckable(true);
+        item->setChecked(!header->isSectionHidden(column));
+        connect(item, &QAction::toggled, this, [this, header, column](bool shown) {
+            header->setSectionHidden(column, !shown);
+            if (shown && header->sectionSize(column) < 20)
+                header->resizeSection(column,
+                    column < kEntryColumnCount ? entryColumnWidth(static_cast<EntryColumn>(column))
+                                               : 120);
+            saveColumns();
+        });
+    }
+    if (columnMenuRunner())
+        columnMenuRunner()(menu);
+    else
+        menu.exec(header->mapToGlobal(position));
+}
+
+void NUWindowController::setColumnMenuRunner(ColumnMenuRunner runner)
+{
+    columnMenuRunner() = std::move(runner);
 }
 
 void NUWindowController::makeToolBar()
@@ -461,7 +559,17 @@ void NUWindowController::handleSearchQuery()
 {
     const QString text = ui_->searchField->text();
     if (text.isEmpty()) {
+        // Back to the tree as it was left, its folders open and its rows selected; what was
+        // picked in the list becomes the tree's selection, with its folders opened.
+        QStringList picked;
+        if (ui_->tabView->currentIndex() == kListTab) {
+            for (const QModelIndex &row : ui_->nuTableView->selectionModel()->selectedRows())
+                picked << row.data(kPathNameRole).toString();
+        }
+        listFilter_->setSearchText(QString());
         ui_->tabView->setCurrentIndex(kTreeTab);
+        if (!picked.isEmpty())
+            selectInTree(picked);
         return;
     }
     // The file list is read from the mirror when a search starts or the mirror has changed
@@ -473,6 +581,28 @@ void NUWindowController::handleSearchQuery()
     }
     listFilter_->setSearchText(text);
     ui_->tabView->setCurrentIndex(kListTab);
+}
+
+void NUWindowController::selectInTree(const QStringList &pathNames)
+{
+    QItemSelection selection;
+    QModelIndex first;
+    for (const QString &pathName : pathNames) {
+        const QModelIndex index = treeModel_->indexForPath(pathName);
+        if (!index.isValid())
+            continue;
+        for (QModelIndex parent = index.parent(); parent.isValid(); parent = parent.parent())
+            ui_->nuOutlineView->expand(parent);
+        selection.select(index, index.siblingAtColumn(treeModel_->columnCount() - 1));
+        if (!first.isValid())
+            first = index;
+    }
+    if (!first.isValid())
+        return;
+    ui_->nuOutlineView->selectionModel()->select(
+        selection, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+    ui_->nuOutlineView->selectionModel()->setCurrentIndex(first, QItemSelectionModel::NoUpdate);
+    ui_->nuOutlineView->scrollTo(first);
 }
 
 void NUWindowController::handleDoubleClick()
@@ -564,6 +694,11 @@ void NUWindowController::saveDocument(std::function<void(bool)> done)
             if (!*ok && error->code == kUserCancelledError) {
                 closeAfterSave_ = false; // the user stopped the save: the window stays
             } else if (*ok) {
+                // How the records are stored now, for the Packed, Ratio and Format columns.
+                document_->adoptSavedForks();
+                details_->clear();
+                ui_->nuOutlineView->viewport()->update();
+                ui_->nuTableView->viewport()->update();
                 document_->setIsDirty(false);
                 setWindowModified(false);
                 RecentDocuments::add(QString::fromStdString(document_->originalURL().string()));

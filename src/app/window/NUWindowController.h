@@ -6,6 +6,7 @@
 #include <QList>
 #include <QMainWindow>
 #include <QPointer>
+#include <QStringList>
 
 #include <cstdint>
 #include <filesystem>
@@ -14,8 +15,11 @@
 #include <optional>
 
 class QAction;
+class QPoint;
+class QHeaderView;
 class QLabel;
 class QLineEdit;
+class QMenu;
 class QProgressBar;
 class QTabWidget;
 class QToolBar;
@@ -34,6 +38,7 @@ class PackrillDocument;
 
 namespace quillane::app {
 
+class EntryDetails;
 class FileListFilter;
 class FileListModel;
 class ArchiveTreeView;
@@ -59,6 +64,8 @@ public:
     ArchiveTreeView *nuOutlineView() const;
     FileListView *nuTableView() const;
     ArchiveTreeModel *treeModel() const { return treeModel_; }
+    // The Packed, Ratio, Format and Comment columns' source; forget an entry after a change.
+    EntryDetails &entryDetails() const { return *details_; }
     FileListModel *listModel() const { return listModel_; }
     FileListFilter *listFilter() const { return listFilter_; }
     QTabWidget *tabView() const;
@@ -81,6 +88,18 @@ public:
     // Edit > Select All and Find.
     void selectAllEntries();
     void focusSearchField();
+
+    // Writes an entry's comment as an edit of the archive (undoable); false when it was not
+    // written (the user was told why). Set by the editing code; More Info edits through it.
+    using CommentEditor = std::function<bool(const QString &pathName, const QString &text)>;
+    void setCommentEditor(CommentEditor editor) { commentEditor_ = std::move(editor); }
+    const CommentEditor &commentEditor() const { return commentEditor_; }
+
+    // The header's column menu; tests run it here instead of popping it up.
+    using ColumnMenuRunner = std::function<void(QMenu &menu)>;
+    static void setColumnMenuRunner(ColumnMenuRunner runner);
+    // Selects these entries in the tree tab, opening the folders above them.
+    void selectInTree(const QStringList &pathNames);
 
     // Open archive windows, oldest first; titles add the folder while two share a name.
     static QList<NUWindowController *> openWindows();
@@ -163,6 +182,10 @@ private:
     void awakeFromNib();
     void updateTotalSize();
     void makeToolBar();
+    void setUpColumns();
+    void saveColumns() const;
+    // The header's menu: a check box per column (all but Name) that shows or hides it.
+    void showColumnMenu(QHeaderView *header, const QPoint &position);
     void makeStatusBar();
     static void updateAllTitles();
     void rememberDiskState();
@@ -172,6 +195,7 @@ private:
     bool askCloseWithoutSaving(const Error &error);
 
     std::unique_ptr<Ui::NUWindow> ui_;
+    std::unique_ptr<EntryDetails> details_;
     std::unique_ptr<document::PackrillDocument> document_;
     ArchiveTreeModel *treeModel_;
     FileListModel *listModel_;
@@ -189,6 +213,7 @@ private:
     bool discardOnClose_ = false; // the user chose to close after a failed save
     QList<QPointer<PreviewWindowController>> previews_;
     ErrorSink errorSink_;
+    CommentEditor commentEditor_;
     struct DiskState {
         std::uint64_t device = 0, inode = 0, size = 0;
         std::int64_t modifiedSeconds = 0, modifiedNanoseconds = 0;

@@ -53,6 +53,9 @@ public:
     // or its first disk image): a second data fork, say. Nothing but the record itself can
     // keep them.
     std::uint16_t extraDataThreads = 0;
+    // The thread format (0-7) of the data fork, or of the disk image of a disk record; -1
+    // for a record with neither.
+    std::int16_t dataThreadFormat = -1;
     std::uint32_t diskUncompressedSize = 0;
     std::uint32_t dataForkCompressedSize = 0;
     std::uint32_t dataForkUncompressedSize = 0;

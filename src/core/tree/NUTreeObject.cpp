@@ -129,6 +129,8 @@ NUTreeObject::NUTreeObject(const NUTreeRecord &record)
         creationDate_ = NUTreeRecord::dateString(*record.creationDate);
     if (record.modificationDate)
         modificationDate_ = NUTreeRecord::dateString(*record.modificationDate);
+    creationTime_ = record.creationDate;
+    modificationTime_ = record.modificationDate;
     fileSystemTxt_ = record.format;
     size_ = record.size;
     access_ = record.access;

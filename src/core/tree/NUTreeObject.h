@@ -57,6 +57,12 @@ public:
     void setCreationDate(std::string text) { creationDate_ = std::move(text); }
     const std::string &modificationDate() const { return modificationDate_; }
     void setModificationDate(std::string text) { modificationDate_ = std::move(text); }
+    // The dates as times, for display with hours and minutes and for sorting; none where the
+    // entry has only the texts (a folder, a tree read back from its coded form).
+    std::optional<UnixTime> creationTime() const { return creationTime_; }
+    void setCreationTime(std::optional<UnixTime> time) { creationTime_ = time; }
+    std::optional<UnixTime> modificationTime() const { return modificationTime_; }
+    void setModificationTime(std::optional<UnixTime> time) { modificationTime_ = time; }
     const std::string &fileSystemTxt() const { return fileSystemTxt_; }
     void setFileSystemTxt(std::string text) { fileSystemTxt_ = std::move(text); }
     std::uint64_t size() const { return size_; }
@@ -91,6 +97,8 @@ private:
     std::string creationDate_;
     std::string modificationDate_;
     std::string fileSystemTxt_;
+    std::optional<UnixTime> creationTime_;
+    std::optional<UnixTime> modificationTime_;
     std::uint64_t size_ = 0;
     std::string access_;
     std::string damage_;

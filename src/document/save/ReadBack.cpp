@@ -6,7 +6,8 @@
 namespace quillane::document::save {
 
 std::optional<std::string> readBackProblem(const std::filesystem::path &archive,
-    const std::vector<WrittenRecord> &written, std::vector<std::uint16_t> *formats)
+    const std::vector<WrittenRecord> &written, std::vector<std::uint16_t> *formats,
+    std::vector<StoredForks> *forks)
 {
     Error error;
     auto reopened = archive::PackrillArchive::openReadOnly(archive, &error);
@@ -34,6 +35,12 @@ std::optional<std::string> readBackProblem(const std::filesystem::path &archive,
         formats->reserve(items->size());
         for (const auto &item : *items)
             formats->push_back(item.forkThreadFormats);
+    }
+    if (forks) {
+        forks->clear();
+        forks->reserve(items->size());
+        for (const auto &item : *items)
+            forks->push_back(storedForksOf(item));
     }
     return std::nullopt;
 }

@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: Apache-2.0
 #pragma once
 
+#include "document/StoredForks.h"
+
 #include <cstdint>
 #include <filesystem>
 #include <optional>
@@ -22,8 +24,10 @@ struct WrittenRecord {
 // when it matches; else why not, in words. This catches any limit of the format or the library
 // that a check before the save did not know of.
 // When it matches and `formats` is given, it gets each record's fork thread formats
-// (core::PackrillArchiveItem::forkThreadFormats) in archive order.
+// (core::PackrillArchiveItem::forkThreadFormats) in archive order; `forks` likewise how each
+// record's forks are stored (for the window's Packed, Ratio and Format columns).
 std::optional<std::string> readBackProblem(const std::filesystem::path &archive,
-    const std::vector<WrittenRecord> &written, std::vector<std::uint16_t> *formats = nullptr);
+    const std::vector<WrittenRecord> &written, std::vector<std::uint16_t> *formats = nullptr,
+    std::vector<StoredForks> *forks = nullptr);
 
 } // namespace quillane::document::save
