@@ -11,7 +11,9 @@
 #include "document/MirrorAttributes.h"
 #include "document/edit/CommentEditing.h"
 
+#include <QDialogButtonBox>
 #include <QPlainTextEdit>
+#include <QPushButton>
 
 using namespace editing_test;
 using quillane::app::EntryCommands;
@@ -36,7 +38,8 @@ bool editInMoreInfo(Workspace &space, const QString &pathName,
     bool accepted = false;
     EntryCommands::setMoreInfoRunner([&](MoreFileInfoWindowController &info) {
         edit(info);
-        info.accept();
+        // As the user ends it: the OK button.
+        info.findChild<QDialogButtonBox *>()->button(QDialogButtonBox::Ok)->click();
         accepted = info.result() == QDialog::Accepted;
     });
     EntryCommands::moreFileInfo(*space.window, pathName);

@@ -32,6 +32,7 @@ MoreFileInfoWindowController::MoreFileInfoWindowController(
 {
     ui_->setupUi(this);
     setWindowTitle(windowTitleForPath(pathName_));
+    connect(ui_->buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
     awakeFromNib(fileTypes);
     setCommentSaver({});
 }

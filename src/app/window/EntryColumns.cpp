@@ -59,7 +59,7 @@ int entryColumnWidth(EntryColumn column)
         return 70;
     case EntryColumn::Modified:
     case EntryColumn::Created:
-        return 130;
+        return 150;
     case EntryColumn::FileSystem:
         return 80;
     case EntryColumn::Size:

@@ -343,6 +343,8 @@ void NUWindowController::makeStatusBar()
     totalSizeLabel_->setObjectName(QStringLiteral("totalSizeLabel"));
     searchLabel_ = new QLabel(this);
     searchLabel_->setObjectName(QStringLiteral("searchLabel"));
+    for (QLabel *label : { selectionLabel_, searchLabel_, totalSizeLabel_ })
+        label->setContentsMargins(8, 0, 8, 0);
     // Passing messages take the left; the counts stay on the right.
     bar->addPermanentWidget(searchLabel_);
     bar->addPermanentWidget(selectionLabel_);
