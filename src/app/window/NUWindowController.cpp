@@ -175,9 +175,12 @@ void NUWindowController::awakeFromNib()
         &NUWindowController::updateStatus);
     connect(ui_->nuTableView->selectionModel(), &QItemSelectionModel::selectionChanged, this,
         &NUWindowController::updateStatus);
+    // While the tree changes shape its rows are not to be read: the counts wait for the end.
+    connect(treeModel_, &QAbstractItemModel::modelAboutToBeReset, this,
+        [this] { treeChanging_ = true; });
     connect(treeModel_, &QAbstractItemModel::modelReset, this, [this] {
-        fileCount_ = document_ ? countFiles(document_->arrayOfRootObjects()) : 0;
-        updateStatus();
+        treeChanging_ = false;
+        updateTotalSize();
     });
     connect(
         listFilter_, &QAbstractItemModel::layoutChanged, this, &NUWindowController::updateStatus);
@@ -358,6 +361,8 @@ void NUWindowController::showStatusMessage(const QString &text)
 
 void NUWindowController::updateStatus()
 {
+    if (treeChanging_)
+        return;
     std::uint64_t count = 0, bytes = 0;
     if (ui_->tabView->currentIndex() == kListTab) {
         const QModelIndexList rows
@@ -458,7 +463,8 @@ std::uint64_t NUWindowController::archiveSize() const
 
 void NUWindowController::updateTotalSize()
 {
-    fileCount_ = document_ ? countFiles(document_->arrayOfRootObjects()) : 0;
+    if (!treeChanging_)
+        fileCount_ = document_ ? countFiles(document_->arrayOfRootObjects()) : 0;
     totalSizeLabel_->setText(window_texts::archiveSummary(fileCount_, totalSize_));
     updateStatus();
 }

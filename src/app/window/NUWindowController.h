@@ -202,6 +202,7 @@ private:
     FileListFilter *listFilter_;
     std::uint64_t totalSize_ = 0;
     std::uint64_t fileCount_ = 0;
+    bool treeChanging_ = false; // between the tree model's reset signals
     QToolBar *toolBar_ = nullptr;
     QList<QAction *> actions_; // by WindowAction
     QLabel *totalSizeLabel_ = nullptr;
