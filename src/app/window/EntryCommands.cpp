@@ -12,8 +12,8 @@
 #include "app/window/NUWindowController.h"
 #include "app/window/TextFiles.h"
 #include "app/window/WindowTexts.h"
-#include "core/viewers/PreviewFileCheck.h"
 #include "core/tree/NUTreeObject.h"
+#include "core/viewers/PreviewFileCheck.h"
 #include "document/Log.h"
 
 #include <QCoreApplication>
