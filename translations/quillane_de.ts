@@ -145,6 +145,22 @@
         <source>&amp;Clear Log</source>
         <translation>Protokoll &amp;leeren</translation>
     </message>
+    <message>
+        <source>Select &amp;All</source>
+        <translation>&amp;Alles auswählen</translation>
+    </message>
+    <message>
+        <source>&amp;About Quillane</source>
+        <translation>&amp;Über Quillane</translation>
+    </message>
+    <message>
+        <source>&lt;h3&gt;Quillane %1&lt;/h3&gt;&lt;p&gt;An archive manager for Apple II ShrinkIt (NuFX) archives.&lt;/p&gt;&lt;p&gt;Licensed under the Apache License, Version 2.0.&lt;/p&gt;&lt;p&gt;Reads and writes archives with NufxLib.&lt;/p&gt;</source>
+        <translation>&lt;h3&gt;Quillane %1&lt;/h3&gt;&lt;p&gt;Ein Archivmanager für ShrinkIt-Archive (NuFX) des Apple II.&lt;/p&gt;&lt;p&gt;Lizenziert unter der Apache-Lizenz, Version 2.0.&lt;/p&gt;&lt;p&gt;Liest und schreibt Archive mit NufxLib.&lt;/p&gt;</translation>
+    </message>
+    <message>
+        <source>About Quillane</source>
+        <translation>Über Quillane</translation>
+    </message>
 </context>
 <context>
     <name>ArchiveTreeModel</name>
@@ -310,12 +326,35 @@ Nichts davon ist lesbar.</translation>
         <source>Access</source>
         <translation>Zugriff</translation>
     </message>
+    <message>
+        <source>Packed</source>
+        <translation>Gepackt</translation>
+    </message>
+    <message>
+        <source>Ratio</source>
+        <translation>Anteil</translation>
+    </message>
+    <message>
+        <source>Format</source>
+        <translation>Format</translation>
+    </message>
+    <message>
+        <source>Comment</source>
+        <translation>Kommentar</translation>
+    </message>
 </context>
 <context>
     <name>EntryCommands</name>
     <message>
         <source>Export Text File</source>
         <translation>Textdatei exportieren</translation>
+    </message>
+</context>
+<context>
+    <name>EntryDetails</name>
+    <message>
+        <source>Format %1</source>
+        <translation>Format %1</translation>
     </message>
 </context>
 <context>
@@ -769,6 +808,26 @@ Nichts davon ist lesbar.</translation>
         <source>Description:</source>
         <translation>Beschreibung:</translation>
     </message>
+    <message>
+        <source>Storage type:</source>
+        <translation>Speicherart:</translation>
+    </message>
+    <message>
+        <source>Data fork:</source>
+        <translation>Datenzweig:</translation>
+    </message>
+    <message>
+        <source>Resource fork:</source>
+        <translation>Ressourcenzweig:</translation>
+    </message>
+    <message>
+        <source>Compression:</source>
+        <translation>Kompression:</translation>
+    </message>
+    <message>
+        <source>Comment:</source>
+        <translation>Kommentar:</translation>
+    </message>
 </context>
 <context>
     <name>MoreFileInfoWindowController</name>
@@ -826,10 +885,6 @@ Nichts davon ist lesbar.</translation>
         <source>All Files</source>
         <translation>Alle Dateien</translation>
     </message>
-    <message>
-        <source>0 KiB</source>
-        <translation>0 KiB</translation>
-    </message>
 </context>
 <context>
     <name>PreviewWindow</name>
@@ -886,6 +941,37 @@ Nichts davon ist lesbar.</translation>
     </message>
 </context>
 <context>
+    <name>WindowTexts</name>
+    <message>
+        <source>1 file, %1 KiB</source>
+        <translation>1 Datei, %1 KiB</translation>
+    </message>
+    <message>
+        <source>%1 files, %2 KiB</source>
+        <translation>%1 Dateien, %2 KiB</translation>
+    </message>
+    <message>
+        <source>%1 selected, %2 KiB</source>
+        <translation>%1 ausgewählt, %2 KiB</translation>
+    </message>
+    <message>
+        <source>%1 of %2 shown</source>
+        <translation>%1 von %2 angezeigt</translation>
+    </message>
+    <message>
+        <source>No preview for %1 files</source>
+        <translation>Keine Vorschau für %1-Dateien</translation>
+    </message>
+    <message>
+        <source>(read-only)</source>
+        <translation>(schreibgeschützt)</translation>
+    </message>
+    <message>
+        <source>%1[*] — Quillane</source>
+        <translation>%1[*] — Quillane</translation>
+    </message>
+</context>
+<context>
     <name>main</name>
     <message>
         <source>Archive manager for Apple II NuFX (ShrinkIt) archives</source>
@@ -929,6 +1015,13 @@ Nichts davon ist lesbar.</translation>
     <message>
         <source>Open Archive</source>
         <translation>Archiv öffnen</translation>
+    </message>
+</context>
+<context>
+    <name>quillane::app::ArchiveTreeModel</name>
+    <message>
+        <source>Disk %1k</source>
+        <translation>Disk %1k</translation>
     </message>
 </context>
 <context>
@@ -1081,6 +1174,38 @@ Nichts davon ist lesbar.</translation>
         <source>Extract All</source>
         <translation>Alles entpacken</translation>
     </message>
+    <message>
+        <source>Add Folder</source>
+        <translation>Ordner hinzufügen</translation>
+    </message>
+    <message>
+        <source>Add Files</source>
+        <translation>Dateien hinzufügen</translation>
+    </message>
+    <message>
+        <source>The comment cannot be stored</source>
+        <translation>Der Kommentar kann nicht gespeichert werden</translation>
+    </message>
+    <message>
+        <source>An archive holds comments in the Apple character set (Mac OS Roman), which lacks some of its characters.</source>
+        <translation>Ein Archiv speichert Kommentare im Apple-Zeichensatz (Mac OS Roman), dem einige seiner Zeichen fehlen.</translation>
+    </message>
+    <message>
+        <source>The comment could not be written</source>
+        <translation>Der Kommentar konnte nicht geschrieben werden</translation>
+    </message>
+    <message>
+        <source>The file in the work folder could not be changed.</source>
+        <translation>Die Datei im Arbeitsordner konnte nicht geändert werden.</translation>
+    </message>
+    <message>
+        <source>1 item</source>
+        <translation>1 Objekt</translation>
+    </message>
+    <message>
+        <source>%1 items</source>
+        <translation>%1 Objekte</translation>
+    </message>
 </context>
 <context>
     <name>quillane::app::LaunchWindow</name>
@@ -1102,18 +1227,57 @@ Nichts davon ist lesbar.</translation>
     </message>
 </context>
 <context>
-    <name>quillane::app::NUWindowController</name>
+    <name>quillane::app::MoreFileInfoWindowController</name>
     <message>
-        <source>Total size: %1 KiB</source>
-        <translation>Gesamtgröße: %1 KiB</translation>
+        <source>Disk image, %1-byte blocks</source>
+        <translation>Disk-Image, Blöcke zu %1 Byte</translation>
     </message>
+    <message>
+        <source>Seedling (1)</source>
+        <translation>Seedling (1)</translation>
+    </message>
+    <message>
+        <source>Sapling (2)</source>
+        <translation>Sapling (2)</translation>
+    </message>
+    <message>
+        <source>Tree (3)</source>
+        <translation>Tree (3)</translation>
+    </message>
+    <message>
+        <source>Pascal area (4)</source>
+        <translation>Pascal-Bereich (4)</translation>
+    </message>
+    <message>
+        <source>Extended (5): data and resource forks</source>
+        <translation>Erweitert (5): Daten- und Ressourcenzweig</translation>
+    </message>
+    <message>
+        <source>Folder ($D)</source>
+        <translation>Ordner ($D)</translation>
+    </message>
+    <message>
+        <source>%1 bytes</source>
+        <translation>%1 Byte</translation>
+    </message>
+    <message>
+        <source>%1 bytes, packed in %2</source>
+        <translation>%1 Byte, gepackt in %2</translation>
+    </message>
+    <message>
+        <source>None</source>
+        <translation>Keiner</translation>
+    </message>
+    <message>
+        <source>Not saved yet</source>
+        <translation>Noch nicht gespeichert</translation>
+    </message>
+</context>
+<context>
+    <name>quillane::app::NUWindowController</name>
     <message>
         <source>Untitled</source>
         <translation>Unbenannt</translation>
-    </message>
-    <message>
-        <source> (read-only)</source>
-        <translation> (schreibgeschützt)</translation>
     </message>
     <message>
         <source>Saving “%1”…</source>
@@ -1150,6 +1314,34 @@ Nichts davon ist lesbar.</translation>
     <message>
         <source>Close Without Saving</source>
         <translation>Ohne Speichern schließen</translation>
+    </message>
+    <message>
+        <source>Archive</source>
+        <translation>Archiv</translation>
+    </message>
+    <message>
+        <source>Add Files…</source>
+        <translation>Dateien hinzufügen…</translation>
+    </message>
+    <message>
+        <source>Add Folder…</source>
+        <translation>Ordner hinzufügen…</translation>
+    </message>
+    <message>
+        <source>Extract…</source>
+        <translation>Entpacken…</translation>
+    </message>
+    <message>
+        <source>Delete</source>
+        <translation>Löschen</translation>
+    </message>
+    <message>
+        <source>Preview</source>
+        <translation>Vorschau</translation>
+    </message>
+    <message>
+        <source>Info</source>
+        <translation>Info</translation>
     </message>
 </context>
 </TS>

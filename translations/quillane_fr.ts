@@ -145,6 +145,22 @@
         <source>&amp;Clear Log</source>
         <translation>&amp;Effacer le journal</translation>
     </message>
+    <message>
+        <source>Select &amp;All</source>
+        <translation>Tout &amp;sélectionner</translation>
+    </message>
+    <message>
+        <source>&amp;About Quillane</source>
+        <translation>À &amp;propos de Quillane</translation>
+    </message>
+    <message>
+        <source>&lt;h3&gt;Quillane %1&lt;/h3&gt;&lt;p&gt;An archive manager for Apple II ShrinkIt (NuFX) archives.&lt;/p&gt;&lt;p&gt;Licensed under the Apache License, Version 2.0.&lt;/p&gt;&lt;p&gt;Reads and writes archives with NufxLib.&lt;/p&gt;</source>
+        <translation>&lt;h3&gt;Quillane %1&lt;/h3&gt;&lt;p&gt;Un gestionnaire d’archives ShrinkIt (NuFX) pour l’Apple II.&lt;/p&gt;&lt;p&gt;Distribué sous la licence Apache, version 2.0.&lt;/p&gt;&lt;p&gt;Lit et écrit les archives avec NufxLib.&lt;/p&gt;</translation>
+    </message>
+    <message>
+        <source>About Quillane</source>
+        <translation>À propos de Quillane</translation>
+    </message>
 </context>
 <context>
     <name>ArchiveTreeModel</name>
@@ -310,12 +326,35 @@ Rien ne peut en être lu.</translation>
         <source>Access</source>
         <translation>Accès</translation>
     </message>
+    <message>
+        <source>Packed</source>
+        <translation>Compressé</translation>
+    </message>
+    <message>
+        <source>Ratio</source>
+        <translation>Taux</translation>
+    </message>
+    <message>
+        <source>Format</source>
+        <translation>Format</translation>
+    </message>
+    <message>
+        <source>Comment</source>
+        <translation>Commentaire</translation>
+    </message>
 </context>
 <context>
     <name>EntryCommands</name>
     <message>
         <source>Export Text File</source>
         <translation>Exporter le fichier texte</translation>
+    </message>
+</context>
+<context>
+    <name>EntryDetails</name>
+    <message>
+        <source>Format %1</source>
+        <translation>Format %1</translation>
     </message>
 </context>
 <context>
@@ -769,6 +808,26 @@ Rien ne peut en être lu.</translation>
         <source>Description:</source>
         <translation>Description&#xa0;:</translation>
     </message>
+    <message>
+        <source>Storage type:</source>
+        <translation>Type de stockage :</translation>
+    </message>
+    <message>
+        <source>Data fork:</source>
+        <translation>Branche de données :</translation>
+    </message>
+    <message>
+        <source>Resource fork:</source>
+        <translation>Branche de ressources :</translation>
+    </message>
+    <message>
+        <source>Compression:</source>
+        <translation>Compression :</translation>
+    </message>
+    <message>
+        <source>Comment:</source>
+        <translation>Commentaire :</translation>
+    </message>
 </context>
 <context>
     <name>MoreFileInfoWindowController</name>
@@ -826,10 +885,6 @@ Rien ne peut en être lu.</translation>
         <source>All Files</source>
         <translation>Tous les fichiers</translation>
     </message>
-    <message>
-        <source>0 KiB</source>
-        <translation>0 Kio</translation>
-    </message>
 </context>
 <context>
     <name>PreviewWindow</name>
@@ -886,6 +941,37 @@ Rien ne peut en être lu.</translation>
     </message>
 </context>
 <context>
+    <name>WindowTexts</name>
+    <message>
+        <source>1 file, %1 KiB</source>
+        <translation>1 fichier, %1 Kio</translation>
+    </message>
+    <message>
+        <source>%1 files, %2 KiB</source>
+        <translation>%1 fichiers, %2 Kio</translation>
+    </message>
+    <message>
+        <source>%1 selected, %2 KiB</source>
+        <translation>%1 sélectionnés, %2 Kio</translation>
+    </message>
+    <message>
+        <source>%1 of %2 shown</source>
+        <translation>%1 sur %2 affichés</translation>
+    </message>
+    <message>
+        <source>No preview for %1 files</source>
+        <translation>Pas d’aperçu pour les fichiers %1</translation>
+    </message>
+    <message>
+        <source>(read-only)</source>
+        <translation>(lecture seule)</translation>
+    </message>
+    <message>
+        <source>%1[*] — Quillane</source>
+        <translation>%1[*] — Quillane</translation>
+    </message>
+</context>
+<context>
     <name>main</name>
     <message>
         <source>Archive manager for Apple II NuFX (ShrinkIt) archives</source>
@@ -929,6 +1015,13 @@ Rien ne peut en être lu.</translation>
     <message>
         <source>Open Archive</source>
         <translation>Ouvrir une archive</translation>
+    </message>
+</context>
+<context>
+    <name>quillane::app::ArchiveTreeModel</name>
+    <message>
+        <source>Disk %1k</source>
+        <translation>Disque %1k</translation>
     </message>
 </context>
 <context>
@@ -1081,6 +1174,38 @@ Rien ne peut en être lu.</translation>
         <source>Extract All</source>
         <translation>Tout extraire</translation>
     </message>
+    <message>
+        <source>Add Folder</source>
+        <translation>Ajouter un dossier</translation>
+    </message>
+    <message>
+        <source>Add Files</source>
+        <translation>Ajouter des fichiers</translation>
+    </message>
+    <message>
+        <source>The comment cannot be stored</source>
+        <translation>Le commentaire ne peut pas être enregistré</translation>
+    </message>
+    <message>
+        <source>An archive holds comments in the Apple character set (Mac OS Roman), which lacks some of its characters.</source>
+        <translation>Une archive garde les commentaires dans le jeu de caractères Apple (Mac OS Roman), auquel manquent certains de ses caractères.</translation>
+    </message>
+    <message>
+        <source>The comment could not be written</source>
+        <translation>Le commentaire n’a pas pu être écrit</translation>
+    </message>
+    <message>
+        <source>The file in the work folder could not be changed.</source>
+        <translation>Le fichier du dossier de travail n’a pas pu être modifié.</translation>
+    </message>
+    <message>
+        <source>1 item</source>
+        <translation>1 élément</translation>
+    </message>
+    <message>
+        <source>%1 items</source>
+        <translation>%1 éléments</translation>
+    </message>
 </context>
 <context>
     <name>quillane::app::LaunchWindow</name>
@@ -1102,18 +1227,57 @@ Rien ne peut en être lu.</translation>
     </message>
 </context>
 <context>
-    <name>quillane::app::NUWindowController</name>
+    <name>quillane::app::MoreFileInfoWindowController</name>
     <message>
-        <source>Total size: %1 KiB</source>
-        <translation>Taille totale&#xa0;: %1&#xa0;Kio</translation>
+        <source>Disk image, %1-byte blocks</source>
+        <translation>Image disque, blocs de %1 octets</translation>
     </message>
+    <message>
+        <source>Seedling (1)</source>
+        <translation>Seedling (1)</translation>
+    </message>
+    <message>
+        <source>Sapling (2)</source>
+        <translation>Sapling (2)</translation>
+    </message>
+    <message>
+        <source>Tree (3)</source>
+        <translation>Tree (3)</translation>
+    </message>
+    <message>
+        <source>Pascal area (4)</source>
+        <translation>Zone Pascal (4)</translation>
+    </message>
+    <message>
+        <source>Extended (5): data and resource forks</source>
+        <translation>Étendu (5) : branches de données et de ressources</translation>
+    </message>
+    <message>
+        <source>Folder ($D)</source>
+        <translation>Dossier ($D)</translation>
+    </message>
+    <message>
+        <source>%1 bytes</source>
+        <translation>%1 octets</translation>
+    </message>
+    <message>
+        <source>%1 bytes, packed in %2</source>
+        <translation>%1 octets, compressés en %2</translation>
+    </message>
+    <message>
+        <source>None</source>
+        <translation>Aucune</translation>
+    </message>
+    <message>
+        <source>Not saved yet</source>
+        <translation>Pas encore enregistré</translation>
+    </message>
+</context>
+<context>
+    <name>quillane::app::NUWindowController</name>
     <message>
         <source>Untitled</source>
         <translation>Sans titre</translation>
-    </message>
-    <message>
-        <source> (read-only)</source>
-        <translation> (lecture seule)</translation>
     </message>
     <message>
         <source>Saving “%1”…</source>
@@ -1150,6 +1314,34 @@ Rien ne peut en être lu.</translation>
     <message>
         <source>Close Without Saving</source>
         <translation>Fermer sans enregistrer</translation>
+    </message>
+    <message>
+        <source>Archive</source>
+        <translation>Archive</translation>
+    </message>
+    <message>
+        <source>Add Files…</source>
+        <translation>Ajouter des fichiers…</translation>
+    </message>
+    <message>
+        <source>Add Folder…</source>
+        <translation>Ajouter un dossier…</translation>
+    </message>
+    <message>
+        <source>Extract…</source>
+        <translation>Extraire…</translation>
+    </message>
+    <message>
+        <source>Delete</source>
+        <translation>Supprimer</translation>
+    </message>
+    <message>
+        <source>Preview</source>
+        <translation>Aperçu</translation>
+    </message>
+    <message>
+        <source>Info</source>
+        <translation>Infos</translation>
     </message>
 </context>
 </TS>

@@ -45,15 +45,15 @@ void chooseAndAdd(NUWindowController &window, bool folders)
         if (folderChooser()) {
             paths = folderChooser()(&window, start);
         } else {
-            const QString folder
-                = QFileDialog::getExistingDirectory(&window, QObject::tr("Add Folder"), start);
+            const QString folder = QFileDialog::getExistingDirectory(
+                &window, EditingController::tr("Add Folder"), start);
             if (!folder.isEmpty())
                 paths << folder;
         }
     } else {
         paths = filesChooser()
             ? filesChooser()(&window, start)
-            : QFileDialog::getOpenFileNames(&window, QObject::tr("Add Files"), start);
+            : QFileDialog::getOpenFileNames(&window, EditingController::tr("Add Files"), start);
     }
     if (paths.isEmpty())
         return;

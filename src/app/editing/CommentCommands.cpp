@@ -36,9 +36,10 @@ const WindowExtension commentEditing { [](NUWindowController &window) {
             return true;
         case CommentEdit::NotMacRoman:
             target->showError({ kCocoaErrorDomain, kFileWriteUnknownError,
-                QObject::tr("The comment cannot be stored").toStdString(),
-                QObject::tr("An archive holds comments in the Apple character set (Mac OS "
-                            "Roman), which lacks some of its characters.")
+                EditingController::tr("The comment cannot be stored").toStdString(),
+                EditingController::tr(
+                    "An archive holds comments in the Apple character set (Mac OS "
+                    "Roman), which lacks some of its characters.")
                     .toStdString(),
                 {}, { "OK" } });
             return false;
@@ -46,9 +47,10 @@ const WindowExtension commentEditing { [](NUWindowController &window) {
             break;
         }
         target->showError({ kCocoaErrorDomain, kFileWriteUnknownError,
-            QObject::tr("The comment could not be written").toStdString(),
-            QObject::tr("The file in the work folder could not be changed.").toStdString(), {},
-            { "OK" } });
+            EditingController::tr("The comment could not be written").toStdString(),
+            EditingController::tr("The file in the work folder could not be changed.")
+                .toStdString(),
+            {}, { "OK" } });
         return false;
     });
 } };

@@ -161,7 +161,8 @@ bool OutlineDragHandler::drop(QDropEvent *event)
 
 QString OutlineDragHandler::dragLabel(int count)
 {
-    return count == 1 ? QObject::tr("1 item") : QObject::tr("%1 items").arg(count);
+    return count == 1 ? EditingController::tr("1 item")
+                      : EditingController::tr("%1 items").arg(count);
 }
 
 QPixmap OutlineDragHandler::dragPixmap(const QWidget *view, int count)

@@ -8,18 +8,12 @@
 
 namespace quillane::app::window_texts {
 
-namespace {
-QString tr(const char *text)
-{
-    return QCoreApplication::translate("WindowTexts", text);
-}
-} // namespace
-
 QString archiveSummary(std::uint64_t files, std::uint64_t kib)
 {
     if (files == 1)
-        return tr("1 file, %1 KiB").arg(kib);
-    return tr("%1 files, %2 KiB").arg(QString::number(files), QString::number(kib));
+        return QCoreApplication::translate("WindowTexts", "1 file, %1 KiB").arg(kib);
+    return QCoreApplication::translate("WindowTexts", "%1 files, %2 KiB")
+        .arg(QString::number(files), QString::number(kib));
 }
 
 std::uint64_t kibRoundedUp(std::uint64_t bytes)
@@ -31,18 +25,19 @@ QString selectionSummary(std::uint64_t count, std::uint64_t bytes)
 {
     if (count == 0)
         return {};
-    return tr("%1 selected, %2 KiB")
+    return QCoreApplication::translate("WindowTexts", "%1 selected, %2 KiB")
         .arg(QString::number(count), QString::number(kibRoundedUp(bytes)));
 }
 
 QString searchSummary(std::uint64_t shown, std::uint64_t total)
 {
-    return tr("%1 of %2 shown").arg(QString::number(shown), QString::number(total));
+    return QCoreApplication::translate("WindowTexts", "%1 of %2 shown")
+        .arg(QString::number(shown), QString::number(total));
 }
 
 QString noPreview(std::uint32_t fileType)
 {
-    return tr("No preview for %1 files")
+    return QCoreApplication::translate("WindowTexts", "No preview for %1 files")
         .arg(QString::fromStdString(core::NUTreeRecord::stringForFileType(fileType)));
 }
 
@@ -62,8 +57,8 @@ QString windowTitle(const QString &name, const QString &folder, bool readOnly)
     if (!folder.isEmpty())
         title += QStringLiteral(" (%1)").arg(folder);
     if (readOnly)
-        title += QLatin1Char(' ') + tr("(read-only)");
-    return tr("%1[*] — Quillane").arg(title);
+        title += QLatin1Char(' ') + QCoreApplication::translate("WindowTexts", "(read-only)");
+    return QCoreApplication::translate("WindowTexts", "%1[*] — Quillane").arg(title);
 }
 
 } // namespace quillane::app::window_texts
