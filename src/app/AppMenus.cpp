@@ -133,8 +133,8 @@ void AppMenus::install(QMainWindow *window, NUWindowController *controller)
     extend(MenuPlace::Edit, edit, controller);
     if (controller) {
         edit->addSeparator();
-        QAction *selectAll = edit->addAction(tr("Select &All"), controller,
-            [controller] { controller->selectAllEntries(); });
+        QAction *selectAll = edit->addAction(
+            tr("Select &All"), controller, [controller] { controller->selectAllEntries(); });
         selectAll->setShortcut(QKeySequence::SelectAll);
         selectAll->setObjectName(QStringLiteral("selectAllItem"));
         QAction *find = edit->addAction(
@@ -153,8 +153,8 @@ void AppMenus::install(QMainWindow *window, NUWindowController *controller)
         archive->addAction(addFiles);
         archive->addAction(controller->windowAction(Action::AddFolder));
         archive->addSeparator();
-        QAction *preview = archive->addAction(tr("&Preview"), controller,
-            [controller] { controller->previewSelection(); });
+        QAction *preview = archive->addAction(
+            tr("&Preview"), controller, [controller] { controller->previewSelection(); });
         preview->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Y));
         preview->setObjectName(QStringLiteral("previewItem"));
         QAction *info = archive->addAction(
@@ -193,9 +193,9 @@ void AppMenus::install(QMainWindow *window, NUWindowController *controller)
 QString AppMenus::aboutText()
 {
     return tr("<h3>Quillane %1</h3>"
-                       "<p>An archive manager for Apple II ShrinkIt (NuFX) archives.</p>"
-                       "<p>Licensed under the Apache License, Version 2.0.</p>"
-                       "<p>Reads and writes archives with NufxLib.</p>")
+              "<p>An archive manager for Apple II ShrinkIt (NuFX) archives.</p>"
+              "<p>Licensed under the Apache License, Version 2.0.</p>"
+              "<p>Reads and writes archives with NufxLib.</p>")
         .arg(QStringLiteral(QUILLANE_VERSION));
 }
 

@@ -150,9 +150,12 @@ void MoreFileInfoWindowController::awakeFromNib(const core::AppleFileType *fileT
         const bool disk = fields.storageType == 512 || fields.storageType == 524;
         ui_->storageTypeText->setText(storageTypeName(fields.storageType, disk));
     } else {
-        ui_->whenArchivedText->setText(QCoreApplication::translate("MoreFileInfoWindowController", "Not recorded"));
-        ui_->fileSystemIdentiferText->setText(QCoreApplication::translate("MoreFileInfoWindowController", "Not recorded"));
-        ui_->storageTypeText->setText(QCoreApplication::translate("MoreFileInfoWindowController", "Not recorded"));
+        ui_->whenArchivedText->setText(
+            QCoreApplication::translate("MoreFileInfoWindowController", "Not recorded"));
+        ui_->fileSystemIdentiferText->setText(
+            QCoreApplication::translate("MoreFileInfoWindowController", "Not recorded"));
+        ui_->storageTypeText->setText(
+            QCoreApplication::translate("MoreFileInfoWindowController", "Not recorded"));
     }
     haveFile_ = true;
     dataSize_ = attributes->size;
