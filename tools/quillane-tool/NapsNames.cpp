@@ -9,9 +9,6 @@
 #include "platform/FileAttributes.h"
 #include "platform/xattr/ExtendedAttributes.h"
 
-#include <cctype>
-#include <cstdio>
-
 namespace quillane::tool {
 
 namespace {
@@ -20,21 +17,6 @@ namespace {
 constexpr std::uint16_t kExtendedStorage = 5;
 
 } // namespace
-
-std::string napsSuffix(std::uint32_t fileType, std::uint32_t auxType, NapsFork fork)
-{
-    char text[40];
-    if (fileType < 0x100 && auxType < 0x10000)
-        std::snprintf(text, sizeof text, "#%02x%04x", unsigned(fileType), unsigned(auxType));
-    else
-        std::snprintf(text, sizeof text, "#%08x%08x", unsigned(fileType), unsigned(auxType));
-    std::string suffix = text;
-    if (fork == NapsFork::Resource)
-        suffix += 'r';
-    else if (fork == NapsFork::DiskImage)
-        suffix += 'i';
-    return suffix;
-}
 
 std::vector<std::string> napsComponents(const std::vector<std::string> &recordComponents)
 {
@@ -60,45 +42,6 @@ std::vector<std::string> napsComponents(const std::vector<std::string> &recordCo
         out.push_back(std::move(host));
     }
     return out;
-}
-
-std::optional<NapsName> parseNapsName(const std::string &fileName)
-{
-    const auto hash = fileName.rfind('#');
-    if (hash == std::string::npos || hash == 0)
-        return std::nullopt;
-    std::size_t digits = 0;
-    while (hash + 1 + digits < fileName.size()
-        && std::isxdigit(static_cast<unsigned char>(fileName[hash + 1 + digits])))
-        ++digits;
-    // "#ttaaaa", or NuLib2's long form "#tttttttt" "aaaaaaaa" (8 digits each) for types wider
-    // than ProDOS's.
-    if (digits != 6 && digits != 16)
-        return std::nullopt;
-    const std::size_t typeDigits = digits == 6 ? 2 : 8;
-    NapsName parsed;
-    parsed.fileType = static_cast<std::uint32_t>(
-        std::stoul(fileName.substr(hash + 1, typeDigits), nullptr, 16));
-    parsed.auxType = static_cast<std::uint32_t>(
-        std::stoul(fileName.substr(hash + 1 + typeDigits, digits - typeDigits), nullptr, 16));
-    std::size_t at = hash + 1 + digits;
-    if (at < fileName.size() && fileName[at] == 'r') {
-        parsed.fork = NapsFork::Resource;
-        ++at;
-    } else if (at < fileName.size() && fileName[at] == 'i') {
-        parsed.fork = NapsFork::DiskImage;
-        ++at;
-    }
-    // Nothing may follow but NuLib2's own extension ("#040000.TXT" from "-ee").
-    if (at < fileName.size() && fileName[at] != '.')
-        return std::nullopt;
-    const std::string base = fileName.substr(0, hash);
-    for (std::size_t i = 0; i < base.size(); ++i) {
-        if (base[i] == '%' && i + 1 < base.size() && base[i + 1] == '%')
-            ++i;
-        parsed.name += base[i];
-    }
-    return parsed;
 }
 
 std::optional<MirrorRecord> readMirrorRecord(

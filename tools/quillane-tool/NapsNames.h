@@ -6,6 +6,7 @@
 // or "i" for a disk image. In each name component "%" is written "%%" and "/" "%2F", as NuLib2
 // does on Linux; a component NuLib2 would write as ".." (and so outside the folder) becomes
 // "%2E%2E" here instead.
+#include "core/names/NapsNames.h"
 #include "core/tree/NUTreeObject.h"
 
 #include <cstdint>
@@ -16,23 +17,15 @@
 
 namespace quillane::tool {
 
-enum class NapsFork { Data, Resource, DiskImage };
-
-// "#04000a", or "#0000000100000002" when the types do not fit ProDOS's widths; then "r"/"i".
-std::string napsSuffix(std::uint32_t fileType, std::uint32_t auxType, NapsFork fork);
+// The suffix itself is core's, shared with the window's names-to-types for arriving files.
+using core::NapsFork;
+using core::NapsName;
+using core::napsSuffix;
+using core::parseNapsName;
 
 // A record name's components as host path components, NuLib2's way; empty and "." components
 // are dropped (the host path would skip them anyway). Nothing that can leave the folder.
 std::vector<std::string> napsComponents(const std::vector<std::string> &recordComponents);
-
-// A file name that ends in a NAPS suffix (either form napsSuffix writes), taken apart.
-struct NapsName {
-    std::string name; // the name without the suffix, "%%" made "%" again
-    std::uint32_t fileType = 0;
-    std::uint32_t auxType = 0;
-    NapsFork fork = NapsFork::Data;
-};
-std::optional<NapsName> parseNapsName(const std::string &fileName);
 
 // What extraction needs of one record, read from its mirror file the way a save reads it.
 struct MirrorRecord {

@@ -8,6 +8,7 @@
 #include "core/tree/NUTreeRecord.h"
 #include "document/PackrillDocument.h"
 #include "document/WorkArea.h"
+#include "document/edit/ArrivingTypes.h"
 #include "document/edit/AttributeBlock.h"
 #include "document/edit/EditDelegate.h"
 #include "document/edit/EditLog.h"
@@ -342,15 +343,20 @@ void copyDroppedFolder(
                 walk.disable_recursion_pending();
             continue;
         }
-        const fs::path inside
-            = destination / storedRelativePath(walk->path().lexically_relative(source));
+        fs::path relative = walk->path().lexically_relative(source);
         if (walk->is_directory(ec)) {
+            const fs::path inside = destination / storedRelativePath(relative);
             fs::create_directories(inside, ec);
             ec.clear();
             continue;
         }
-        if (copyItemAtPath(walk->path(), inside, true))
+        relative.replace_filename(arrivingName(walk->path(), name));
+        const fs::path inside = destination / storedRelativePath(relative);
+        if (copyItemAtPath(walk->path(), inside, true)) {
+            if (const auto types = typesForArrivingFile(walk->path()))
+                applyArrivingTypes(walk->path(), inside, *types);
             newFiles.push_back(inside);
+        }
     }
 }
 
@@ -365,8 +371,11 @@ bool copyDroppedSources(const std::vector<DroppedSource> &sources, const fs::pat
         if (isHiddenName(source.name))
             continue; // never an entry, and a hidden folder's files would be saved unseen
         if (!fs::is_directory(source.path, ec)) {
-            if (copyItemAtPath(source.path, destination, true))
+            if (copyItemAtPath(source.path, destination, true)) {
+                if (const auto types = typesForArrivingFile(source.path))
+                    applyArrivingTypes(source.path, destination, *types);
                 newFiles.push_back(destination);
+            }
             continue;
         }
         fs::create_directories(destination, ec);
@@ -417,7 +426,7 @@ bool ArchiveEditor::dropFiles(
         if (!isSafeEntryName(source.name) || !fs::exists(fs::symlink_status(source.path, missing)))
             continue; // a stale name replaces nothing
         if (!isHiddenName(source.name))
-            source.name = storedEntryName(source.name);
+            source.name = storedEntryName(arrivingName(source.path, source.name));
         if (overlaps(source.path, targetFolder / source.name)) {
             logLine("Error: " + source.path.string() + " cannot be dropped into itself");
             continue;
@@ -692,24 +701,13 @@ ArchiveEditor::DiskImageResult ArchiveEditor::addDiskImage(
         return result;
     const std::size_t count = childCount(target);
     core::NUTreeObject *entry = count ? childAt(target, count - 1) : nullptr;
-    if (!entry || entry->fileName() != core::storedNameForComponent(droppedName(image)).name
-        || entry->hasChildrenList())
+    const std::string name = core::storedNameForComponent(
+        arrivingName(withoutTrailingSlash(image), droppedName(image)))
+                                 .name;
+    if (!entry || entry->fileName() != name || entry->hasChildrenList())
         return result;
 
-    const fs::path copy = mirrorPathOf(*entry);
-    AttributeBlock block = attributeBlockOrDefault(copy);
-    setBlockStorageType(block, geometry->blockSize);
-    writeAttributeBlock(copy, block);
-
-    // The type code holds 16 bits of aux type; a larger count would spill into the file type
-    // byte, so such an image keeps aux type 0 there and its size tells the block count.
-    const std::uint32_t auxType = geometry->blockCount <= 0xFFFF ? geometry->blockCount : 0;
-    if (auto attributes = platform::fileAttributes(copy)) {
-        const auto codes = core::TypesConvert::hfsCodesForFileType(0, auxType, 1);
-        attributes->hfsTypeCode = codes.typeCode;
-        attributes->hfsCreatorCode = codes.creatorCode;
-        platform::setFileAttributes(copy, *attributes);
-    }
+    markAsDiskImage(mirrorPathOf(*entry), *geometry);
     refreshEntry(*entry);
     char text[16];
     std::snprintf(text, sizeof text, "$%04lX", static_cast<unsigned long>(geometry->blockCount));
