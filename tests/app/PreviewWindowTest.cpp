@@ -84,6 +84,14 @@ private Q_SLOTS:
         if (tabs) {
             const QString address = listingStart.mid(1, 4);
             QVERIFY(preview->hexView()->toPlainText().startsWith(address + QLatin1Char(':')));
+            // The window's dump has the bytes' text (bit 7 cleared, "." for control
+            // characters) after them; the command line's has not.
+            QCOMPARE(preview->hexView()->toPlainText(),
+                address + QStringLiteral(":A9 00 60") + QString(47 - 8 + 2, QLatin1Char(' '))
+                    + QStringLiteral(").`\n"));
+            QVERIFY(!QString::fromStdString(
+                *core::PreviewListing::forFile(file, fileType, auxType)->hexListing)
+                         .contains(QStringLiteral(").`")));
             QCOMPARE(
                 preview->hexView()->font().pointSize(), PreviewWindowController::kFontPointSize);
         }

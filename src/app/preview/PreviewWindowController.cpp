@@ -57,7 +57,9 @@ std::unique_ptr<PreviewWindowController> PreviewWindowController::create(
     const std::filesystem::path &pathName, std::uint32_t fileType, std::uint32_t auxType,
     QWidget *parent)
 {
-    auto listing = core::PreviewListing::forFile(pathName, fileType, auxType);
+    // The window's hex dump has the bytes' text beside them; the command line's has not.
+    auto listing = core::PreviewListing::forFile(
+        pathName, fileType, auxType, core::PreviewListing::HexColumns::BytesAndText);
     auto picture = core::Picture::forFile(pathName, fileType, auxType);
     if (!listing && !picture)
         return nullptr;

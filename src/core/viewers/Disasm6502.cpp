@@ -5,6 +5,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include <algorithm>
 #include <array>
 #include <cstdio>
 
@@ -171,6 +172,28 @@ std::string Disasm6502::generateHexListing(
         appendf(out, "%04X:", static_cast<unsigned>(address + static_cast<std::uint32_t>(full)));
         for (std::size_t i = full; i < code.size(); ++i)
             appendf(out, "%02X ", static_cast<unsigned>(code[i]));
+        out += '\n';
+    }
+    return out;
+}
+
+std::string Disasm6502::generateHexListingWithText(
+    std::span<const std::uint8_t> code, std::uint32_t address)
+{
+    constexpr std::size_t kBytesWidth = 16 * 3 - 1;
+    std::string out;
+    out.reserve(code.size() * 4 + code.size() / 16 * 12 + 80);
+    for (std::size_t line = 0; line < code.size(); line += 16) {
+        const std::size_t count = std::min<std::size_t>(16, code.size() - line);
+        appendf(out, "%04X:", static_cast<unsigned>(address + static_cast<std::uint32_t>(line)));
+        const std::size_t start = out.size();
+        for (std::size_t i = 0; i < count; ++i)
+            appendf(out, i == 0 ? "%02X" : " %02X", static_cast<unsigned>(code[line + i]));
+        out.append(kBytesWidth - (out.size() - start) + 2, ' ');
+        for (std::size_t i = 0; i < count; ++i) {
+            const auto c = static_cast<unsigned char>(code[line + i] & 0x7F);
+            out += c < 0x20 || c == 0x7F ? '.' : static_cast<char>(c);
+        }
         out += '\n';
     }
     return out;

@@ -26,6 +26,12 @@ public:
     // Sixteen bytes a line, "0300:A9 00 ...\n"; a short last line has a space after each byte.
     static std::string generateHexListing(
         std::span<const std::uint8_t> code, std::uint32_t address);
+
+    // The same with the bytes as text after them, as the preview window shows them: two
+    // spaces, then one character a byte with bit 7 cleared, "." for a control character (and
+    // DEL); a short last line's text column lines up with the full lines'.
+    static std::string generateHexListingWithText(
+        std::span<const std::uint8_t> code, std::uint32_t address);
 };
 
 } // namespace quillane::core

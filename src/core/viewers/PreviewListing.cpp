@@ -48,7 +48,8 @@ std::string cutNote(std::size_t shown, std::size_t total)
 }
 
 std::optional<PreviewListing> codeListings(std::span<const std::uint8_t> bytes,
-    std::uint32_t address, const PreviewListing::Tables &tables)
+    std::uint32_t address, const PreviewListing::Tables &tables,
+    PreviewListing::HexColumns hexColumns)
 {
     const auto code = bytes.first(std::min(bytes.size(), kLongestDisassembly));
     auto text = Disasm6502::generateListing(code, address, tables.opcodes);
@@ -57,7 +58,9 @@ std::optional<PreviewListing> codeListings(std::span<const std::uint8_t> bytes,
     if (code.size() < bytes.size())
         *text += cutNote(code.size(), bytes.size());
     const auto dumped = bytes.first(std::min(bytes.size(), kLongestHexDump));
-    std::string hex = Disasm6502::generateHexListing(dumped, address);
+    std::string hex = hexColumns == PreviewListing::HexColumns::BytesAndText
+        ? Disasm6502::generateHexListingWithText(dumped, address)
+        : Disasm6502::generateHexListing(dumped, address);
     if (dumped.size() < bytes.size())
         hex += cutNote(dumped.size(), bytes.size());
     return PreviewListing { std::move(*text), std::move(hex), true };
@@ -86,7 +89,7 @@ PreviewListing::Tables PreviewListing::Tables::shipped()
 }
 
 std::optional<PreviewListing> PreviewListing::initTextObject(std::span<const std::uint8_t> bytes,
-    std::uint32_t fileType, std::uint32_t auxType, const Tables &tables)
+    std::uint32_t fileType, std::uint32_t auxType, const Tables &tables, HexColumns hexColumns)
 {
     switch (fileType) {
     case kTypeTXT: {
@@ -105,23 +108,23 @@ std::optional<PreviewListing> PreviewListing::initTextObject(std::span<const std
         return PreviewListing { std::move(*text), std::nullopt, false };
     }
     case kTypeBIN:
-        return codeListings(bytes, auxType, tables);
+        return codeListings(bytes, auxType, tables, hexColumns);
     case kTypeSYS:
-        return codeListings(bytes, kSystemLoadAddress, tables);
+        return codeListings(bytes, kSystemLoadAddress, tables, hexColumns);
     default:
         return std::nullopt;
     }
 }
 
-std::optional<PreviewListing> PreviewListing::forFile(
-    const std::filesystem::path &path, std::uint32_t fileType, std::uint32_t auxType)
+std::optional<PreviewListing> PreviewListing::forFile(const std::filesystem::path &path,
+    std::uint32_t fileType, std::uint32_t auxType, HexColumns hexColumns)
 {
     if (!hasPreview(fileType))
         return std::nullopt;
     const auto bytes = readFileBytes(path);
     if (!bytes)
         return std::nullopt;
-    return initTextObject(*bytes, fileType, auxType);
+    return initTextObject(*bytes, fileType, auxType, Tables::shipped(), hexColumns);
 }
 
 } // namespace quillane::core

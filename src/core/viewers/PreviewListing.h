@@ -20,6 +20,10 @@ namespace quillane::core {
 //   $FF SYS          disassembly at $2000 whatever the auxiliary type    hex dump from $2000
 //   anything else    no preview
 struct PreviewListing {
+    // The hex dump's columns: the bytes alone (quillane-tool view --hex), or with their text
+    // (the preview window).
+    enum class HexColumns { Bytes, BytesAndText };
+
     // The viewers' tables, as resource bytes; nothing stands for a missing resource.
     struct Tables {
         std::optional<std::span<const unsigned char>> appleSoft;
@@ -35,11 +39,12 @@ struct PreviewListing {
     // listing could not be made (a missing "AppleSoft" or "65C02" resource): then no window
     // opens and the user is not told.
     static std::optional<PreviewListing> initTextObject(std::span<const std::uint8_t> bytes,
-        std::uint32_t fileType, std::uint32_t auxType, const Tables &tables = Tables::shipped());
+        std::uint32_t fileType, std::uint32_t auxType, const Tables &tables = Tables::shipped(),
+        HexColumns hexColumns = HexColumns::Bytes);
 
     // Reads the whole file first; a file that cannot be read gets no preview either.
-    static std::optional<PreviewListing> forFile(
-        const std::filesystem::path &path, std::uint32_t fileType, std::uint32_t auxType);
+    static std::optional<PreviewListing> forFile(const std::filesystem::path &path,
+        std::uint32_t fileType, std::uint32_t auxType, HexColumns hexColumns = HexColumns::Bytes);
 
     // Whether the type has a preview at all (the first column of the table above).
     static bool hasPreview(std::uint32_t fileType);

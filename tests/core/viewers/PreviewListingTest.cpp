@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: Apache-2.0
 #include "core/viewers/PreviewListing.h"
+#include "core/viewers/Disasm6502.h"
 
 #include "support/TestSupport.h"
 
@@ -9,6 +10,7 @@
 #include <string>
 #include <vector>
 
+using quillane::core::Disasm6502;
 using quillane::core::PreviewListing;
 
 namespace {
@@ -134,3 +136,32 @@ TEST(PreviewListing, ReadsTheWholeFile)
 }
 
 } // namespace
+
+// The window's hex dump: each line's bytes as text after them, bit 7 cleared and control
+// characters as dots, the text column lined up on a short last line; the command line's dump
+// (the default) stays the bytes alone.
+TEST(PreviewListing, TheWindowsHexDumpHasATextColumn)
+{
+    Bytes code;
+    for (const unsigned char c : std::string("HELLO, WORLD"))
+        code.push_back(static_cast<std::uint8_t>(c | 0x80)); // Apple II text, high bit set
+    for (const std::uint8_t c : { 0x00, 0x0D, 0x7F, 0xFF }) // NUL, CR, DEL, DEL with bit 7
+        code.push_back(c);
+    for (const unsigned char c : std::string("a~ "))
+        code.push_back(c);
+    const auto window = PreviewListing::initTextObject(code, 0x06, 0x0300,
+        PreviewListing::Tables::shipped(), PreviewListing::HexColumns::BytesAndText);
+    ASSERT_TRUE(window.has_value());
+    EXPECT_EQ(window->hexListing,
+        "0300:C8 C5 CC CC CF AC A0 D7 CF D2 CC C4 00 0D 7F FF  HELLO, WORLD....\n"
+        "0310:61 7E 20                                         a~ \n");
+    const auto tool = PreviewListing::initTextObject(code, 0x06, 0x0300);
+    ASSERT_TRUE(tool.has_value());
+    EXPECT_EQ(
+        tool->hexListing, "0300:C8 C5 CC CC CF AC A0 D7 CF D2 CC C4 00 0D 7F FF\n0310:61 7E 20 \n");
+    // Nothing to dump, nothing shown; a whole line has no padding.
+    EXPECT_EQ(Disasm6502::generateHexListingWithText({}, 0x2000), "");
+    const Bytes line(16, 0xC1);
+    EXPECT_EQ(Disasm6502::generateHexListingWithText(line, 0x2000),
+        "2000:C1 C1 C1 C1 C1 C1 C1 C1 C1 C1 C1 C1 C1 C1 C1 C1  AAAAAAAAAAAAAAAA\n");
+}
