@@ -12,15 +12,22 @@
 #include <QDir>
 #include <QFileDialog>
 #include <QFontDatabase>
+#include <QFontMetrics>
 #include <QGuiApplication>
 #include <QKeySequence>
 #include <QScreen>
 #include <QShortcut>
+#include <QStyle>
 #include <QTabBar>
+
+#include <algorithm>
 
 namespace quillane::app {
 
 namespace {
+// "0300:" and sixteen bytes, two spaces and their sixteen characters.
+constexpr int kHexLineLength = 5 + 16 * 3 - 1 + 2 + 16;
+
 // Apple II lines end in CR; the view wants its own line breaks.
 QString displayText(const std::string &listing)
 {
@@ -118,6 +125,20 @@ void PreviewWindowController::awakeFromNib()
     if (listing_.hasHexDump && listing_.hexListing) {
         ui_->hexView->setFont(font);
         ui_->hexView->setPlainText(displayText(*listing_.hexListing));
+        // Wide enough for a whole line of the dump, its text column included, where the
+        // screen allows: the text is what the user came to the tab for.
+        const int line
+            = QFontMetrics(font).horizontalAdvance(QString(kHexLineLength, QLatin1Char('0')));
+        // The rest of the width: the view's frame and margins, its scroll bar, the tab's and
+        // the window's margins.
+        const int chrome = 2 * ui_->hexView->frameWidth()
+            + 2 * static_cast<int>(ui_->hexView->document()->documentMargin())
+            + style()->pixelMetric(QStyle::PM_ScrollBarExtent) + 48;
+        const int wanted = line + chrome;
+        int widest = wanted;
+        if (const QScreen *screen = QGuiApplication::primaryScreen())
+            widest = screen->availableGeometry().width() * 9 / 10;
+        resize(std::max(width(), std::min(wanted, widest)), height());
     } else {
         // One listing only: no tabs, just the text in a bordered pane.
         ui_->tabView->removeTab(ui_->tabView->indexOf(ui_->hexTabViewItem));
