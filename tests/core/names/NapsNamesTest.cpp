@@ -11,10 +11,10 @@ struct NameCase {
     const char *fileName;
     std::uint64_t size;
     bool typed; // false: nothing from the name (NON as before)
-    const char *storedName;
-    std::uint32_t fileType;
-    std::uint32_t auxType;
-    bool diskImage;
+    const char *storedName {};
+    std::uint32_t fileType {};
+    std::uint32_t auxType {};
+    bool diskImage {};
 };
 
 constexpr std::uint64_t k140K = 143360;
