@@ -28,16 +28,13 @@ int runDelete(const Arguments &args)
     std::string message;
     if (!session.open(archive, message))
         return fail(message);
-    std::vector<core::NUTreeObject *> nodes;
+    std::string problemOfPaths;
+    const auto nodes = session.editableEntries(
+        { parsed.operands.begin() + 1, parsed.operands.end() }, "deleted", problemOfPaths);
+    if (!nodes)
+        return fail(archive + ": " + problemOfPaths);
     std::set<core::NUTreeObject *> deletedFiles;
-    for (std::size_t i = 1; i < parsed.operands.size(); ++i) {
-        core::NUTreeObject *node = session.find(parsed.operands[i]);
-        if (!node)
-            return fail(
-                archive + ": no such entry: " + parsed.operands[i] + " (nothing was deleted)");
-        if (isInsideImage(*node))
-            return fail(archive + ": " + insideImageProblem(*node) + " (nothing was deleted)");
-        nodes.push_back(node);
+    for (core::NUTreeObject *node : *nodes) {
         for (auto *file : EditSession::filesUnder(*node))
             deletedFiles.insert(file);
     }
@@ -45,7 +42,7 @@ int runDelete(const Arguments &args)
         return fail(archive
             + ": that would delete every record, and an archive keeps at least one"
               " (nothing was deleted)");
-    session.editor().removeItems(nodes);
+    session.editor().removeItems(*nodes);
     if (!session.save(*compression, message))
         return fail(message);
     return 0;

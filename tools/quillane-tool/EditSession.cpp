@@ -175,6 +175,25 @@ std::string entryName(const core::NUTreeObject &node)
     return withoutTrailingSlashes(node.pathName());
 }
 
+std::optional<std::vector<core::NUTreeObject *>> EditSession::editableEntries(
+    const std::vector<std::string> &paths, const std::string &done, std::string &problem) const
+{
+    std::vector<core::NUTreeObject *> nodes;
+    for (const std::string &path : paths) {
+        core::NUTreeObject *node = find(path);
+        if (!node) {
+            problem = "no such entry: " + path + " (nothing was " + done + ")";
+            return std::nullopt;
+        }
+        if (isInsideImage(*node)) {
+            problem = insideImageProblem(*node) + " (nothing was " + done + ")";
+            return std::nullopt;
+        }
+        nodes.push_back(node);
+    }
+    return nodes;
+}
+
 bool isFolder(const core::NUTreeObject &node)
 {
     return node.hasChildrenList() && !node.isDiskImage() && !node.isInsideDiskImage();

@@ -12,6 +12,7 @@
 
 #include <filesystem>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -62,6 +63,11 @@ public:
     // Every file entry at or under the node, in tree order; a disk image counts as one file,
     // and a node inside an image gives the image's files at and under it.
     static std::vector<core::NUTreeObject *> filesUnder(core::NUTreeObject &node);
+    // The entries the paths name, for a command that edits them. nullopt and the problem when
+    // a path names no entry or one inside a disk image; the problem ends in "(nothing was
+    // DONE)".
+    std::optional<std::vector<core::NUTreeObject *>> editableEntries(
+        const std::vector<std::string> &paths, const std::string &done, std::string &problem) const;
     // Every file entry of the archive.
     std::vector<core::NUTreeObject *> allFiles() const;
     // The node's file in the mirror.

@@ -75,22 +75,18 @@ int runSet(const Arguments &args)
     std::string message;
     if (!session.open(archive, message))
         return fail(message);
-    std::vector<core::NUTreeObject *> files;
-    for (std::size_t i = 1; i < parsed.operands.size(); ++i) {
-        core::NUTreeObject *node = session.find(parsed.operands[i]);
-        if (!node)
-            return fail(
-                archive + ": no such entry: " + parsed.operands[i] + " (nothing was changed)");
-        if (isInsideImage(*node))
-            return fail(archive + ": " + insideImageProblem(*node) + " (nothing was changed)");
+    const auto files = session.editableEntries(
+        { parsed.operands.begin() + 1, parsed.operands.end() }, "changed", problem);
+    if (!files)
+        return fail(archive + ": " + problem);
+    for (core::NUTreeObject *node : *files) {
         if (isFolder(*node))
             return fail(archive + ": " + entryName(*node)
                 + " is a folder, and folders have no attributes to set (nothing was changed)");
-        files.push_back(node);
     }
-    const std::size_t written = session.applyAttributes(files, change);
-    if (written != files.size())
-        return fail(archive + ": the attributes of " + std::to_string(files.size() - written)
+    const std::size_t written = session.applyAttributes(*files, change);
+    if (written != files->size())
+        return fail(archive + ": the attributes of " + std::to_string(files->size() - written)
             + " file(s) could not be changed (nothing was saved)");
     session.document().setIsDirty(true);
     if (!session.save(*compression, message))
