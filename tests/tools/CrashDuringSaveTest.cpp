@@ -111,11 +111,8 @@ TEST(CrashDuringSave, KilledSavesLeaveTheOldOrTheNewArchive)
         std::chrono::steady_clock::now() - start);
     ASSERT_EQ(completeArchive(scratch), newNames);
 
-    std::mt19937 random(42);
     int sawOld = 0, sawNew = 0;
-    for (int round = 0; round < 40; ++round) {
-        const auto delay = std::chrono::microseconds(
-            random() % static_cast<std::uint64_t>(full.count() * 1.2 + 1));
+    const auto killedSave = [&](int round, std::chrono::microseconds delay) {
         const pid_t pid = spawn({ tool, "save", mirror.string(), archivePath.string(),
             "--compression", std::to_string(round % 8) });
         ASSERT_GT(pid, 0);
@@ -148,6 +145,26 @@ TEST(CrashDuringSave, KilledSavesLeaveTheOldOrTheNewArchive)
             EXPECT_EQ(name[0], '.') << name;
             fs::remove(entry.path());
         }
+    };
+    const auto randomDelay = [](std::mt19937 &random, double from, double to, auto whole) {
+        const double span = (to - from) * static_cast<double>(whole.count()) + 1;
+        return std::chrono::microseconds(
+            static_cast<std::int64_t>(from * static_cast<double>(whole.count()))
+            + static_cast<std::int64_t>(random() % static_cast<std::uint64_t>(span)));
+    };
+
+    std::mt19937 random(42);
+    for (int round = 0; round < 40 && !HasFatalFailure(); ++round)
+        killedSave(round, randomDelay(random, 0.0, 1.2, full));
+    // Saves in the slower compressions, or on a busy machine, can take far longer than the
+    // measured one, so that every kill lands early. Then more rounds aim at the outcome not yet
+    // seen: late kills (or none before the save ends) for the new archive, early ones for the old.
+    for (int round = 40; round < 80 && !HasFatalFailure() && (sawOld == 0 || sawNew == 0);
+         ++round) {
+        if (sawNew == 0)
+            killedSave(round, randomDelay(random, 1.0, 4.0 + (round - 40), full));
+        else
+            killedSave(round, randomDelay(random, 0.0, 0.3, full));
     }
     // Both outcomes were reached, so the kills did land before and after the replacement.
     EXPECT_GT(sawOld, 0);
