@@ -1038,6 +1038,10 @@ Nichts davon ist lesbar.</translation>
         <source>mixed</source>
         <translation>gemischt</translation>
     </message>
+    <message>
+        <source>Type to search</source>
+        <translation>Zum Suchen tippen</translation>
+    </message>
 </context>
 <context>
     <name>quillane::app::BackgroundTask</name>

@@ -1038,6 +1038,10 @@ Rien ne peut en être lu.</translation>
         <source>mixed</source>
         <translation>mixte</translation>
     </message>
+    <message>
+        <source>Type to search</source>
+        <translation>Tapez pour rechercher</translation>
+    </message>
 </context>
 <context>
     <name>quillane::app::BackgroundTask</name>

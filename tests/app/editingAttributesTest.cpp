@@ -5,11 +5,16 @@
 
 #include "app/editing/AttributesWindowController.h"
 #include "app/fields/HexField.h"
+#include "core/convert/FileTypeNames.h"
+#include "core/filetypes/AppleFileType.h"
 #include "document/edit/AttributeEditing.h"
 
+#include <QAbstractItemView>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QCompleter>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QSet>
 
@@ -44,13 +49,114 @@ private Q_SLOTS:
         QComboBox *types = editor.fileTypePullDown();
         QCOMPARE(types->count(), 256);
         QSet<QString> titles;
-        for (int i = 0; i < 256; ++i)
-            titles.insert(types->itemText(i));
+        for (int i = 0; i < 256; ++i) {
+            const QString text = types->itemText(i);
+            titles.insert(text);
+            // Each item holds its own number, after the abbreviation where there is one.
+            const QString number = QStringLiteral("$%1").arg(i, 2, 16, QLatin1Char('0')).toUpper();
+            QVERIFY2(
+                text.startsWith(number) || text.section(QStringLiteral("  "), 1).startsWith(number),
+                qPrintable(text));
+        }
         QCOMPARE(titles.size(), 256);
-        QCOMPARE(types->itemText(0), QStringLiteral("NON"));
-        QCOMPARE(types->itemText(6), QStringLiteral("BIN"));
-        QCOMPARE(types->itemText(0x0D), QStringLiteral("$0D"));
-        QCOMPARE(types->itemText(0xA0), QStringLiteral("WP "));
+        // Abbreviation, number, and the description the file type descriptions give it.
+        const auto descriptions = core::AppleFileType::fromResource();
+        const struct {
+            int type;
+            const char *start;
+        } cases[] = {
+            { 0x00, "NON  $00" },
+            { 0x04, "TXT  $04" },
+            { 0x06, "BIN  $06" },
+            { 0x0D, "$0D" },
+            { 0xA0, "WP  $A0" },
+            { 0xFC, "BAS  $FC" },
+            { 0xFF, "SYS  $FF" },
+        };
+        for (const auto &c : cases) {
+            const QString text = types->itemText(c.type);
+            const auto description
+                = descriptions.descriptionForFileType(static_cast<std::uint16_t>(c.type), 0);
+            QString expected = QString::fromLatin1(c.start);
+            if (description && !description->empty())
+                expected
+                    += QStringLiteral(" \u2014 ") + QString::fromStdString(*description).trimmed();
+            QCOMPARE(text, expected);
+            QCOMPARE(AttributesWindowController::fileTypeItemText(c.type, nullptr),
+                QString::fromLatin1(c.start));
+        }
+        // The shipped descriptions are there: BIN and BAS have one.
+        QVERIFY2(types->itemText(0x06).contains(QStringLiteral(" \u2014 ")),
+            qPrintable(types->itemText(6)));
+        QVERIFY2(types->itemText(0xFC).contains(QStringLiteral("BASIC"), Qt::CaseInsensitive),
+            qPrintable(types->itemText(0xFC)));
+    }
+
+    // Typing offers every type whose text holds the typed letters, in any case; picking one
+    // chooses it, and a text that names no type gives way to the chosen type's when left.
+    void typingSearchesTheTypes_data()
+    {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<int>("picked");
+        QTest::newRow("abbreviation, lower case") << "bas" << 0xFC;
+        QTest::newRow("number") << "$B3" << 0xB3;
+        QTest::newRow("word of the description") << "applesoft" << 0xFC;
+        QTest::newRow("abbreviation and number") << "sys  $ff" << 0xFF;
+    }
+
+    void typingSearchesTheTypes()
+    {
+        QFETCH(QString, typed);
+        QFETCH(int, picked);
+        Workspace space;
+        AttributesWindowController editor;
+        editor.load({ space.node("t") }, space.editing().editor());
+        editor.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&editor));
+        QComboBox *types = editor.fileTypePullDown();
+        QVERIFY(types->isEditable());
+        const int before = types->currentIndex();
+        QLineEdit *field = types->lineEdit();
+        QCOMPARE(field->placeholderText(), QStringLiteral("Type to search"));
+        field->setFocus();
+        field->selectAll();
+        QTest::keyClicks(field, typed);
+        QCompleter *completer = types->completer();
+        QVERIFY(completer);
+        QTRY_VERIFY(completer->popup()->isVisible());
+        // Every offered type holds the text; every type holding it is offered.
+        QStringList offered;
+        for (int row = 0; row < completer->completionCount(); ++row) {
+            completer->setCurrentRow(row);
+            offered << completer->currentCompletion();
+        }
+        QStringList holding;
+        for (int i = 0; i < types->count(); ++i) {
+            if (types->itemText(i).contains(typed, Qt::CaseInsensitive))
+                holding << types->itemText(i);
+        }
+        QCOMPARE(offered, holding);
+        QVERIFY(offered.contains(types->itemText(picked)));
+        QCOMPARE(types->currentIndex(), before); // nothing is chosen by typing alone
+
+        const int row = int(holding.indexOf(types->itemText(picked)));
+        QAbstractItemView *popup = completer->popup();
+        popup->setCurrentIndex(completer->completionModel()->index(row, 0));
+        QTest::keyClick(popup, Qt::Key_Return);
+        QCOMPARE(types->currentIndex(), picked);
+        QCOMPARE(field->text(), types->itemText(picked));
+        QCOMPARE(editor.currentChange().fileType, std::optional<std::uint32_t>(picked));
+
+        // A text naming no type is put back when the field is left.
+        field->setFocus();
+        field->selectAll();
+        QTest::keyClicks(field, QStringLiteral("no such type"));
+        QTest::keyClick(field, Qt::Key_Tab);
+        QTRY_COMPARE(field->text(), types->itemText(picked));
+        QCOMPARE(types->currentIndex(), picked);
+        QTest::mouseClick(editor.applyButton(), Qt::LeftButton);
+        QCOMPARE(QString::fromStdString(space.node("t")->fileTypeText()),
+            QString::fromLatin1(core::gFileTypeNames[picked]).trimmed());
     }
 
     void accessBoxes_data()

@@ -1,15 +1,19 @@
 // SPDX-License-Identifier: Apache-2.0
 #include "app/editing/AttributesWindowController.h"
 
+#include "app/AppDelegate.h"
 #include "app/fields/HexField.h"
 #include "core/convert/FileTypeNames.h"
+#include "core/filetypes/AppleFileType.h"
 #include "core/tree/NUTreeObject.h"
 #include "document/edit/ArchiveEditor.h"
 #include "ui_AttributesWindow.h"
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QCompleter>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPushButton>
 
 namespace quillane::app {
@@ -22,10 +26,16 @@ AttributesWindowController::AttributesWindowController(QWidget *parent)
     , ui_(std::make_unique<Ui::AttributesWindow>())
 {
     ui_->setupUi(this);
-    // Item i is ProDOS file type i: all 256 names are distinct.
+    // Item i is ProDOS file type i: all 256 texts are distinct (each holds its number).
+    const core::AppleFileType *descriptions
+        = AppDelegate::instance() ? AppDelegate::instance()->appleFTypes() : nullptr;
+    static const core::AppleFileType shipped = core::AppleFileType::fromResource();
+    if (!descriptions)
+        descriptions = &shipped;
     ui_->fileTypePullDown->clear();
     for (int type = 0; type < 256; ++type)
-        ui_->fileTypePullDown->addItem(QString::fromLatin1(core::gFileTypeNames[type]));
+        ui_->fileTypePullDown->addItem(fileTypeItemText(type, descriptions));
+    setUpTypeSearch();
     connect(
         ui_->applyButton, &QPushButton::clicked, this, &AttributesWindowController::applyChanges);
     connect(ui_->closeButton, &QPushButton::clicked, this, &QDialog::accept);
@@ -85,6 +95,49 @@ QString AttributesWindowController::titleFor(const std::vector<core::NUTreeObjec
     return tr("File Attributes of %1 files").arg(nodes.size());
 }
 
+QString AttributesWindowController::fileTypeItemText(
+    int fileType, const core::AppleFileType *descriptions)
+{
+    const QString number = QStringLiteral("$%1").arg(fileType, 2, 16, QLatin1Char('0')).toUpper();
+    const QString name = QString::fromLatin1(core::gFileTypeNames[fileType & 0xFF]).trimmed();
+    QString text = name == number ? number : name + QStringLiteral("  ") + number;
+    if (descriptions) {
+        if (const auto description
+            = descriptions->descriptionForFileType(static_cast<std::uint16_t>(fileType), 0);
+            description && !description->empty())
+            text += QStringLiteral(" \u2014 ") + QString::fromStdString(*description).trimmed();
+    }
+    return text;
+}
+
+void AttributesWindowController::setUpTypeSearch()
+{
+    QComboBox *types = ui_->fileTypePullDown;
+    types->setEditable(true);
+    types->setInsertPolicy(QComboBox::NoInsert);
+    auto *completer = new QCompleter(types->model(), types);
+    completer->setCaseSensitivity(Qt::CaseInsensitive);
+    completer->setFilterMode(Qt::MatchContains);
+    completer->setCompletionMode(QCompleter::PopupCompletion);
+    completer->setMaxVisibleItems(types->maxVisibleItems());
+    types->setCompleter(completer);
+    types->lineEdit()->setPlaceholderText(tr("Type to search"));
+    // A pick from the offered types chooses it.
+    connect(completer, qOverload<const QString &>(&QCompleter::activated), types,
+        [types](const QString &text) {
+            const int index = types->findText(text, Qt::MatchExactly);
+            if (index >= 0)
+                types->setCurrentIndex(index);
+        });
+    // Leaving the field with a text that is no type's puts the chosen type's back.
+    connect(types->lineEdit(), &QLineEdit::editingFinished, types, [types] {
+        const int index = types->currentIndex();
+        const QString shown = index >= 0 ? types->itemText(index) : QString();
+        if (types->lineEdit()->text() != shown)
+            types->lineEdit()->setText(shown);
+    });
+}
+
 void AttributesWindowController::load(
     const std::vector<core::NUTreeObject *> &nodes, document::edit::ArchiveEditor &editor)
 {
@@ -108,10 +161,10 @@ void AttributesWindowController::load(
         if (auto read = document::edit::readAttributeValues(editor.mirrorPathOf(*node)))
             values.push_back(*read);
     }
-    show(document::edit::commonValues(values));
+    showSelection(document::edit::commonValues(values));
 }
 
-void AttributesWindowController::show(const document::edit::AttributeSelection &selection)
+void AttributesWindowController::showSelection(const document::edit::AttributeSelection &selection)
 {
     ui_->fileTypePullDown->setCurrentIndex(
         selection.fileType && *selection.fileType < 256 ? int(*selection.fileType) : -1);
@@ -155,7 +208,7 @@ void AttributesWindowController::applyChanges()
         if (auto read = document::edit::readAttributeValues(editor_->mirrorPathOf(*node)))
             values.push_back(*read);
     }
-    show(document::edit::commonValues(values));
+    showSelection(document::edit::commonValues(values));
 }
 
 void AttributesWindowController::editAttributes(

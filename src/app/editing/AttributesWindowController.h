@@ -18,8 +18,9 @@ class AttributesWindow;
 }
 
 namespace quillane::core {
+class AppleFileType;
 class NUTreeObject;
-}
+} // namespace quillane::core
 namespace quillane::document::edit {
 class ArchiveEditor;
 }
@@ -59,8 +60,16 @@ public:
 
     static QString titleFor(const std::vector<core::NUTreeObject *> &nodes);
 
+    // The pop-up's item for a ProDOS file type: its abbreviation, its number and the file type
+    // descriptions' text for it ("BIN  $06 — Binary"); the number alone stands for a type
+    // without an abbreviation, and a type without a description has none.
+    static QString fileTypeItemText(int fileType, const core::AppleFileType *descriptions);
+
 private:
-    void show(const document::edit::AttributeSelection &selection);
+    // Typing in the pop-up's field offers every type whose text holds what was typed; a text
+    // that names no type is put back to the chosen type's when the field is left.
+    void setUpTypeSearch();
+    void showSelection(const document::edit::AttributeSelection &selection);
 
     std::unique_ptr<Ui::AttributesWindow> ui_;
     std::vector<core::NUTreeObject *> targetTreeNodes_;
