@@ -270,6 +270,7 @@ std::filesystem::path PackrillDocument::mirrorFolder() const
 
 bool PackrillDocument::readFromURL(const std::filesystem::path &url, Error *error)
 {
+    allFileEntries_.reset(); // until this open has written its files
     std::error_code ec;
     if (!std::filesystem::exists(url, ec)) {
         setError(error,
@@ -334,8 +335,13 @@ bool PackrillDocument::readFromURL(const std::filesystem::path &url, Error *erro
     arrayOfRootObjects_.clear();
     if (auto roots = core::NUTree::buildFromRecords(writtenRecords_))
         arrayOfRootObjects_ = std::move(*roots);
-    writtenRecords_.clear();
     attachDiskImages();
+    // And the window's list of every file, as readFileEntries would read it from the mirror.
+    std::vector<core::NUTreeRecord> entries = std::move(writtenRecords_);
+    writtenRecords_.clear();
+    for (auto &record : diskImages_->fileRecords())
+        entries.push_back(std::move(record));
+    allFileEntries_ = std::move(entries);
     return true;
 }
 

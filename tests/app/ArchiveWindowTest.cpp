@@ -18,6 +18,7 @@
 #include <QAbstractButton>
 #include <QAbstractItemModelTester>
 #include <QAction>
+#include <QCollator>
 #include <QDateTime>
 #include <QLabel>
 #include <QLineEdit>
@@ -219,6 +220,59 @@ private Q_SLOTS:
             QStringLiteral("Folder"));
         if (text == QLatin1String("doc"))
             QVERIFY(expected >= 7); // the seven WARP6.INFO:DOCS:*.Doc files at least
+    }
+
+    // The list keeps its rows sorted by the column the header shows, whichever column that
+    // is, and a search keystroke keeps that order; the selected entry stays selected.
+    void listSortsByEveryColumnAndKeepsTheSelection()
+    {
+        QUILLANE_QREQUIRE_CORPUS();
+        std::unique_ptr<NUWindowController> window(openWindow());
+        QVERIFY(window);
+        window->searchField()->setText(QStringLiteral("."));
+        FileListFilter *list = window->listFilter();
+        QVERIFY(list->rowCount() > 10);
+        QAbstractItemModelTester tester(
+            list, QAbstractItemModelTester::FailureReportingMode::QtTest);
+        const QModelIndex chosen = list->index(list->rowCount() / 2, 0);
+        const QString chosenPath = chosen.data(kPathNameRole).toString();
+        window->nuTableView()->selectionModel()->select(
+            chosen, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+        QCollator collator;
+        collator.setCaseSensitivity(Qt::CaseInsensitive);
+        const auto inOrder = [&](int column, Qt::SortOrder order) {
+            for (int row = 1; row < list->rowCount(); ++row) {
+                QVariant a = list->index(row - 1, column).data(kSortRole);
+                QVariant b = list->index(row, column).data(kSortRole);
+                if (order == Qt::DescendingOrder)
+                    std::swap(a, b);
+                const bool text = a.typeId() == QMetaType::QString;
+                const bool after = text ? collator.compare(a.toString(), b.toString()) > 0
+                                        : QVariant::compare(a, b) == QPartialOrdering::Greater;
+                if (after) {
+                    qWarning() << "out of order at row" << row << a << b;
+                    return false;
+                }
+            }
+            return true;
+        };
+        for (int column = 0; column <= FileListModel::kFolderColumn; ++column) {
+            for (const Qt::SortOrder order : { Qt::AscendingOrder, Qt::DescendingOrder }) {
+                window->nuTableView()->sortByColumn(column, order);
+                QVERIFY2(inOrder(column, order), qPrintable(QString::number(column)));
+                const QModelIndexList selected
+                    = window->nuTableView()->selectionModel()->selectedRows();
+                QCOMPARE(selected.size(), 1);
+                QCOMPARE(selected.front().data(kPathNameRole).toString(), chosenPath);
+            }
+        }
+        window->nuTableView()->sortByColumn(
+            static_cast<int>(EntryColumn::Size), Qt::DescendingOrder);
+        window->searchField()->setText(QStringLiteral(".d"));
+        QVERIFY(list->rowCount() > 0);
+        QVERIFY(inOrder(static_cast<int>(EntryColumn::Size), Qt::DescendingOrder));
+        window->searchField()->setText(QStringLiteral("."));
+        QVERIFY(inOrder(static_cast<int>(EntryColumn::Size), Qt::DescendingOrder));
     }
 
     void closingADirtyWindowSavesWithoutAsking()

@@ -314,11 +314,18 @@ QVariant ArchiveTreeModel::data(const QModelIndex &index, int role) const
         return node->isDamaged() ? QCoreApplication::translate("ArchiveTreeModel", "Damaged: %1")
                                        .arg(QString::fromStdString(node->damage()))
                                  : QString::fromStdString(node->pathName());
-    if (role == Qt::DecorationRole && column == EntryColumn::Name)
-        return QApplication::style()->standardIcon(node->isDamaged() ? QStyle::SP_MessageBoxWarning
-                : node->isDiskImage()                                ? QStyle::SP_DriveFDIcon
-                : node->isLeaf()                                     ? QStyle::SP_FileIcon
-                                                                     : QStyle::SP_DirIcon);
+    if (role == Qt::DecorationRole && column == EntryColumn::Name) {
+        // Looked up once: the style builds a new icon on every call, for every painted row.
+        static const QIcon damaged
+            = QApplication::style()->standardIcon(QStyle::SP_MessageBoxWarning);
+        static const QIcon image = QApplication::style()->standardIcon(QStyle::SP_DriveFDIcon);
+        static const QIcon file = QApplication::style()->standardIcon(QStyle::SP_FileIcon);
+        static const QIcon folder = QApplication::style()->standardIcon(QStyle::SP_DirIcon);
+        return node->isDamaged()  ? damaged
+            : node->isDiskImage() ? image
+            : node->isLeaf()      ? file
+                                  : folder;
+    }
     if (role == Qt::TextAlignmentRole && entryColumnIsNumeric(column))
         return QVariant(Qt::AlignRight | Qt::AlignVCenter);
     return {};

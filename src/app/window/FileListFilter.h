@@ -6,7 +6,9 @@
 namespace quillane::app {
 
 // The list tab's search: rows whose file name contains the search text, ignoring case.
-// Sorting by any column uses the models' sort role (sizes and dates as numbers).
+// Sorting by any column uses the models' sort role (sizes and dates as numbers). With a
+// FileListModel below, sorting is the model's own (it reorders its rows) and this only
+// filters, which keeps its rows in the model's order.
 class FileListFilter : public QSortFilterProxyModel {
     Q_OBJECT
 public:
@@ -17,9 +19,11 @@ public:
 
 protected:
     bool filterAcceptsRow(int sourceRow, const QModelIndex &sourceParent) const override;
+    void sort(int column, Qt::SortOrder order = Qt::AscendingOrder) override;
 
 private:
     QString searchText_;
+    QString foldedSearch_;
 };
 
 } // namespace quillane::app

@@ -5,11 +5,27 @@
 #include "app/window/EntryDetails.h"
 #include "core/tree/NUTreeObject.h"
 
+#include "base/PhaseTiming.h"
+
 #include <QApplication>
+#include <QCollator>
 #include <QCoreApplication>
 #include <QStyle>
 
+#include <algorithm>
+
 namespace quillane::app {
+
+namespace {
+
+QString folderOf(const std::string &pathName)
+{
+    const QString path = QString::fromStdString(pathName);
+    const qsizetype slash = path.lastIndexOf(QLatin1Char('/'));
+    return slash < 0 ? QString() : path.left(slash);
+}
+
+} // namespace
 
 FileListModel::FileListModel(QObject *parent)
     : QAbstractTableModel(parent)
@@ -18,13 +34,119 @@ FileListModel::FileListModel(QObject *parent)
 
 void FileListModel::setRecords(std::vector<core::NUTreeRecord> records)
 {
+    PhaseTimer timer;
     beginResetModel();
     records_ = std::move(records);
     names_.clear();
+    folded_.clear();
+    nameKeys_.clear();
+    folderKeys_.clear();
     names_.reserve(records_.size());
-    for (const auto &record : records_)
+    folded_.reserve(records_.size());
+    nameKeys_.reserve(records_.size());
+    folderKeys_.reserve(records_.size());
+    // Keys of the case-folded texts: a collator's keys do not ignore case on every platform
+    // (in the C locale they are the text itself), its comparison does.
+    QCollator collator;
+    collator.setCaseSensitivity(Qt::CaseInsensitive);
+    for (const auto &record : records_) {
         names_.push_back(displayedEntryName(core::lastPathComponent(record.pathName)));
+        folded_.push_back(names_.back().toCaseFolded());
+        nameKeys_.push_back(collator.sortKey(folded_.back()));
+        folderKeys_.push_back(collator.sortKey(folderOf(record.pathName).toCaseFolded()));
+    }
+    timer.step("list: records and keys");
+    reorder(sortedRows());
+    timer.step("list: sort");
     endResetModel();
+    timer.step("list: reset");
+}
+
+std::vector<std::size_t> FileListModel::sortedRows() const
+{
+    std::vector<std::size_t> order(records_.size());
+    for (std::size_t i = 0; i < order.size(); ++i)
+        order[i] = i;
+    const bool descending = sortOrder_ == Qt::DescendingOrder;
+    const auto sortBy = [&](const auto &less) {
+        // Equal rows keep their order either way, as a stable sort by "greater" would.
+        std::stable_sort(order.begin(), order.end(),
+            [&](std::size_t a, std::size_t b) { return descending ? less(b, a) : less(a, b); });
+    };
+    if (sortColumn_ == static_cast<int>(EntryColumn::Name)) {
+        sortBy(
+            [&](std::size_t a, std::size_t b) { return nameKeys_[a].compare(nameKeys_[b]) < 0; });
+        return order;
+    }
+    if (sortColumn_ == kFolderColumn) {
+        sortBy([&](std::size_t a, std::size_t b) {
+            return folderKeys_[a].compare(folderKeys_[b]) < 0;
+        });
+        return order;
+    }
+    if (sortColumn_ < 0 || sortColumn_ > kFolderColumn)
+        return order;
+    // Any other column: its sort-role values, read once; texts by collation keys.
+    std::vector<QVariant> values;
+    values.reserve(records_.size());
+    for (std::size_t i = 0; i < records_.size(); ++i)
+        values.push_back(data(index(static_cast<int>(i), sortColumn_), kSortRole));
+    const bool texts = std::all_of(values.begin(), values.end(),
+        [](const QVariant &value) { return value.typeId() == QMetaType::QString; });
+    if (texts) {
+        QCollator collator;
+        collator.setCaseSensitivity(Qt::CaseInsensitive);
+        std::vector<QCollatorSortKey> keys;
+        keys.reserve(values.size());
+        for (const QVariant &value : values)
+            keys.push_back(collator.sortKey(value.toString().toCaseFolded()));
+        sortBy([&](std::size_t a, std::size_t b) { return keys[a].compare(keys[b]) < 0; });
+    } else {
+        // Rows without a value (no packed size known) come first, so the order stays strict.
+        sortBy([&](std::size_t a, std::size_t b) {
+            if (!values[a].isValid() || !values[b].isValid())
+                return !values[a].isValid() && values[b].isValid();
+            return QVariant::compare(values[a], values[b]) == QPartialOrdering::Less;
+        });
+    }
+    return order;
+}
+
+void FileListModel::reorder(const std::vector<std::size_t> &order)
+{
+    const auto apply = [&](auto &rows) {
+        std::remove_reference_t<decltype(rows)> sorted;
+        sorted.reserve(rows.size());
+        for (std::size_t old : order)
+            sorted.push_back(std::move(rows[old]));
+        rows = std::move(sorted);
+    };
+    apply(records_);
+    apply(names_);
+    apply(folded_);
+    apply(nameKeys_);
+    apply(folderKeys_);
+}
+
+void FileListModel::sort(int column, Qt::SortOrder order)
+{
+    PhaseTimer timer;
+    sortColumn_ = column;
+    sortOrder_ = order;
+    Q_EMIT layoutAboutToBeChanged({}, QAbstractItemModel::VerticalSortHint);
+    const std::vector<std::size_t> sorted = sortedRows();
+    std::vector<int> newRow(sorted.size());
+    for (std::size_t i = 0; i < sorted.size(); ++i)
+        newRow[sorted[i]] = static_cast<int>(i);
+    reorder(sorted);
+    const QModelIndexList before = persistentIndexList();
+    QModelIndexList after;
+    after.reserve(before.size());
+    for (const QModelIndex &index : before)
+        after << this->index(newRow[static_cast<std::size_t>(index.row())], index.column());
+    changePersistentIndexList(before, after);
+    Q_EMIT layoutChanged({}, QAbstractItemModel::VerticalSortHint);
+    timer.step("list: sort by column");
 }
 
 const core::NUTreeRecord *FileListModel::recordAt(int row) const
@@ -52,9 +174,7 @@ QVariant FileListModel::data(const QModelIndex &index, int role) const
     if (index.column() == kFolderColumn) {
         if (role != Qt::DisplayRole && role != kSortRole)
             return {};
-        const QString path = QString::fromStdString(record->pathName);
-        const qsizetype slash = path.lastIndexOf(QLatin1Char('/'));
-        return slash < 0 ? QString() : path.left(slash);
+        return folderOf(record->pathName);
     }
     const auto column = static_cast<EntryColumn>(index.column());
     const bool damaged = !record->damage.empty();
@@ -122,9 +242,13 @@ QVariant FileListModel::data(const QModelIndex &index, int role) const
             .arg(QString::fromStdString(record->damage));
     if (role == kPathNameRole || (role == Qt::ToolTipRole && column == EntryColumn::Name))
         return QString::fromStdString(record->pathName);
-    if (role == Qt::DecorationRole && column == EntryColumn::Name)
-        return QApplication::style()->standardIcon(
-            damaged ? QStyle::SP_MessageBoxWarning : QStyle::SP_FileIcon);
+    if (role == Qt::DecorationRole && column == EntryColumn::Name) {
+        // Looked up once: the style builds a new icon on every call, for every painted row.
+        static const QIcon file = QApplication::style()->standardIcon(QStyle::SP_FileIcon);
+        static const QIcon warning
+            = QApplication::style()->standardIcon(QStyle::SP_MessageBoxWarning);
+        return damaged ? warning : file;
+    }
     if (role == Qt::ToolTipRole && column == EntryColumn::Comment && !details().comment.isEmpty())
         return details().comment;
     if (role == Qt::TextAlignmentRole && entryColumnIsNumeric(column))

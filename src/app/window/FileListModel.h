@@ -5,6 +5,7 @@
 #include "core/tree/NUTreeRecord.h"
 
 #include <QAbstractTableModel>
+#include <QCollatorSortKey>
 
 #include <vector>
 
@@ -13,7 +14,9 @@ namespace quillane::app {
 class EntryDetails;
 
 // The list tab: every file of the work mirror, one row per record (no folders). The records
-// are the model's own copy of the document's allFileEntries, taken at each search.
+// are the model's own copy of the document's allFileEntries. The model keeps its rows in the
+// order the list is sorted by (FileListFilter passes sorting on to it and only filters), so
+// that a search keystroke over 100,000 rows is one pass and no sort.
 class FileListModel : public QAbstractTableModel {
     Q_OBJECT
 public:
@@ -36,11 +39,27 @@ public:
     QVariant headerData(
         int section, Qt::Orientation orientation, int role = Qt::DisplayRole) const override;
     Qt::ItemFlags flags(const QModelIndex &index) const override;
+    // Reorders the rows: names and folders as a locale-aware case-insensitive comparison
+    // orders them, sizes and dates as numbers, other columns by their sort-role values.
+    void sort(int column, Qt::SortOrder order = Qt::AscendingOrder) override;
+
+    // The shown name case-folded, what the search matches; made once per setRecords.
+    const QString &foldedName(int row) const { return folded_[static_cast<std::size_t>(row)]; }
 
 private:
     const EntryDetails *details_ = nullptr;
+    // The order of the rows for sortColumn_ and sortOrder_, as old row numbers.
+    std::vector<std::size_t> sortedRows() const;
+    // Puts the rows in the given order (new row i is old row order[i]).
+    void reorder(const std::vector<std::size_t> &order);
+
+    int sortColumn_ = static_cast<int>(EntryColumn::Name);
+    Qt::SortOrder sortOrder_ = Qt::AscendingOrder;
     std::vector<core::NUTreeRecord> records_;
     std::vector<QString> names_; // last path components, kept for filtering and sorting
+    std::vector<QString> folded_;
+    std::vector<QCollatorSortKey> nameKeys_;
+    std::vector<QCollatorSortKey> folderKeys_;
 };
 
 } // namespace quillane::app

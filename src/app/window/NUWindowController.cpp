@@ -15,8 +15,10 @@
 #include "app/window/FileListFilter.h"
 #include "app/window/FileListModel.h"
 #include "app/window/FileListView.h"
+#include "app/window/ViewTiming.h"
 #include "app/window/WindowExtension.h"
 #include "app/window/WindowTexts.h"
+#include "base/PhaseTiming.h"
 #include "core/tree/NUTree.h"
 #include "document/PackrillDocument.h"
 
@@ -39,6 +41,7 @@
 #include <QStyle>
 #include <QTabWidget>
 #include <QToolBar>
+#include <QTimer>
 #include <atomic>
 
 #include <sys/stat.h>
@@ -153,6 +156,8 @@ void NUWindowController::awakeFromNib()
     setUpColumns();
 
     ui_->activityIndicator->hide();
+    ViewTiming::watch(ui_->nuOutlineView, "tree");
+    ViewTiming::watch(ui_->nuTableView, "list");
     connect(
         ui_->searchField, &QLineEdit::textChanged, this, &NUWindowController::handleSearchQuery);
     connect(ui_->nuOutlineView, &QAbstractItemView::doubleClicked, this,
@@ -191,6 +196,13 @@ void NUWindowController::awakeFromNib()
     updateTotalSize();
     updateTitle();
     rememberDiskState();
+    // The list tab's rows and sort keys are made once the window is on screen, from what the
+    // open wrote, so that the first search keystroke only filters.
+    if (document_->allFileEntries())
+        QTimer::singleShot(0, this, [this] {
+            if (!listIsStale_)
+                loadFileList();
+        });
 }
 
 namespace {
@@ -580,13 +592,10 @@ void NUWindowController::handleSearchQuery()
             selectInTree(picked);
         return;
     }
-    // The file list is read from the mirror when a search starts or the mirror has changed
-    // since; each further keystroke only filters it.
-    if (listIsStale_ || ui_->tabView->currentIndex() != kListTab) {
-        document_->setAllFileEntries(document_->readFileEntries());
-        listModel_->setRecords(*document_->allFileEntries());
-        listIsStale_ = false;
-    }
+    // The file list comes from what the open wrote; it is read from the mirror again only
+    // after a change to the archive. Each keystroke only filters it.
+    ViewTiming::inputArrived(ui_->nuTableView);
+    loadFileList();
     listFilter_->setSearchText(text);
     ui_->tabView->setCurrentIndex(kListTab);
 }
@@ -611,6 +620,21 @@ void NUWindowController::selectInTree(const QStringList &pathNames)
         selection, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
     ui_->nuOutlineView->selectionModel()->setCurrentIndex(first, QItemSelectionModel::NoUpdate);
     ui_->nuOutlineView->scrollTo(first);
+}
+
+void NUWindowController::loadFileList()
+{
+    if (listIsStale_ || !document_->allFileEntries()) {
+        PhaseTimer timer;
+        document_->setAllFileEntries(document_->readFileEntries());
+        timer.step("list: read from the mirror");
+        listIsStale_ = false;
+        listLoaded_ = false;
+    }
+    if (!listLoaded_) {
+        listModel_->setRecords(*document_->allFileEntries());
+        listLoaded_ = true;
+    }
 }
 
 void NUWindowController::handleDoubleClick()

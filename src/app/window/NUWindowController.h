@@ -179,6 +179,9 @@ protected:
     void closeEvent(QCloseEvent *event) override;
 
 private:
+    // Fills the list tab's model from the document's list of every file (read from the
+    // mirror first when it may differ), unless it holds that list already.
+    void loadFileList();
     void awakeFromNib();
     void updateTotalSize();
     void makeToolBar();
@@ -208,7 +211,9 @@ private:
     QLabel *totalSizeLabel_ = nullptr;
     QLabel *selectionLabel_ = nullptr;
     QLabel *searchLabel_ = nullptr;
-    bool listIsStale_ = true;
+    // The document's list of every file may differ from the mirror (an edit since).
+    bool listIsStale_ = false;
+    bool listLoaded_ = false; // the list model holds the document's list
     bool saving_ = false;
     bool closeAfterSave_ = false;
     bool discardOnClose_ = false; // the user chose to close after a failed save

@@ -1,0 +1,70 @@
+// SPDX-License-Identifier: Apache-2.0
+#include "app/window/ViewTiming.h"
+
+#include "base/PhaseTiming.h"
+
+#include <QAbstractItemView>
+#include <QEvent>
+
+#include <cstdio>
+
+namespace quillane::app {
+
+namespace {
+
+void report(const char *name, const char *what, qint64 ns)
+{
+    char line[160];
+    std::snprintf(line, sizeof line, "timing: %s %s %.1f ms", name, what, double(ns) / 1e6);
+    diagnostics::report(line);
+}
+
+} // namespace
+
+ViewTiming::ViewTiming(QAbstractItemView *view, const char *name)
+    : QObject(view)
+    , view_(view)
+    , name_(name)
+{
+}
+
+void ViewTiming::watch(QAbstractItemView *view, const char *name)
+{
+    if (!phaseTimingEnabled() || !view)
+        return;
+    auto *timing = new ViewTiming(view, name);
+    view->installEventFilter(timing);
+    view->viewport()->installEventFilter(timing);
+}
+
+void ViewTiming::inputArrived(QAbstractItemView *view)
+{
+    if (!view)
+        return;
+    if (auto *timing = view->findChild<ViewTiming *>(QString(), Qt::FindDirectChildrenOnly))
+        timing->input_.start();
+}
+
+bool ViewTiming::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == view_ && (event->type() == QEvent::KeyPress || event->type() == QEvent::Wheel)) {
+        input_.start();
+    } else if (watched == view_->viewport() && event->type() == QEvent::Paint) {
+        // The paint runs after this filter returns; a queued call ends the measurement, so it
+        // also counts whatever else the event loop did first (an upper bound).
+        paint_.start();
+        QMetaObject::invokeMethod(
+            this,
+            [this] {
+                report(name_, "paint", paint_.nsecsElapsed());
+                if (input_.isValid()) {
+                    report(name_, "input to paint", input_.nsecsElapsed());
+                    input_.invalidate();
+                }
+            },
+            Qt::QueuedConnection);
+    }
+    return QObject::eventFilter(watched, event);
+}
+
+} // namespace quillane::app
