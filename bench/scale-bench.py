@@ -9,8 +9,8 @@
 
 For each archive: list, tree, quillane-quicklook and quillane-mdimport against `nulib2 -t`;
 open against `nulib2 -xe`; full save in every compression nulib2 offers (none, LZW/2, deflate,
-bzip2) against `nulib2 -aer`; a save after touching one file against the full save; the
-mirror's size on disk against `nulib2 -xe`'s tree. Wall time and peak memory come from
+bzip2) against `nulib2 -aer`; a save after touching one file, and after adding one, against
+the full save; the mirror's size on disk against `nulib2 -xe`'s tree. Wall time and peak memory come from
 /usr/bin/time. Prints one table with each ratio and whether the target is met.
 
 The archives are made by nulib2 (-aer, LZW/2) from generated files, once, in the work folder
@@ -218,6 +218,11 @@ def main():
                 break
         os.utime(touched, (1_000_000_000, 1_000_000_000))
         row("save after one change", name, timed([tool, "save", again, copy, "--compression", "3"]),
+            full_lzw, 0.1)
+        # And after one file added: a copy of that file with its attributes (shutil.copy2
+        # copies extended attributes) under a new name is one new record.
+        shutil.copy2(touched, touched + "NEW")
+        row("save after one added", name, timed([tool, "save", again, copy, "--compression", "3"]),
             full_lzw, 0.1)
         shutil.rmtree(scratch, ignore_errors=True)
 
