@@ -12,6 +12,7 @@
 #include <cstring>
 #include <fstream>
 #include <mutex>
+#include <type_traits>
 
 namespace quillane::archive {
 
@@ -32,6 +33,16 @@ NuResult messageHandler(NuArchive *, void *args)
         diagnostics::report(std::string("NufxLib: ") + (message->message ? message->message : ""));
     }
     return kNuOK;
+}
+
+// NufxLib keeps some header fields in C enums, but an archive may hold any 16-bit value there;
+// reading such an enum with a value outside its range is undefined, so its bytes are read.
+template<typename Enum> std::uint32_t rawEnumField(const Enum &field)
+{
+    std::underlying_type_t<Enum> raw;
+    static_assert(sizeof raw == sizeof field);
+    std::memcpy(&raw, &field, sizeof raw);
+    return static_cast<std::uint32_t>(raw);
 }
 
 // An all-zero date-time record is NuFX's "no date" (nulib2 shows "[No Date]"); it is kept as
@@ -230,7 +241,7 @@ bool PackrillArchive::readItems(Error *error)
         item.recordIndex = index;
         item.fileType = record->recFileType;
         item.auxType = record->recExtraType;
-        item.fileSysID = static_cast<std::uint16_t>(record->recFileSysID & 0xFFFF);
+        item.fileSysID = static_cast<std::uint16_t>(rawEnumField(record->recFileSysID) & 0xFFFF);
         item.fileSysInfo = record->recFileSysInfo;
         item.access = record->recAccess;
         item.storageType = record->recStorageType;
@@ -258,12 +269,14 @@ bool PackrillArchive::readItems(Error *error)
             const NuThreadID id = thread ? NuGetThreadID(thread) : 0;
             if (id == kNuThreadIDDataFork || id == kNuThreadIDRsrcFork
                 || id == kNuThreadIDDiskImage)
-                item.forkThreadFormats |= std::uint16_t(1u << (thread->thThreadFormat & 0xF));
+                item.forkThreadFormats
+                    |= std::uint16_t(1u << (rawEnumField(thread->thThreadFormat) & 0xF));
             if (thread && NuThreadIDGetClass(id) == kNuThreadClassData)
                 ++dataThreads;
             if ((id == kNuThreadIDDataFork || id == kNuThreadIDDiskImage)
                 && item.dataThreadFormat < 0)
-                item.dataThreadFormat = static_cast<std::int16_t>(thread->thThreadFormat & 0xF);
+                item.dataThreadFormat
+                    = static_cast<std::int16_t>(rawEnumField(thread->thThreadFormat) & 0xF);
         }
         const std::uint32_t held = item.isDisk ? 1
                                                : (findThread(record, kNuThreadIDDataFork) ? 1 : 0)

@@ -44,7 +44,7 @@ std::uint16_t crc16(const std::uint8_t *p, std::size_t n)
 struct ThreadField {
     const char *label;
     std::uint16_t threadClass;
-    std::size_t offset; // within the 16-byte thread record: 8 thread EOF, 12 compressed EOF
+    std::size_t offset; // in the 16-byte thread record: 2 format, 8 thread EOF, 12 compressed EOF
     std::uint32_t value;
 };
 
@@ -102,7 +102,9 @@ INSTANTIATE_TEST_SUITE_P(Fields, DamagedHeader,
     ::testing::Values(ThreadField { "filename thread longer than its space", 3, 8, 0x7FFFFFF0 },
         ThreadField { "filename thread EOF past its compressed size", 3, 8, 4000 },
         ThreadField { "data thread claims 4 GB", 2, 8, 0xF0000000 },
-        ThreadField { "data thread compressed size past the end", 2, 12, 0x7FFFFFF0 }),
+        ThreadField { "data thread compressed size past the end", 2, 12, 0x7FFFFFF0 },
+        // Format 0x7E03 (and kind 0, a data fork, as before): outside NufxLib's enum of formats.
+        ThreadField { "data thread of an unknown format", 2, 2, 0x00007E03 }),
     [](const auto &info) {
         std::string name = info.param.label;
         for (char &c : name)
