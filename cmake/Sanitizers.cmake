@@ -12,6 +12,7 @@ if(QUILLANE_TSAN)
 endif()
 if(QUILLANE_FUZZ)
   # Libraries get coverage instrumentation so the fuzzers can steer; only targets link libFuzzer.
-  add_compile_options(-fsanitize=fuzzer-no-link,address,undefined -fno-omit-frame-pointer)
+  add_compile_options(-fsanitize=fuzzer-no-link,address,undefined -fno-omit-frame-pointer
+                      "-fsanitize-ignorelist=${PROJECT_SOURCE_DIR}/fuzz/ubsan-ignore.txt")
   add_link_options(-fsanitize=address,undefined)
 endif()
