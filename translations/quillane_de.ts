@@ -1210,6 +1210,33 @@ Nichts davon ist lesbar.</translation>
         <source>%1 items</source>
         <translation>%1 Objekte</translation>
     </message>
+    <message>
+        <source>A folder named “%1” is already here.</source>
+        <translation>Hier gibt es schon einen Ordner namens „%1“.</translation>
+    </message>
+    <message>
+        <source>A file named “%1” is already here.</source>
+        <translation>Hier gibt es schon eine Datei namens „%1“.</translation>
+    </message>
+    <message>
+        <source>Replace it with the one you are adding, skip the one you are adding, or keep both (the new one is stored as “%1”).</source>
+        <translation>Das Vorhandene ersetzen, das Neue überspringen oder beide behalten (das Neue wird als „%1“ gespeichert).</translation>
+    </message>
+    <message>
+        <source>Skip</source>
+        <translation>Überspringen</translation>
+    </message>
+    <message>
+        <source>Keep Both</source>
+        <translation>Beide behalten</translation>
+    </message>
+    <message numerus="yes">
+        <source>Apply to all (%n more)</source>
+        <translation>
+            <numerusform>Für alle übernehmen (%n weitere)</numerusform>
+            <numerusform>Für alle übernehmen (%n weitere)</numerusform>
+        </translation>
+    </message>
 </context>
 <context>
     <name>quillane::app::LaunchWindow</name>

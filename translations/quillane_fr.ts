@@ -1210,6 +1210,33 @@ Rien ne peut en être lu.</translation>
         <source>%1 items</source>
         <translation>%1 éléments</translation>
     </message>
+    <message>
+        <source>A folder named “%1” is already here.</source>
+        <translation>Un dossier nommé «&#xa0;%1&#xa0;» se trouve déjà ici.</translation>
+    </message>
+    <message>
+        <source>A file named “%1” is already here.</source>
+        <translation>Un fichier nommé «&#xa0;%1&#xa0;» se trouve déjà ici.</translation>
+    </message>
+    <message>
+        <source>Replace it with the one you are adding, skip the one you are adding, or keep both (the new one is stored as “%1”).</source>
+        <translation>Remplacez-le par celui que vous ajoutez, ignorez celui que vous ajoutez, ou gardez les deux (le nouveau est enregistré sous «&#xa0;%1&#xa0;»).</translation>
+    </message>
+    <message>
+        <source>Skip</source>
+        <translation>Ignorer</translation>
+    </message>
+    <message>
+        <source>Keep Both</source>
+        <translation>Garder les deux</translation>
+    </message>
+    <message numerus="yes">
+        <source>Apply to all (%n more)</source>
+        <translation>
+            <numerusform>Appliquer à tous (%n autre)</numerusform>
+            <numerusform>Appliquer à tous (%n autres)</numerusform>
+        </translation>
+    </message>
 </context>
 <context>
     <name>quillane::app::LaunchWindow</name>

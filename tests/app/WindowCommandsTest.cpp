@@ -15,10 +15,14 @@
 
 #include "QuillaneVersion.h"
 
+#include <QApplication>
+#include <QCheckBox>
 #include <QLineEdit>
 #include <QMenuBar>
+#include <QMessageBox>
 #include <QStatusBar>
 #include <QTabWidget>
+#include <QTimer>
 #include <QToolBar>
 #include <QToolButton>
 
@@ -74,6 +78,7 @@ private Q_SLOTS:
 
     void cleanup()
     {
+        EditingController::setDuplicateAnswerer({});
         AddCommands::setFilesChooser({});
         AddCommands::setFolderChooser({});
     }
@@ -212,6 +217,112 @@ private Q_SLOTS:
         offered.clear();
         space.window->windowAction(Action::AddFiles)->trigger();
         QCOMPARE(space.childNames(""), QStringList({ "A", "B", "D", "t" }));
+    }
+
+    // Add Files… and drops ask about each clash; an answer for all answers the later ones.
+    void addedFilesWhoseNamesAreTakenAreAskedAbout()
+    {
+        using document::edit::DuplicateAnswer;
+        Workspace space;
+        for (const char *name : { "x", "y", "fresh" })
+            writeOutsideFile(space.outside(name), std::string("outside ") + name);
+        QStringList asked;
+        QList<document::edit::DuplicateDecision> answers;
+        EditingController::setDuplicateAnswerer([&](const document::edit::DuplicateClash &clash) {
+            asked << QString::fromStdString(
+                clash.name + " " + clash.keptName + " " + std::to_string(clash.remaining));
+            return answers.takeFirst();
+        });
+        AddCommands::setFilesChooser([&](QWidget *, const QString &) {
+            return QStringList { QString::fromStdString(space.outside("x")),
+                QString::fromStdString(space.outside("y")),
+                QString::fromStdString(space.outside("fresh")) };
+        });
+        selectOnly(space, { "A/" });
+        answers = { { DuplicateAnswer::KeepBoth, true } };
+        space.window->windowAction(NUWindowController::WindowAction::AddFiles)->trigger();
+        QCOMPARE(asked, QStringList({ "x x~2 1" }));
+        QCOMPARE(space.childNames("A/"), QStringList({ "fresh", "x", "x~2", "y", "y~2" }));
+        QCOMPARE(contents(space.mirror / "A" / "x"), std::string("A/x"));
+        QCOMPARE(contents(space.mirror / "A" / "x~2"), std::string("outside x"));
+        QCOMPARE(contents(space.mirror / "A" / "y~2"), std::string("outside y"));
+
+        // A drop of the same two: x replaced, y skipped; the next free number is 3.
+        asked.clear();
+        answers = { { DuplicateAnswer::Replace, false }, { DuplicateAnswer::Skip, false } };
+        auto data = uriList({ space.outside("x"), space.outside("y") });
+        QVERIFY(space.drop(data.get(), space.aboveRow("A/y")).dropAccepted);
+        QCOMPARE(asked, QStringList({ "x x~3 1", "y y~3 0" }));
+        QCOMPARE(contents(space.mirror / "A" / "x"), std::string("outside x"));
+        QCOMPARE(contents(space.mirror / "A" / "y"), std::string("A/y"));
+        QCOMPARE(space.childNames("A/"), QStringList({ "fresh", "x", "x~2", "y", "y~2" }));
+    }
+
+    // The question names the file and the name Keep Both gives it; "Apply to all" is offered
+    // while more clashes follow; Return keeps both, Escape cancels.
+    void theReplaceQuestion_data()
+    {
+        QTest::addColumn<QString>("press");
+        QTest::addColumn<int>("remaining");
+        QTest::addColumn<bool>("tick");
+        QTest::addColumn<int>("answer");
+        QTest::addColumn<bool>("forAll");
+        using A = document::edit::DuplicateAnswer;
+        QTest::newRow("Replace") << "Replace" << 0 << false << int(A::Replace) << false;
+        QTest::newRow("Skip, for all") << "Skip" << 3 << true << int(A::Skip) << true;
+        QTest::newRow("Keep Both, not ticked")
+            << "Keep Both" << 2 << false << int(A::KeepBoth) << false;
+        QTest::newRow("Return") << "Return" << 1 << false << int(A::KeepBoth) << false;
+        QTest::newRow("Escape") << "Escape" << 1 << true << int(A::Cancel) << true;
+    }
+
+    void theReplaceQuestion()
+    {
+        QFETCH(QString, press);
+        QFETCH(int, remaining);
+        QFETCH(bool, tick);
+        QFETCH(int, answer);
+        QFETCH(bool, forAll);
+        QString text;
+        QString informative;
+        QStringList buttons;
+        QString checkBox;
+        QTimer poll;
+        poll.setInterval(10);
+        QObject::connect(&poll, &QTimer::timeout, [&] {
+            auto *alert = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
+            if (!alert)
+                return;
+            poll.stop();
+            text = alert->text();
+            informative = alert->informativeText();
+            for (QAbstractButton *button : alert->buttons())
+                buttons << button->text();
+            if (alert->checkBox()) {
+                checkBox = alert->checkBox()->text();
+                alert->checkBox()->setChecked(tick);
+            }
+            if (press == QLatin1String("Return") || press == QLatin1String("Escape")) {
+                QTest::keyClick(
+                    alert, press == QLatin1String("Return") ? Qt::Key_Return : Qt::Key_Escape);
+                return;
+            }
+            for (QAbstractButton *button : alert->buttons()) {
+                if (button->text() == press)
+                    button->click();
+            }
+        });
+        poll.start();
+        const auto decision = EditingController::askAboutDuplicate(
+            nullptr, { "NOTES", "NOTES~2", false, std::size_t(remaining) });
+        QCOMPARE(int(decision.answer), answer);
+        QCOMPARE(decision.applyToAll, forAll);
+        QCOMPARE(text, QString::fromUtf8("A file named “NOTES” is already here."));
+        QVERIFY2(informative.contains(QString::fromUtf8("“NOTES~2”")), qPrintable(informative));
+        buttons.sort();
+        QCOMPARE(buttons, QStringList({ "Cancel", "Keep Both", "Replace", "Skip" }));
+        QCOMPARE(checkBox,
+            remaining ? QStringLiteral("Apply to all (%1 more)").arg(remaining) : QString());
     }
 
     void dialogsStartInTheArchivesFolderThenTheLastOneUsed()

@@ -18,6 +18,7 @@
 #include "document/edit/CopyJobQueue.h"
 
 #include <QAction>
+#include <QCheckBox>
 #include <QEventLoop>
 #include <QKeyEvent>
 #include <QKeySequence>
@@ -40,6 +41,12 @@ EditingController::DuplicateQuestion &duplicateQuestion()
 {
     static EditingController::DuplicateQuestion question;
     return question;
+}
+
+EditingController::DuplicateAnswerer &duplicateAnswerer()
+{
+    static EditingController::DuplicateAnswerer answerer;
+    return answerer;
 }
 
 int &promiseWait()
@@ -214,6 +221,11 @@ void EditingController::setDuplicateQuestion(DuplicateQuestion question)
     duplicateQuestion() = std::move(question);
 }
 
+void EditingController::setDuplicateAnswerer(DuplicateAnswerer answerer)
+{
+    duplicateAnswerer() = std::move(answerer);
+}
+
 void EditingController::setPromiseWait(int milliseconds)
 {
     promiseWait() = milliseconds;
@@ -235,11 +247,54 @@ bool EditingController::askReplaceDuplicates(QWidget *parent)
     return alert.clickedButton() != cancel;
 }
 
+document::edit::DuplicateDecision EditingController::askAboutDuplicate(
+    QWidget *parent, const document::edit::DuplicateClash &clash)
+{
+    using document::edit::DuplicateAnswer;
+    const QString name = QString::fromStdString(clash.name);
+    QMessageBox alert(parent);
+    alert.setIcon(QMessageBox::Warning);
+    alert.setText(clash.folder ? tr("A folder named \u201C%1\u201D is already here.").arg(name)
+                               : tr("A file named \u201C%1\u201D is already here.").arg(name));
+    alert.setInformativeText(
+        tr("Replace it with the one you are adding, skip the one you are adding, or keep both "
+           "(the new one is stored as \u201C%1\u201D).")
+            .arg(QString::fromStdString(clash.keptName)));
+    QPushButton *replace = alert.addButton(tr("Replace"), QMessageBox::DestructiveRole);
+    QPushButton *skip = alert.addButton(tr("Skip"), QMessageBox::NoRole);
+    QPushButton *keepBoth = alert.addButton(tr("Keep Both"), QMessageBox::AcceptRole);
+    QPushButton *cancel = alert.addButton(tr("Cancel"), QMessageBox::RejectRole);
+    alert.setDefaultButton(keepBoth); // nothing is lost by a press of Return
+    alert.setEscapeButton(cancel);
+    if (clash.remaining > 0)
+        alert.setCheckBox(new QCheckBox(
+            tr("Apply to all (%n more)", nullptr, static_cast<int>(clash.remaining)), &alert));
+    alert.exec();
+    document::edit::DuplicateDecision decision;
+    QAbstractButton *clicked = alert.clickedButton();
+    decision.answer = clicked == replace ? DuplicateAnswer::Replace
+        : clicked == skip                ? DuplicateAnswer::Skip
+        : clicked == keepBoth            ? DuplicateAnswer::KeepBoth
+                                         : DuplicateAnswer::Cancel;
+    decision.applyToAll = alert.checkBox() && alert.checkBox()->isChecked();
+    return decision;
+}
+
 bool EditingController::replaceDuplicates()
 {
     if (duplicateQuestion())
         return duplicateQuestion()();
     return askReplaceDuplicates(&window_);
+}
+
+document::edit::DuplicateDecision EditingController::decideDuplicate(
+    const document::edit::DuplicateClash &clash)
+{
+    if (duplicateAnswerer())
+        return duplicateAnswerer()(clash);
+    if (duplicateQuestion())
+        return EditDelegate::decideDuplicate(clash);
+    return askAboutDuplicate(&window_, clash);
 }
 
 void EditingController::treeWillChange()

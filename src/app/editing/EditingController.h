@@ -123,10 +123,15 @@ public:
 
     // Where the program meets the user; tests replace these.
     using DuplicateQuestion = std::function<bool()>;
+    using DuplicateAnswerer
+        = std::function<document::edit::DuplicateDecision(const document::edit::DuplicateClash &)>;
     using FolderChooser = std::function<QString(QWidget *parent, const QString &title)>;
     using ImageChooser = std::function<QString(QWidget *parent)>;
     using AttributesRunner = std::function<void(AttributesWindowController &editor)>;
     static void setDuplicateQuestion(DuplicateQuestion question);
+    // Answers the per-item question of drops and Add Files… (without one, the duplicate
+    // question above answers it when set, else the alert below asks).
+    static void setDuplicateAnswerer(DuplicateAnswerer answerer);
     static void setFolderChooser(FolderChooser chooser);
     static void setImageChooser(ImageChooser chooser);
     static void setAttributesRunner(AttributesRunner runner);
@@ -135,9 +140,15 @@ public:
 
     // The duplicate question as an alert.
     static bool askReplaceDuplicates(QWidget *parent);
+    // The per-item question as an alert: Replace, Skip, Keep Both or Cancel, with "Apply to
+    // all" while more clashes follow.
+    static document::edit::DuplicateDecision askAboutDuplicate(
+        QWidget *parent, const document::edit::DuplicateClash &clash);
 
     // EditDelegate
     bool replaceDuplicates() override;
+    document::edit::DuplicateDecision decideDuplicate(
+        const document::edit::DuplicateClash &clash) override;
     void treeWillChange() override;
     void treeDidChange() override;
     void entryDidChange(core::NUTreeObject *node) override;

@@ -19,6 +19,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <iterator>
+#include <optional>
 #include <set>
 #include <system_error>
 
@@ -397,6 +398,63 @@ std::vector<fs::path> withoutRepeats(const std::vector<fs::path> &files)
     return unique;
 }
 
+// "NAME~2", "NAME~3", …: the first that no entry of the folder and no other arriving item has.
+std::string keptBothName(const std::string &name, const std::set<std::string> &taken)
+{
+    for (unsigned number = 2;; ++number) {
+        std::string candidate = name + "~" + std::to_string(number);
+        if (!taken.count(candidate))
+            return candidate;
+    }
+}
+
+// Asks about every source whose name an entry of the folder has, in drop order (an answer
+// for all answers the later ones). Skipped sources leave the list, kept-both ones get their
+// new name; those left with a taken name replace its entry. False when cancelled.
+bool settleClashes(std::vector<DroppedSource> &sources, const std::set<std::string> &existing,
+    EditDelegate &delegate)
+{
+    std::set<std::string> taken = existing;
+    for (const auto &source : sources)
+        taken.insert(source.name);
+    std::size_t clashes = 0;
+    for (const auto &source : sources)
+        clashes += existing.count(source.name);
+    std::optional<DuplicateAnswer> forAll;
+    std::vector<DroppedSource> settled;
+    for (auto &source : sources) {
+        if (!existing.count(source.name)) {
+            settled.push_back(std::move(source));
+            continue;
+        }
+        --clashes;
+        DuplicateAnswer answer = forAll.value_or(DuplicateAnswer::Cancel);
+        if (!forAll) {
+            std::error_code ec;
+            const DuplicateDecision decision = delegate.decideDuplicate({ source.name,
+                keptBothName(source.name, taken), fs::is_directory(source.path, ec), clashes });
+            answer = decision.answer;
+            if (decision.applyToAll)
+                forAll = answer;
+        }
+        switch (answer) {
+        case DuplicateAnswer::Cancel:
+            return false;
+        case DuplicateAnswer::Skip:
+            continue;
+        case DuplicateAnswer::KeepBoth:
+            source.name = keptBothName(source.name, taken);
+            taken.insert(source.name);
+            break;
+        case DuplicateAnswer::Replace:
+            break;
+        }
+        settled.push_back(std::move(source));
+    }
+    sources = std::move(settled);
+    return true;
+}
+
 } // namespace
 
 bool ArchiveEditor::handleDropsFromFinder(
@@ -431,15 +489,22 @@ bool ArchiveEditor::dropFiles(
             logLine("Error: " + source.path.string() + " cannot be dropped into itself");
             continue;
         }
+        sources.push_back(std::move(source));
+    }
+    std::set<std::string> existingNames;
+    for (const auto &child : existing)
+        existingNames.insert(child.fileName);
+    if (!settleClashes(sources, existingNames, delegate_))
+        return false;
+    if (sources.empty())
+        return true; // every arriving item was skipped: nothing changes
+    for (const auto &source : sources) {
         for (const auto &child : existing) {
             if (child.fileName == source.name
                 && std::find(duplicates.begin(), duplicates.end(), child.node) == duplicates.end())
                 duplicates.push_back(child.node);
         }
-        sources.push_back(std::move(source));
     }
-    if (!duplicates.empty() && !delegate_.replaceDuplicates())
-        return false;
     if (step) {
         for (const auto &source : sources) {
             if (!isHiddenName(source.name))

@@ -1,11 +1,34 @@
 // SPDX-License-Identifier: Apache-2.0
 #pragma once
 
+#include <cstddef>
+#include <string>
+
 namespace quillane::core {
 class NUTreeObject;
 }
 
 namespace quillane::document::edit {
+
+// An arriving file or folder whose name an entry of the target folder already has.
+struct DuplicateClash {
+    std::string name; // the name it arrives under, taken in the target folder
+    std::string keptName; // what Keep Both stores it under ("NAME~2", the next free number)
+    bool folder = false; // the arriving item is a folder
+    std::size_t remaining = 0; // later arriving items of this drop whose names are taken too
+};
+
+enum class DuplicateAnswer {
+    Replace, // the entry there gives way to the arriving item
+    Skip, // the arriving item is left out
+    KeepBoth, // the arriving item is stored under keptName
+    Cancel, // nothing of the drop arrives
+};
+
+struct DuplicateDecision {
+    DuplicateAnswer answer = DuplicateAnswer::Cancel;
+    bool applyToAll = false; // the same answer for the drop's later clashes, without asking
+};
 
 // What an edit needs from the window it runs in. The window answers the duplicate question,
 // brackets changes of the tree's shape for its views, and does the dirty marking.
@@ -15,6 +38,13 @@ public:
 
     // "Duplicates exist at the drop location." with Cancel (default) and Replace: true to replace.
     virtual bool replaceDuplicates() = 0;
+
+    // Files and folders arriving from the host (drops, Add Files…) ask for each clash in turn.
+    // By default the one question above answers for all of them: Replace or Cancel.
+    virtual DuplicateDecision decideDuplicate(const DuplicateClash &)
+    {
+        return { replaceDuplicates() ? DuplicateAnswer::Replace : DuplicateAnswer::Cancel, true };
+    }
 
     // Around every change of the tree's shape (entries added, removed or moved).
     virtual void treeWillChange() { }

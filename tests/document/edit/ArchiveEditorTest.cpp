@@ -7,6 +7,7 @@
 #include "document/edit/EditDelegate.h"
 #include "platform/FileAttributes.h"
 #include "platform/xattr/ExtendedAttributes.h"
+#include "support/NulibTree.h"
 #include "support/TestSupport.h"
 
 #include <gtest/gtest.h>
@@ -28,6 +29,17 @@ public:
         ++asked;
         return answer;
     }
+    // The scripted answers to the per-item question, one per clash; without them the default
+    // (the question above for all).
+    DuplicateDecision decideDuplicate(const DuplicateClash &clash) override
+    {
+        clashes.push_back(clash);
+        if (decisions.empty())
+            return EditDelegate::decideDuplicate(clash);
+        const DuplicateDecision decision = decisions.front();
+        decisions.erase(decisions.begin());
+        return decision;
+    }
     void treeWillChange() override { ++treeChanges; }
     void setDirty(bool recount) override
     {
@@ -37,6 +49,8 @@ public:
 
     bool answer = false;
     int asked = 0;
+    std::vector<DuplicateDecision> decisions;
+    std::vector<DuplicateClash> clashes;
     int treeChanges = 0;
     int dirty = 0;
     int recounts = 0;
@@ -203,6 +217,97 @@ TEST_F(ArchiveEditorTest, DuplicatesAskAndCancelChangesNothing)
     EXPECT_EQ(childNames(find("A")), (std::vector<std::string> { "x", "y" }));
     EXPECT_FALSE(document->isDirty());
     EXPECT_EQ(delegate.dirty, 0);
+}
+
+// Each dropped item whose name is taken is asked about in turn: Replace, Skip, Keep Both
+// ("NAME~2", the next free number) or Cancel, an answer for all standing for the later ones.
+TEST_F(ArchiveEditorTest, EachDuplicateIsAnsweredOnItsOwn)
+{
+    using A = DuplicateAnswer;
+    struct Asked {
+        const char *name;
+        const char *keptName;
+        std::size_t remaining;
+        bool folder;
+    };
+    const struct {
+        const char *label;
+        std::vector<std::string> drops; // from the desk folder: x, y, z files, F a folder
+        std::vector<std::string> alsoThere; // entries made in A before the drop
+        std::vector<DuplicateDecision> decisions;
+        bool result;
+        bool marksDirty;
+        std::vector<std::pair<std::string, std::string>> files; // A's files and contents after
+        std::vector<Asked> asked;
+    } cases[] = {
+        { "replace one, skip the other", { "x", "y", "z" }, {},
+            { { A::Replace, false }, { A::Skip, false } }, true, true,
+            { { "x", "new x" }, { "y", "A/y" }, { "z", "new z" } },
+            { { "x", "x~2", 1, false }, { "y", "y~2", 0, false } } },
+        { "keep both for all", { "x", "y", "z" }, {}, { { A::KeepBoth, true } }, true, true,
+            { { "x", "A/x" }, { "x~2", "new x" }, { "y", "A/y" }, { "y~2", "new y" },
+                { "z", "new z" } },
+            { { "x", "x~2", 1, false } } },
+        { "the next free number", { "y" }, { "y~2", "y~3" }, { { A::KeepBoth, false } }, true, true,
+            { { "x", "A/x" }, { "y", "A/y" }, { "y~2", "there" }, { "y~3", "there" },
+                { "y~4", "new y" } },
+            { { "y", "y~4", 0, false } } },
+        { "skip all leaves the folder as it was", { "x", "y" }, {}, { { A::Skip, true } }, true,
+            false, { { "x", "A/x" }, { "y", "A/y" } }, { { "x", "x~2", 1, false } } },
+        { "cancel on the second undoes nothing", { "x", "y", "z" }, {},
+            { { A::Replace, false }, { A::Cancel, false } }, false, false,
+            { { "x", "A/x" }, { "y", "A/y" } },
+            { { "x", "x~2", 1, false }, { "y", "y~2", 0, false } } },
+        { "a folder kept beside the one there", { "F" }, { "F/inner" }, { { A::KeepBoth, false } },
+            true, true,
+            { { "F/inner", "there" }, { "F~2/f", "new f" }, { "x", "A/x" }, { "y", "A/y" } },
+            { { "F", "F~2", 0, true } } },
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.label);
+        const fs::path desk = outside / "desk" / c.label;
+        for (const char *name : { "x", "y", "z" })
+            makeFile(desk / name, entry(std::string("new ") + name));
+        makeFile(desk / "F" / "f", entry("new f"));
+        for (const auto &name : c.alsoThere)
+            makeFile(mirror() / "A" / name, entry("there"));
+        reloadTree();
+        editor = std::make_unique<ArchiveEditor>(*document, delegate);
+        delegate.decisions = c.decisions;
+        delegate.clashes.clear();
+        delegate.dirty = 0;
+
+        std::vector<fs::path> drops;
+        for (const auto &name : c.drops)
+            drops.push_back(desk / name);
+        EXPECT_EQ(editor->handleDropsFromFinder(drops, find("A")), c.result);
+
+        ASSERT_EQ(delegate.clashes.size(), c.asked.size());
+        for (std::size_t i = 0; i < c.asked.size(); ++i) {
+            EXPECT_EQ(delegate.clashes[i].name, c.asked[i].name);
+            EXPECT_EQ(delegate.clashes[i].keptName, c.asked[i].keptName);
+            EXPECT_EQ(delegate.clashes[i].remaining, c.asked[i].remaining) << i;
+            EXPECT_EQ(delegate.clashes[i].folder, c.asked[i].folder) << i;
+        }
+        std::vector<std::pair<std::string, std::string>> files;
+        for (const auto &item : fs::recursive_directory_iterator(mirror() / "A")) {
+            if (item.is_regular_file() && item.path().filename().string().front() != '.')
+                files.emplace_back(
+                    item.path().lexically_relative(mirror() / "A").string(), contents(item.path()));
+        }
+        std::sort(files.begin(), files.end());
+        EXPECT_EQ(files, c.files);
+        // The tree shows what the mirror holds.
+        for (const auto &[name, content] : c.files)
+            EXPECT_TRUE(find("A/" + name)) << name;
+        EXPECT_EQ(delegate.dirty > 0, c.marksDirty);
+        expectConsistentPaths();
+        // A fresh mirror and editor for the next case.
+        editor.reset();
+        document.reset();
+        fs::remove_all(outside / "mirror");
+        SetUp();
+    }
 }
 
 TEST_F(ArchiveEditorTest, ReplaceOverwritesAndLeavesOneEntry)
@@ -489,6 +594,51 @@ TEST_F(ArchiveEditorTest, ExtractOfAFolderWithItsOwnFilesWritesEachOnce)
     EXPECT_EQ(contents(desk / "A" / "x"), "A/x");
     EXPECT_FALSE(fs::exists(desk / "z"));
     EXPECT_FALSE(fs::exists(desk / "x"));
+}
+
+// A file kept beside the one of its name is saved under "NAME~2", and NuLib2 reads both.
+TEST(DuplicateAnswersTest, AKeptBothFileIsSavedUnderItsNewName)
+{
+    class KeepBoth : public EditDelegate {
+    public:
+        bool replaceDuplicates() override { return false; }
+        DuplicateDecision decideDuplicate(const DuplicateClash &) override
+        {
+            return { DuplicateAnswer::KeepBoth, false };
+        }
+        void setDirty(bool) override { }
+    };
+    test::TempDir dir;
+    const fs::path archive = dir / "kept.shk";
+    document::PackrillDocument document;
+    document.setOriginalURL(archive);
+    KeepBoth delegate;
+    ArchiveEditor editor(document, delegate);
+    makeFile(dir / "one" / "NOTES", entry("first"));
+    makeFile(dir / "two" / "NOTES", entry("second"));
+    ASSERT_TRUE(editor.handleDropsFromFinder({ dir / "one" / "NOTES" }, nullptr));
+    ASSERT_TRUE(editor.handleDropsFromFinder({ dir / "two" / "NOTES" }, nullptr));
+    ASSERT_TRUE(childNamed(editor, nullptr, "NOTES~2"));
+    Error error;
+    ASSERT_TRUE(document.saveDocument(0, &error)) << error.message();
+
+    if (!test::onPath("nulib2"))
+        GTEST_SKIP() << "nulib2 is not installed; the check of the saved archive is skipped";
+    for (const char *option : { "-v", "-i" }) {
+        const auto checked = test::run({ "nulib2", option, archive.string() });
+        EXPECT_EQ(checked.exitCode, 0) << option << ": " << checked.out << checked.err;
+    }
+    std::string why;
+    const auto tree = test::nulibExtractTree(archive, &why);
+    ASSERT_TRUE(tree) << why;
+    ASSERT_TRUE(tree->count("NOTES#062000")) << tree->size();
+    ASSERT_TRUE(tree->count("NOTES~2#062000"));
+    auto text = [&](const char *name) {
+        const auto &bytes = tree->at(name);
+        return std::string(bytes.begin(), bytes.end());
+    };
+    EXPECT_EQ(text("NOTES#062000"), "first");
+    EXPECT_EQ(text("NOTES~2#062000"), "second");
 }
 
 } // namespace
