@@ -1123,7 +1123,7 @@ Nichts davon ist lesbar.</translation>
         <translation>&amp;Alles entpacken…</translation>
     </message>
     <message>
-        <source>Edit &amp;Attributes…</source>
+        <source>Edit A&amp;ttributes…</source>
         <translation>Attri&amp;bute bearbeiten…</translation>
     </message>
     <message>

@@ -1123,7 +1123,7 @@ Rien ne peut en être lu.</translation>
         <translation>Extraire &amp;tout…</translation>
     </message>
     <message>
-        <source>Edit &amp;Attributes…</source>
+        <source>Edit A&amp;ttributes…</source>
         <translation>Modifier les attri&amp;buts…</translation>
     </message>
     <message>

@@ -9,6 +9,7 @@
 #include "app/ErrorAlert.h"
 #include "app/Messages.h"
 #include "app/Translations.h"
+#include "app/editing/EditingController.h"
 #include "app/prefs/AdvancedPreferencesViewController.h"
 #include "app/prefs/GeneralPreferencesViewController.h"
 #include "app/prefs/PreferencesWindowController.h"
@@ -37,6 +38,7 @@
 #include <QXmlStreamReader>
 #include <QtTest>
 
+#include <functional>
 #include <memory>
 
 using namespace quillane;
@@ -153,15 +155,18 @@ QStringList itemTexts(QMainWindow &window, const char *menuName)
     return texts;
 }
 
-// Items of one menu (or the menu bar) that share an Alt letter, as "MENU: A for X and Y".
-QStringList mnemonicClashes(QMainWindow &window)
+// Items of one menu (or the menu bar) that share an Alt letter, as "MENU: A for X and Y";
+// every menu of the bar, its sub-menus and the extra menus (a context menu) are checked.
+QStringList mnemonicClashes(QMainWindow &window, const QList<QMenu *> &extraMenus = {})
 {
     QStringList clashes;
     auto check = [&clashes](const QString &where, const QList<QAction *> &actions) {
         QHash<QChar, QString> seen;
         for (QAction *action : actions) {
             const QString text = action->text();
-            const qsizetype at = text.indexOf(u'&');
+            qsizetype at = text.indexOf(u'&');
+            while (at >= 0 && at + 1 < text.size() && text.at(at + 1) == u'&')
+                at = text.indexOf(u'&', at + 2); // "&&" is a plain "&"
             if (action->isSeparator() || at < 0 || at + 1 >= text.size())
                 continue;
             const QChar key = text.at(at + 1).toLower();
@@ -171,11 +176,22 @@ QStringList mnemonicClashes(QMainWindow &window)
             seen.insert(key, text);
         }
     };
+    std::function<void(QMenu *, const QString &)> checkMenu
+        = [&](QMenu *menu, const QString &where) {
+              Q_EMIT menu->aboutToShow(); // menus that fill themselves when opened
+              check(where, menu->actions());
+              for (QAction *item : menu->actions()) {
+                  if (item->menu())
+                      checkMenu(item->menu(), where + QStringLiteral(" > ") + item->text());
+              }
+          };
     check(QStringLiteral("menu bar"), window.menuBar()->actions());
     for (QAction *title : window.menuBar()->actions()) {
         if (title->menu())
-            check(title->text(), title->menu()->actions());
+            checkMenu(title->menu(), title->text());
     }
+    for (QMenu *menu : extraMenus)
+        checkMenu(menu, QStringLiteral("context menu"));
     return clashes;
 }
 
@@ -310,6 +326,35 @@ private Q_SLOTS:
         QVERIFY2(clashes.isEmpty(), qPrintable(clashes.join(u'\n')));
         const QStringList english = englishLeftIn(*window, QStringLiteral("de"));
         QVERIFY2(english.isEmpty(), qPrintable(english.join(u'\n')));
+    }
+
+    // No two items of a menu share an Alt letter, in every language we ship.
+    void everyMenuHasOneItemPerAltLetter_data()
+    {
+        QTest::addColumn<QLocale>("locale");
+        QTest::addColumn<QString>("language");
+        QTest::newRow("English") << QLocale(QLocale::English, QLocale::UnitedStates) << "";
+        QTest::newRow("French") << QLocale(QLocale::French, QLocale::France) << "fr";
+        QTest::newRow("German") << QLocale(QLocale::German, QLocale::Germany) << "de";
+    }
+
+    void everyMenuHasOneItemPerAltLetter()
+    {
+        QFETCH(QLocale, locale);
+        QFETCH(QString, language);
+        QCOMPARE(Translations::install(locale), language);
+        QTemporaryDir temp;
+        auto window = windowOver(std::filesystem::path(temp.path().toStdString()) / "mirror");
+        EditingController *editing = EditingController::of(window.get());
+        QVERIFY(editing);
+        std::unique_ptr<QMenu> context(editing->contextMenuFor(QPoint(1, 1)));
+        const QStringList clashes = mnemonicClashes(*window, { context.get() });
+        QVERIFY2(clashes.isEmpty(), qPrintable(clashes.join(u'\n')));
+        // The check sees a clash where there is one.
+        QMenu *archive = window->menuBar()->findChild<QMenu *>(QStringLiteral("archiveMenu"));
+        QVERIFY(archive);
+        archive->addAction(archive->actions().constLast()->text());
+        QCOMPARE(mnemonicClashes(*window).size(), 1);
     }
 
     void theLanguageIsTheFirstOneWithATranslation_data()

@@ -236,7 +236,7 @@ private Q_SLOTS:
         Q_EMIT archiveMenu->aboutToShow();
         for (QAction *action : archiveMenu->actions()) {
             if (action->text() == QStringLiteral("&Remove")
-                || action->text() == QStringLiteral("Edit &Attributes…")
+                || action->text() == QStringLiteral("Edit A&ttributes…")
                 || action->text() == QStringLiteral("Add &Disk Image…"))
                 QVERIFY2(!action->isEnabled(), qPrintable(action->text()));
             if (action->text() == QStringLiteral("E&xtract…"))

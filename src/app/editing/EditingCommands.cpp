@@ -268,7 +268,7 @@ const MenuExtension editingItems { [](MenuPlace place, QMenu *menu, NUWindowCont
     add(
         EditingController::tr("Extract &All…"), QKeySequence(Qt::CTRL | Qt::ALT | Qt::Key_E),
         [](EditingController &editing) { editing.extractAll(); }, false);
-    add(EditingController::tr("Edit &Attributes…"), QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_I),
+    add(EditingController::tr("Edit A&ttributes…"), QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_I),
         [](EditingController &editing) { editing.editSelectedAttributes(); });
     add(EditingController::tr("Add &Disk Image…"), QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_D),
         [](EditingController &editing) {
