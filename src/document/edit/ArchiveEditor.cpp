@@ -326,6 +326,7 @@ bool overlaps(const fs::path &a, const fs::path &b)
 struct DroppedSource {
     fs::path path;
     std::string name;
+    fs::path resourceFork; // a NuLib2 resource-fork file dropped with it; empty for none
 };
 
 // Copies a dropped folder's contents into `destination`, an existing folder, with stored names.
@@ -351,11 +352,17 @@ void copyDroppedFolder(
             ec.clear();
             continue;
         }
+        const auto dataFile = dataFileOfForkFile(walk->path());
+        if (dataFile && joinsAsResourceFork(walk->path(), *dataFile))
+            continue; // it arrives as its data file's resource fork
         relative.replace_filename(arrivingName(walk->path(), name));
         const fs::path inside = destination / storedRelativePath(relative);
         if (copyItemAtPath(walk->path(), inside, true)) {
             if (const auto types = typesForArrivingFile(walk->path()))
                 applyArrivingTypes(walk->path(), inside, *types);
+            const auto forkFile = forkFileOfDataFile(walk->path());
+            if (forkFile && joinsAsResourceFork(*forkFile, walk->path()))
+                joinResourceFork(*forkFile, inside);
             newFiles.push_back(inside);
         }
     }
@@ -375,6 +382,8 @@ bool copyDroppedSources(const std::vector<DroppedSource> &sources, const fs::pat
             if (copyItemAtPath(source.path, destination, true)) {
                 if (const auto types = typesForArrivingFile(source.path))
                     applyArrivingTypes(source.path, destination, *types);
+                if (!source.resourceFork.empty())
+                    joinResourceFork(source.resourceFork, destination);
                 newFiles.push_back(destination);
             }
             continue;
@@ -396,6 +405,37 @@ std::vector<fs::path> withoutRepeats(const std::vector<fs::path> &files)
             unique.push_back(file);
     }
     return unique;
+}
+
+// The dropped paths that arrive, with the names they arrive under: stale paths, a folder
+// dropped into itself and resource-fork files that join their data file are left out.
+std::vector<DroppedSource> droppedSources(
+    const std::vector<fs::path> &paths, const fs::path &targetFolder)
+{
+    std::set<fs::path> dropped;
+    for (const auto &path : paths)
+        dropped.insert(withoutTrailingSlash(path));
+    std::vector<DroppedSource> sources;
+    for (const auto &path : paths) {
+        DroppedSource source { withoutTrailingSlash(path), droppedName(path), {} };
+        std::error_code missing;
+        if (!isSafeEntryName(source.name) || !fs::exists(fs::symlink_status(source.path, missing)))
+            continue; // a stale name replaces nothing
+        if (const auto dataFile = dataFileOfForkFile(source.path);
+            dataFile && dropped.count(*dataFile) && joinsAsResourceFork(source.path, *dataFile))
+            continue; // it arrives as its data file's resource fork
+        if (const auto forkFile = forkFileOfDataFile(source.path);
+            forkFile && dropped.count(*forkFile) && joinsAsResourceFork(*forkFile, source.path))
+            source.resourceFork = *forkFile;
+        if (!isHiddenName(source.name))
+            source.name = storedEntryName(arrivingName(source.path, source.name));
+        if (overlaps(source.path, targetFolder / source.name)) {
+            logLine("Error: " + source.path.string() + " cannot be dropped into itself");
+            continue;
+        }
+        sources.push_back(std::move(source));
+    }
+    return sources;
 }
 
 // "NAME~2", "NAME~3", …: the first that no entry of the folder and no other arriving item has.
@@ -476,21 +516,8 @@ bool ArchiveEditor::dropFiles(
     const std::string targetFolderText = mirrorRoot() + relative; // ends in "/"
     const fs::path targetFolder = fs::path(targetFolderText);
 
-    std::vector<DroppedSource> sources;
+    std::vector<DroppedSource> sources = droppedSources(paths, targetFolder);
     std::vector<core::NUTreeObject *> duplicates;
-    for (const auto &path : paths) {
-        DroppedSource source { withoutTrailingSlash(path), droppedName(path) };
-        std::error_code missing;
-        if (!isSafeEntryName(source.name) || !fs::exists(fs::symlink_status(source.path, missing)))
-            continue; // a stale name replaces nothing
-        if (!isHiddenName(source.name))
-            source.name = storedEntryName(arrivingName(source.path, source.name));
-        if (overlaps(source.path, targetFolder / source.name)) {
-            logLine("Error: " + source.path.string() + " cannot be dropped into itself");
-            continue;
-        }
-        sources.push_back(std::move(source));
-    }
     std::set<std::string> existingNames;
     for (const auto &child : existing)
         existingNames.insert(child.fileName);

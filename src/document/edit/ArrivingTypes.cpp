@@ -12,6 +12,7 @@
 #include "platform/xattr/ExtendedAttributes.h"
 
 #include <algorithm>
+#include <cctype>
 #include <fstream>
 #include <iterator>
 #include <system_error>
@@ -122,7 +123,67 @@ void applyDiskImageTypes(
         logLine("\u201C" + name + "\u201D is stored as a disk image");
 }
 
+// Where the fork letter of a NAPS name goes: just after the hexadecimal digits of its suffix.
+std::optional<std::size_t> napsForkLetterAt(const std::string &name)
+{
+    const auto hash = name.rfind('#');
+    if (hash == std::string::npos)
+        return std::nullopt;
+    std::size_t at = hash + 1;
+    while (at < name.size() && std::isxdigit(static_cast<unsigned char>(name[at])))
+        ++at;
+    return at;
+}
+
+bool isRegularFile(const fs::path &path)
+{
+    std::error_code ec;
+    return fs::is_regular_file(fs::symlink_status(path, ec));
+}
+
 } // namespace
+
+std::optional<fs::path> dataFileOfForkFile(const fs::path &file)
+{
+    const std::string name = file.filename().string();
+    const auto naps = core::parseNapsName(name);
+    const auto at = napsForkLetterAt(name);
+    if (!naps || naps->fork != core::NapsFork::Resource || !at)
+        return std::nullopt;
+    return file.parent_path() / (name.substr(0, *at) + name.substr(*at + 1));
+}
+
+std::optional<fs::path> forkFileOfDataFile(const fs::path &file)
+{
+    const std::string name = file.filename().string();
+    const auto naps = core::parseNapsName(name);
+    const auto at = napsForkLetterAt(name);
+    if (!naps || naps->fork != core::NapsFork::Data || !at)
+        return std::nullopt;
+    return file.parent_path() / (name.substr(0, *at) + "r" + name.substr(*at));
+}
+
+bool joinsAsResourceFork(const fs::path &forkFile, const fs::path &dataFile)
+{
+    if (!isRegularFile(forkFile) || dataFileOfForkFile(forkFile) != dataFile)
+        return false;
+    const auto types = typesForArrivingFile(dataFile);
+    return types && !types->diskImage && types->name != dataFile.filename().string();
+}
+
+bool joinResourceFork(const fs::path &forkFile, const fs::path &copy)
+{
+    const auto bytes = readBytes(forkFile);
+    if (bytes && platform::setExtendedAttribute(copy, platform::kResourceForkAttribute, *bytes)) {
+        logLine("\u201C" + forkFile.filename().string()
+            + "\u201D is stored as the resource fork of \u201C" + copy.filename().string()
+            + "\u201D");
+        return true;
+    }
+    logLine("Error: \u201C" + forkFile.filename().string()
+        + "\u201D could not be stored as a resource fork");
+    return false;
+}
 
 std::optional<core::TypesFromName> typesForArrivingFile(const fs::path &source)
 {

@@ -26,6 +26,20 @@ std::string arrivingName(const std::filesystem::path &source, const std::string 
 void applyArrivingTypes(const std::filesystem::path &source, const std::filesystem::path &copy,
     const core::TypesFromName &types);
 
+// NuLib2 extracts a record's resource fork beside its data fork: "NAME#ttaaaa" and
+// "NAME#ttaaaar". Arriving together (dropped together, or in one dropped folder), the second
+// becomes the first's resource fork instead of a file of its own.
+// The data file a resource-fork file belongs to (same folder); nothing for any other name.
+std::optional<std::filesystem::path> dataFileOfForkFile(const std::filesystem::path &file);
+// Where the resource-fork file of a NuLib2 data file lies; nothing for any other name.
+std::optional<std::filesystem::path> forkFileOfDataFile(const std::filesystem::path &file);
+// True when both are regular files and the data file takes its types from its name (it has
+// no Apple II attributes of its own), so the fork file is its resource fork.
+bool joinsAsResourceFork(
+    const std::filesystem::path &forkFile, const std::filesystem::path &dataFile);
+// Puts the fork file's bytes onto the mirror copy of its data file as its resource fork.
+bool joinResourceFork(const std::filesystem::path &forkFile, const std::filesystem::path &copy);
+
 // Marks a mirror file as a disk image of this geometry (storage type, type codes); true when
 // written.
 bool markAsDiskImage(const std::filesystem::path &copy, const DiskImageGeometry &geometry);

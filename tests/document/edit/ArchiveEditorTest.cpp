@@ -624,19 +624,11 @@ TEST(DuplicateAnswersTest, AKeptBothFileIsSavedUnderItsNewName)
 
     if (!test::onPath("nulib2"))
         GTEST_SKIP() << "nulib2 is not installed; the check of the saved archive is skipped";
-    for (const char *option : { "-v", "-i" }) {
-        const auto checked = test::run({ "nulib2", option, archive.string() });
-        EXPECT_EQ(checked.exitCode, 0) << option << ": " << checked.out << checked.err;
-    }
-    std::string why;
-    const auto tree = test::nulibExtractTree(archive, &why);
-    ASSERT_TRUE(tree) << why;
+    const auto tree = checkedByNulib(archive);
+    ASSERT_TRUE(tree);
     ASSERT_TRUE(tree->count("NOTES#062000")) << tree->size();
     ASSERT_TRUE(tree->count("NOTES~2#062000"));
-    auto text = [&](const char *name) {
-        const auto &bytes = tree->at(name);
-        return std::string(bytes.begin(), bytes.end());
-    };
+    auto text = [&](const char *name) { return extractedText(*tree, name); };
     EXPECT_EQ(text("NOTES#062000"), "first");
     EXPECT_EQ(text("NOTES~2#062000"), "second");
 }

@@ -121,13 +121,8 @@ TEST(ArrivingTypesTest, DroppedFilesTakeTypesFromTheirNames)
 
     if (!test::onPath("nulib2"))
         GTEST_SKIP() << "nulib2 is not installed; the extraction check is skipped";
-    for (const char *option : { "-v", "-i" }) {
-        const auto checked = test::run({ "nulib2", option, archive.string() });
-        EXPECT_EQ(checked.exitCode, 0) << option << ": " << checked.out << checked.err;
-    }
-    std::string why;
-    const auto tree = test::nulibExtractTree(archive, &why);
-    ASSERT_TRUE(tree) << why;
+    const auto tree = checkedByNulib(archive);
+    ASSERT_TRUE(tree);
     for (const auto &e : expected)
         EXPECT_TRUE(tree->count(e.nulibName)) << e.nulibName;
     EXPECT_TRUE(tree->count("DIR/inner#060803"));
@@ -145,6 +140,97 @@ TEST(ArrivingTypesTest, DroppedFilesTakeTypesFromTheirNames)
             EXPECT_EQ(bytes[1], sector) << "track " << track;
         }
     }
+}
+
+// NuLib2 writes a record's resource fork beside its data fork ("NAME#ttaaaar"); dropped
+// together, or found together in a dropped folder, the two are one file again. A fork file
+// without its data file, or beside a data file that has attributes of its own, stays a file.
+TEST(ArrivingTypesTest, AResourceForkFileJoinsItsDataFile)
+{
+    test::TempDir dir;
+    const fs::path desk = dir / "desk";
+    makeFile(desk / "PROG#b30000", plainFile("data fork"));
+    makeFile(desk / "PROG#b30000r", plainFile("resource fork"));
+    makeFile(desk / "LONE#060300r", plainFile("alone"));
+    makeFile(desk / "DIR" / "A#c10000", plainFile("picture"));
+    makeFile(desk / "DIR" / "A#c10000r", plainFile("its resources"));
+    makeFile(desk / "DIR" / "B#040000r", plainFile("no data file"));
+    makeFile(desk / "DIR" / "C#040000", plainFile("other types")); // "C#060000r" is not its fork
+    makeFile(desk / "DIR" / "C#060000r", plainFile("mismatched"));
+    FileSpec typed = plainFile("typed");
+    typed.typeCode = 0x70060300; // BIN $0300: it says what it is
+    typed.creatorCode = 0x70646F73;
+    makeFile(desk / "T#060300", typed);
+    makeFile(desk / "T#060300r", plainFile("not joined"));
+    // The fork file dropped without its data file, which lies beside it, stays a file too.
+    makeFile(desk / "other" / "D#040000", plainFile("not dropped"));
+    makeFile(desk / "other" / "D#040000r", plainFile("dropped alone"));
+
+    const fs::path archive = dir / "forks.shk";
+    document::PackrillDocument document;
+    document.setOriginalURL(archive);
+    AlwaysReplace delegate;
+    ArchiveEditor editor(document, delegate);
+    ASSERT_TRUE(editor.handleDropsFromFinder(
+        { desk / "PROG#b30000r", desk / "PROG#b30000", desk / "LONE#060300r", desk / "DIR",
+            desk / "T#060300", desk / "T#060300r", desk / "other" / "D#040000r" },
+        nullptr));
+
+    const struct {
+        const char *folder;
+        const char *name;
+        const char *data;
+        std::optional<std::string> fork;
+    } expected[] = {
+        { nullptr, "PROG", "data fork", "resource fork" },
+        { nullptr, "LONE#060300r", "alone", std::nullopt },
+        { nullptr, "T#060300", "typed", std::nullopt },
+        { nullptr, "T#060300r", "not joined", std::nullopt },
+        { nullptr, "D#040000r", "dropped alone", std::nullopt },
+        { "DIR", "A", "picture", "its resources" },
+        { "DIR", "B#040000r", "no data file", std::nullopt },
+        { "DIR", "C", "other types", std::nullopt },
+        { "DIR", "C#060000r", "mismatched", std::nullopt },
+    };
+    std::size_t top = 0;
+    std::size_t inDir = 0;
+    for (const auto &e : expected) {
+        auto *folder = e.folder ? childNamed(editor, nullptr, e.folder) : nullptr;
+        auto *entry = childNamed(editor, folder, e.name);
+        ASSERT_TRUE(entry) << e.name;
+        const fs::path file = editor.mirrorPathOf(*entry);
+        EXPECT_EQ(contents(file), e.data) << e.name;
+        const auto fork = resourceForkOf(file);
+        if (e.fork) {
+            ASSERT_TRUE(fork) << e.name;
+            EXPECT_EQ(std::string(fork->begin(), fork->end()), *e.fork) << e.name;
+        } else {
+            EXPECT_FALSE(fork && !fork->empty()) << e.name;
+        }
+        ++(e.folder ? inDir : top);
+    }
+    // Nothing else arrived: no entry for a joined fork file.
+    EXPECT_EQ(editor.childCount(nullptr), top + 1); // and DIR
+    EXPECT_EQ(editor.childCount(childNamed(editor, nullptr, "DIR")), inDir);
+    const auto types
+        = core::exactProdosTypes(editor.mirrorPathOf(*childNamed(editor, nullptr, "PROG")));
+    ASSERT_TRUE(types);
+    EXPECT_EQ(types->fileType, 0xB3u);
+    EXPECT_EQ(types->auxType, 0x0000u);
+
+    Error error;
+    ASSERT_TRUE(document.saveDocument(0, &error)) << error.message();
+    if (!test::onPath("nulib2"))
+        GTEST_SKIP() << "nulib2 is not installed; the extraction check is skipped";
+    const auto tree = checkedByNulib(archive);
+    ASSERT_TRUE(tree);
+    auto text = [&](const char *name) { return extractedText(*tree, name); };
+    // NuLib2 gives back the two files they came from.
+    EXPECT_EQ(text("PROG#b30000"), "data fork");
+    EXPECT_EQ(text("PROG#b30000r"), "resource fork");
+    EXPECT_EQ(text("DIR/A#c10000"), "picture");
+    EXPECT_EQ(text("DIR/A#c10000r"), "its resources");
+    EXPECT_EQ(text("LONE#060300r#000000"), "alone");
 }
 
 } // namespace

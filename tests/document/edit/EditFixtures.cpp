@@ -7,6 +7,7 @@
 #include "core/convert/DateTime.h"
 #include "platform/FileAttributes.h"
 #include "platform/xattr/ExtendedAttributes.h"
+#include "support/TestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -88,6 +89,25 @@ core::NUTreeObject *childNamed(
             return editor.childAt(folder, i);
     }
     return nullptr;
+}
+
+std::optional<ExtractedTree> checkedByNulib(const fs::path &archive)
+{
+    for (const char *option : { "-v", "-i" }) {
+        const auto checked = test::run({ "nulib2", option, archive.string() });
+        EXPECT_EQ(checked.exitCode, 0) << option << ": " << checked.out << checked.err;
+    }
+    std::string why;
+    auto tree = test::nulibExtractTree(archive, &why);
+    EXPECT_TRUE(tree) << why;
+    return tree;
+}
+
+std::string extractedText(const ExtractedTree &tree, const std::string &name)
+{
+    const auto found = tree.find(name);
+    return found == tree.end() ? std::string("(missing)")
+                               : std::string(found->second.begin(), found->second.end());
 }
 
 } // namespace quillane::test::edit

@@ -3,6 +3,7 @@
 
 #include "document/edit/AttributeBlock.h"
 #include "document/edit/EditDelegate.h"
+#include "support/NulibTree.h"
 
 #include <cstdint>
 #include <filesystem>
@@ -54,5 +55,11 @@ std::optional<Bytes> rawBlockOf(const std::filesystem::path &path);
 document::edit::AttributeBlock sampleBlock();
 
 std::int64_t blockArchiveTime(const document::edit::AttributeBlock &block);
+
+// A saved archive as NuLib2 sees it: `nulib2 -v` and `-i` must succeed on it (test failures
+// otherwise), then what `nulib2 -xe` writes. The caller skips first where nulib2 is missing.
+std::optional<ExtractedTree> checkedByNulib(const std::filesystem::path &archive);
+// An extracted file's bytes as text; "(missing)" when NuLib2 wrote no such file.
+std::string extractedText(const ExtractedTree &tree, const std::string &name);
 
 } // namespace quillane::test::edit
