@@ -951,14 +951,6 @@ Nichts davon ist lesbar.</translation>
         <translation>%1 Dateien, %2 KiB</translation>
     </message>
     <message>
-        <source>%1 selected, %2 KiB</source>
-        <translation>%1 ausgewählt, %2 KiB</translation>
-    </message>
-    <message>
-        <source>%1 of %2 shown</source>
-        <translation>%1 von %2 angezeigt</translation>
-    </message>
-    <message>
         <source>No preview for %1 files</source>
         <translation>Keine Vorschau für %1-Dateien</translation>
     </message>
@@ -969,6 +961,20 @@ Nichts davon ist lesbar.</translation>
     <message>
         <source>%1[*] — Quillane</source>
         <translation>%1[*] — Quillane</translation>
+    </message>
+    <message numerus="yes">
+        <source>%n selected, %1 KiB</source>
+        <translation>
+            <numerusform>%n ausgewählt, %1 KiB</numerusform>
+            <numerusform>%n ausgewählt, %1 KiB</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>%n of %1 shown</source>
+        <translation>
+            <numerusform>%n von %1 angezeigt</numerusform>
+            <numerusform>%n von %1 angezeigt</numerusform>
+        </translation>
     </message>
 </context>
 <context>

@@ -951,14 +951,6 @@ Rien ne peut en être lu.</translation>
         <translation>%1 fichiers, %2 Kio</translation>
     </message>
     <message>
-        <source>%1 selected, %2 KiB</source>
-        <translation>%1 sélectionnés, %2 Kio</translation>
-    </message>
-    <message>
-        <source>%1 of %2 shown</source>
-        <translation>%1 sur %2 affichés</translation>
-    </message>
-    <message>
         <source>No preview for %1 files</source>
         <translation>Pas d’aperçu pour les fichiers %1</translation>
     </message>
@@ -969,6 +961,20 @@ Rien ne peut en être lu.</translation>
     <message>
         <source>%1[*] — Quillane</source>
         <translation>%1[*] — Quillane</translation>
+    </message>
+    <message numerus="yes">
+        <source>%n selected, %1 KiB</source>
+        <translation>
+            <numerusform>%n sélectionné, %1 Kio</numerusform>
+            <numerusform>%n sélectionnés, %1 Kio</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>%n of %1 shown</source>
+        <translation>
+            <numerusform>%n sur %1 affiché</numerusform>
+            <numerusform>%n sur %1 affichés</numerusform>
+        </translation>
     </message>
 </context>
 <context>

@@ -14,6 +14,7 @@
 #include "app/prefs/GeneralPreferencesViewController.h"
 #include "app/prefs/PreferencesWindowController.h"
 #include "app/window/NUWindowController.h"
+#include "app/window/WindowTexts.h"
 #include "document/ArchiveNames.h"
 #include "document/PackrillDocument.h"
 
@@ -355,6 +356,39 @@ private Q_SLOTS:
         QVERIFY(archive);
         archive->addAction(archive->actions().constLast()->text());
         QCOMPARE(mnemonicClashes(*window).size(), 1);
+    }
+
+    // Counts in the status bar take the singular or plural the language gives them.
+    void statusCountsAgreeWithTheirNumber_data()
+    {
+        QTest::addColumn<QLocale>("locale");
+        QTest::addColumn<int>("count");
+        QTest::addColumn<QString>("selection");
+        QTest::addColumn<QString>("search");
+        const QLocale french(QLocale::French, QLocale::France);
+        const QLocale german(QLocale::German, QLocale::Germany);
+        const QLocale english(QLocale::English, QLocale::UnitedStates);
+        QTest::newRow("fr 1") << french << 1 << QString::fromUtf8("1 sélectionné, 12 Kio")
+                              << QString::fromUtf8("1 sur 86 affiché");
+        QTest::newRow("fr 3") << french << 3 << QString::fromUtf8("3 sélectionnés, 12 Kio")
+                              << QString::fromUtf8("3 sur 86 affichés");
+        QTest::newRow("de 1") << german << 1 << QString::fromUtf8("1 ausgewählt, 12 KiB")
+                              << QString::fromUtf8("1 von 86 angezeigt");
+        QTest::newRow("en 1") << english << 1 << QStringLiteral("1 selected, 12 KiB")
+                              << QStringLiteral("1 of 86 shown");
+        QTest::newRow("en 3") << english << 3 << QStringLiteral("3 selected, 12 KiB")
+                              << QStringLiteral("3 of 86 shown");
+    }
+
+    void statusCountsAgreeWithTheirNumber()
+    {
+        QFETCH(QLocale, locale);
+        QFETCH(int, count);
+        QFETCH(QString, selection);
+        QFETCH(QString, search);
+        Translations::install(locale);
+        QCOMPARE(window_texts::selectionSummary(std::uint64_t(count), 12 * 1024), selection);
+        QCOMPARE(window_texts::searchSummary(std::uint64_t(count), 86), search);
     }
 
     void theLanguageIsTheFirstOneWithATranslation_data()

@@ -25,14 +25,17 @@ QString selectionSummary(std::uint64_t count, std::uint64_t bytes)
 {
     if (count == 0)
         return {};
-    return QCoreApplication::translate("WindowTexts", "%1 selected, %2 KiB")
-        .arg(QString::number(count), QString::number(kibRoundedUp(bytes)));
+    // %n: languages whose words follow the count ("1 sélectionné", "2 sélectionnés").
+    const int n = static_cast<int>(count);
+    return QCoreApplication::translate("WindowTexts", "%n selected, %1 KiB", nullptr, n)
+        .arg(QString::number(kibRoundedUp(bytes)));
 }
 
 QString searchSummary(std::uint64_t shown, std::uint64_t total)
 {
-    return QCoreApplication::translate("WindowTexts", "%1 of %2 shown")
-        .arg(QString::number(shown), QString::number(total));
+    const int n = static_cast<int>(shown);
+    return QCoreApplication::translate("WindowTexts", "%n of %1 shown", nullptr, n)
+        .arg(QString::number(total));
 }
 
 QString noPreview(std::uint32_t fileType)
