@@ -277,6 +277,18 @@ TEST_F(ArchiveEditorTest, EachDuplicateIsAnsweredOnItsOwn)
         delegate.clashes.clear();
         delegate.dirty = 0;
 
+        auto filesOfA = [&] {
+            std::vector<std::pair<std::string, std::string>> files;
+            for (const auto &item : fs::recursive_directory_iterator(mirror() / "A")) {
+                if (item.is_regular_file() && item.path().filename().string().front() != '.')
+                    files.emplace_back(item.path().lexically_relative(mirror() / "A").string(),
+                        contents(item.path()));
+            }
+            std::sort(files.begin(), files.end());
+            return files;
+        };
+        const auto before = filesOfA();
+
         std::vector<fs::path> drops;
         for (const auto &name : c.drops)
             drops.push_back(desk / name);
@@ -289,19 +301,18 @@ TEST_F(ArchiveEditorTest, EachDuplicateIsAnsweredOnItsOwn)
             EXPECT_EQ(delegate.clashes[i].remaining, c.asked[i].remaining) << i;
             EXPECT_EQ(delegate.clashes[i].folder, c.asked[i].folder) << i;
         }
-        std::vector<std::pair<std::string, std::string>> files;
-        for (const auto &item : fs::recursive_directory_iterator(mirror() / "A")) {
-            if (item.is_regular_file() && item.path().filename().string().front() != '.')
-                files.emplace_back(
-                    item.path().lexically_relative(mirror() / "A").string(), contents(item.path()));
-        }
-        std::sort(files.begin(), files.end());
-        EXPECT_EQ(files, c.files);
+        EXPECT_EQ(filesOfA(), c.files);
         // The tree shows what the mirror holds.
         for (const auto &[name, content] : c.files)
             EXPECT_TRUE(find("A/" + name)) << name;
         EXPECT_EQ(delegate.dirty > 0, c.marksDirty);
         expectConsistentPaths();
+        // One Undo puts the folder back as it was; a drop that changed nothing left no step.
+        EXPECT_EQ(editor->history().canUndo(), c.marksDirty);
+        if (editor->history().canUndo()) {
+            EXPECT_TRUE(editor->undo());
+            EXPECT_EQ(filesOfA(), before);
+        }
         // A fresh mirror and editor for the next case.
         editor.reset();
         document.reset();
