@@ -43,12 +43,25 @@ std::string isoLocalTime(core::UnixTime time)
 {
     if (time == 0)
         return "[No Date]"; // the record's all-zero date-time
+    // Records made together share their dates, and the zone conversion is the costly part of
+    // a long listing: the texts of the last few times asked are kept (a record has three).
+    struct Known {
+        core::UnixTime time = 0;
+        std::string text;
+    };
+    static Known known[4];
+    static std::size_t next = 0;
+    for (const Known &k : known)
+        if (k.time == time)
+            return k.text;
     const auto t = static_cast<std::time_t>(time);
     std::tm parts {};
     if (!localtime_r(&t, &parts))
         return {};
     char text[32];
     std::strftime(text, sizeof text, "%Y-%m-%d %H:%M:%S", &parts);
+    known[next] = { time, text };
+    next = (next + 1) % std::size(known);
     return text;
 }
 
