@@ -3,6 +3,7 @@
 
 #include "archive/NUError.h"
 #include "archive/NufxHandles.h"
+#include "archive/RecordFields.h"
 #include "base/Diagnostics.h"
 #include "core/convert/MacRoman.h"
 
@@ -45,13 +46,8 @@ template<typename Enum> std::uint32_t rawEnumField(const Enum &field)
     return static_cast<std::uint32_t>(raw);
 }
 
-// An all-zero date-time record is NuFX's "no date" (nulib2 shows "[No Date]"); it is kept as
-// time 0 so that it is written back as no date rather than as 1 January 2000.
 UnixTime toUnixTime(const NuDateTime &when)
 {
-    static const NuDateTime none {};
-    if (std::memcmp(&when, &none, sizeof none) == 0)
-        return 0;
     core::DateTimeRecord record;
     record.second = when.second;
     record.minute = when.minute;
@@ -61,7 +57,7 @@ UnixTime toUnixTime(const NuDateTime &when)
     record.month = when.month;
     record.filler = when.extra;
     record.weekDay = when.weekDay;
-    return core::DateTimeToUNIXTime(record);
+    return unixTimeOfRecordDate(record);
 }
 
 // Thread lengths as the item reports them: a disk image's real length, else the thread EOF.
@@ -73,33 +69,10 @@ std::uint32_t uncompressedForkSize(const NuRecord *record, NuThreadID threadID)
     return threadID == kNuThreadIDDiskImage ? thread->actualThreadEOF : thread->thThreadEOF;
 }
 
-std::uint32_t compressedForkSize(const NuRecord *record, NuThreadID threadID)
-{
-    const NuThread *thread = findThread(record, threadID);
-    return thread ? thread->thCompThreadEOF : 0;
-}
-
 void logLibraryError(int code, const std::string &fileName)
 {
     diagnostics::report(
         "NuFX library error:" + NUError::errorWithCode(code).message() + " for " + fileName);
-}
-
-std::string commentText(const std::vector<std::uint8_t> &bytes)
-{
-    std::string raw(bytes.begin(), bytes.end());
-    if (const auto nul = raw.find('\0'); nul != std::string::npos)
-        raw.resize(nul);
-    std::string text = core::macRomanToUtf8(raw);
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        if (text[i] == '\r') {
-            if (i + 1 < text.size() && text[i + 1] == '\n')
-                text.erase(i, 1);
-            else
-                text[i] = '\n';
-        }
-    }
-    return text;
 }
 
 } // namespace
@@ -252,37 +225,15 @@ bool PackrillArchive::readItems(Error *error)
                 record->recOptionList, record->recOptionList + record->recOptionSize);
         else
             item.optionListSize = 0;
-        item.totalThreads = NuRecordGetNumThreads(record);
-        item.isDisk = findThread(record, kNuThreadIDDiskImage) != nullptr;
-        if (item.isDisk) {
-            item.diskUncompressedSize = uncompressedForkSize(record, kNuThreadIDDiskImage);
-            item.diskCompressedSize = compressedForkSize(record, kNuThreadIDDiskImage);
-        } else {
-            item.dataForkUncompressedSize = uncompressedForkSize(record, kNuThreadIDDataFork);
-            item.dataForkCompressedSize = compressedForkSize(record, kNuThreadIDDataFork);
-            item.resourceForkUncompressedSize = uncompressedForkSize(record, kNuThreadIDRsrcFork);
-            item.resourceForkCompressedSize = compressedForkSize(record, kNuThreadIDRsrcFork);
-        }
-        std::uint32_t dataThreads = 0;
-        for (std::uint32_t t = 0; t < NuRecordGetNumThreads(record); ++t) {
+        std::vector<ThreadFields> threads(NuRecordGetNumThreads(record));
+        for (std::uint32_t t = 0; t < threads.size(); ++t) {
             const NuThread *thread = NuGetThread(record, t);
-            const NuThreadID id = thread ? NuGetThreadID(thread) : 0;
-            if (id == kNuThreadIDDataFork || id == kNuThreadIDRsrcFork
-                || id == kNuThreadIDDiskImage)
-                item.forkThreadFormats
-                    |= std::uint16_t(1u << (rawEnumField(thread->thThreadFormat) & 0xF));
-            if (thread && NuThreadIDGetClass(id) == kNuThreadClassData)
-                ++dataThreads;
-            if ((id == kNuThreadIDDataFork || id == kNuThreadIDDiskImage)
-                && item.dataThreadFormat < 0)
-                item.dataThreadFormat
-                    = static_cast<std::int16_t>(rawEnumField(thread->thThreadFormat) & 0xF);
+            if (thread)
+                threads[t] = { NuGetThreadID(thread),
+                    static_cast<std::uint16_t>(rawEnumField(thread->thThreadFormat)),
+                    thread->thThreadEOF, thread->thCompThreadEOF, thread->actualThreadEOF };
         }
-        const std::uint32_t held = item.isDisk ? 1
-                                               : (findThread(record, kNuThreadIDDataFork) ? 1 : 0)
-                + (findThread(record, kNuThreadIDRsrcFork) ? 1 : 0);
-        item.extraDataThreads = static_cast<std::uint16_t>(
-            std::min<std::uint32_t>(dataThreads > held ? dataThreads - held : 0, 0xFFFF));
+        setThreadFields(item, threads);
         archiveItems_.push_back(std::move(item));
     }
     return true;

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: Apache-2.0
 #include "reader/FileWindow.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -8,14 +9,8 @@
 
 namespace quillane::reader {
 
-namespace {
-
-// Big enough that walking from one record header to the next rarely reads twice.
-constexpr std::uint64_t kWindowSize = 64 * 1024;
-
-} // namespace
-
-std::unique_ptr<FileWindow> FileWindow::open(const std::filesystem::path &path)
+std::unique_ptr<FileWindow> FileWindow::open(
+    const std::filesystem::path &path, std::uint64_t windowSize)
 {
     // O_NONBLOCK: opening a FIFO must not wait for a writer; it is refused just below.
     const int descriptor = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
@@ -27,13 +22,23 @@ std::unique_ptr<FileWindow> FileWindow::open(const std::filesystem::path &path)
         return nullptr;
     }
     return std::unique_ptr<FileWindow>(
-        new FileWindow(descriptor, static_cast<std::uint64_t>(info.st_size)));
+        new FileWindow(descriptor, static_cast<std::uint64_t>(info.st_size), windowSize));
 }
 
-FileWindow::FileWindow(int descriptor, std::uint64_t size)
+FileWindow::FileWindow(int descriptor, std::uint64_t size, std::uint64_t windowSize)
     : descriptor_(descriptor)
     , size_(size)
+    , windowSize_(std::clamp<std::uint64_t>(windowSize, 1, kDefaultWindowSize))
+    , window_(windowSize_)
 {
+}
+
+std::unique_ptr<FileWindow> FileWindow::duplicate() const
+{
+    const int descriptor = ::fcntl(descriptor_, F_DUPFD_CLOEXEC, 0);
+    if (descriptor < 0)
+        return nullptr;
+    return std::unique_ptr<FileWindow>(new FileWindow(descriptor, size_, windowSize_));
 }
 
 FileWindow::~FileWindow()
@@ -76,7 +81,12 @@ std::optional<std::vector<std::uint8_t>> FileWindow::copy(
 
 bool FileWindow::fill(std::uint64_t position, std::uint64_t length) const
 {
-    const std::uint64_t wanted = std::min(std::max(length, kWindowSize), size_ - position);
+    // Starting inside the buffer or at most one smallest window past it: the reads are close
+    // together.
+    const bool justPast = !buffer_.empty() && position >= bufferStart_
+        && position - bufferStart_ <= buffer_.size() + windowSize_;
+    window_ = justPast ? std::min(window_ * 2, kDefaultWindowSize) : windowSize_;
+    const std::uint64_t wanted = std::min(std::max(length, window_), size_ - position);
     buffer_.resize(static_cast<std::size_t>(wanted));
     bufferStart_ = position;
     std::size_t done = 0;

@@ -16,8 +16,18 @@ namespace quillane::reader {
 // is a failed read, never an exception.
 class FileWindow {
 public:
-    // Nothing when the path is not a regular file or cannot be opened.
-    static std::unique_ptr<FileWindow> open(const std::filesystem::path &path);
+    // Big enough that walking from one record header to the next rarely reads twice.
+    static constexpr std::uint64_t kDefaultWindowSize = 64 * 1024;
+
+    // Nothing when the path is not a regular file or cannot be opened. A read that misses the
+    // buffer fills it with windowSize bytes (or what it asks for, when longer); a smaller
+    // window grows up to the default while reads keep landing in or just past the buffer, so a walk
+    // over headers far apart reads little and one over headers close together reads few times.
+    static std::unique_ptr<FileWindow> open(
+        const std::filesystem::path &path, std::uint64_t windowSize = kDefaultWindowSize);
+    // Another window on the same open file (its own buffer), or nothing when the descriptor
+    // cannot be duplicated.
+    std::unique_ptr<FileWindow> duplicate() const;
     ~FileWindow();
     FileWindow(const FileWindow &) = delete;
     FileWindow &operator=(const FileWindow &) = delete;
@@ -39,11 +49,13 @@ public:
         std::uint64_t position, std::uint64_t length) const;
 
 private:
-    FileWindow(int descriptor, std::uint64_t size);
+    FileWindow(int descriptor, std::uint64_t size, std::uint64_t windowSize);
     bool fill(std::uint64_t position, std::uint64_t length) const;
 
     int descriptor_ = -1;
     std::uint64_t size_ = 0;
+    std::uint64_t windowSize_ = kDefaultWindowSize;
+    mutable std::uint64_t window_ = kDefaultWindowSize; // the size of the next fill
     mutable std::vector<std::uint8_t> buffer_;
     mutable std::uint64_t bufferStart_ = 0;
 };

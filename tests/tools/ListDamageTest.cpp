@@ -1,5 +1,7 @@
 // SPDX-License-Identifier: Apache-2.0
 // Damaged archives: quillane-tool list answers with one clear line, never a crash or a hang.
+#include "archive/PackrillArchive.h"
+#include "support/ArchiveFixtures.h"
 #include "support/MadeArchives.h"
 #include "support/TestSupport.h"
 
@@ -104,6 +106,73 @@ TEST(ListCommand, UnreadableInputIsOneLine)
     const CommandResult usage = run({ tool, "list" });
     EXPECT_EQ(usage.exitCode, 1);
     EXPECT_NE(usage.err.find("usage"), std::string::npos);
+}
+
+// A listing longer than what list holds back before it checks the rest of the archive, of an
+// archive whose last record header is damaged: the damaged listing, each record once, nothing
+// written before the damage was known.
+TEST(ListCommand, ALongListingOfAnArchiveDamagedAtItsEndListsEachRecordOnce)
+{
+    const std::string tool = binaryPath("quillane-tool").string();
+    TempDir dir;
+    const auto path = dir / "long.shk";
+    constexpr int kRecords = 90;
+    {
+        Error error;
+        auto handle = archive::PackrillArchive::create(path, &error);
+        ASSERT_TRUE(handle) << error.description;
+        const std::string comment(60 * 1024, 'c'); // 90 of them: over 5 MB of listing
+        for (int i = 0; i < kRecords; ++i) {
+            char name[16];
+            std::snprintf(name, sizeof name, "RECORD%02d", i);
+            std::uint32_t index = 0;
+            const auto data = textBytes(100, unsigned(i));
+            ASSERT_TRUE(handle->addItemWithForks(
+                fileItem(name, ':', 0x04, 0), data, std::nullopt, &error, &index))
+                << error.description;
+            ASSERT_TRUE(handle->addComment(index, comment, 0, &error)) << error.description;
+        }
+        ASSERT_TRUE(handle->flush(&error)) << error.description;
+    }
+    const auto whole = readFile(path);
+    const CommandResult clean = run({ tool, "list", path.string() });
+    ASSERT_EQ(clean.exitCode, 0) << clean.err;
+    ASSERT_GT(clean.out.size(), std::size_t(5) << 20);
+
+    const unsigned char recordID[] = { 0x4E, 0xF5, 0x46, 0xD8 };
+    const auto last
+        = std::find_end(whole.begin(), whole.end(), std::begin(recordID), std::end(recordID));
+    ASSERT_NE(last, whole.end());
+    auto damaged = whole;
+    damaged[std::size_t(last - whole.begin()) + 20] ^= 0x01; // the access field: its CRC fails
+    writeFile(path, damaged);
+    for (const bool json : { false, true }) {
+        SCOPED_TRACE(json ? "--json" : "text");
+        std::vector<std::string> args { tool, "list" };
+        if (json)
+            args.push_back("--json");
+        args.push_back(path.string());
+        const CommandResult listed = run(args);
+        EXPECT_EQ(listed.exitCode, 1) << listed.err;
+        EXPECT_NE(listed.err.find(": damaged: "), std::string::npos) << listed.err;
+        for (int i = 0; i < kRecords; ++i) {
+            char name[16];
+            std::snprintf(name, sizeof name, "RECORD%02d", i);
+            const std::string line
+                = json ? "\"" + std::string(name) + "\"" : std::string(name) + "\n";
+            std::size_t count = 0;
+            for (std::size_t at = listed.out.find(line); at != std::string::npos;
+                 at = listed.out.find(line, at + 1))
+                ++count;
+            EXPECT_EQ(count, 1u) << name;
+        }
+        if (json) {
+            const auto records = nlohmann::json::parse(listed.out).at("records");
+            ASSERT_EQ(records.size(), std::size_t(kRecords));
+            EXPECT_FALSE(records.back()["damage"].is_null());
+            EXPECT_TRUE(records.front()["damage"].is_null());
+        }
+    }
 }
 
 } // namespace

@@ -1,7 +1,8 @@
 // SPDX-License-Identifier: Apache-2.0
 #include "JsonOutput.h"
 
-#include <ctime>
+#include "LocalTime.h"
+
 #include <iostream>
 
 namespace quillane::tool {
@@ -10,14 +11,9 @@ nlohmann::ordered_json isoLocalDateTime(std::int64_t unixTime)
 {
     if (unixTime == 0)
         return nullptr;
-    const auto t = static_cast<std::time_t>(unixTime);
-    std::tm parts {};
-    if (!localtime_r(&t, &parts))
-        return nullptr;
-    char text[40];
-    if (std::strftime(text, sizeof text, "%Y-%m-%dT%H:%M:%S", &parts) == 0)
-        return nullptr;
-    return text;
+    if (auto text = localDateTimeText(unixTime, 'T'))
+        return std::move(*text);
+    return nullptr;
 }
 
 void printJsonDocument(std::string_view key, nlohmann::ordered_json entries)

@@ -5,9 +5,11 @@
 #include "DamageReporting.h"
 #include "DocumentCommandSupport.h"
 #include "JsonOutput.h"
+#include "LocalTime.h"
 #include "Messages.h"
 
 #include "archive/BinaryIIDirectory.h"
+#include "archive/HeaderListing.h"
 #include "archive/NUError.h"
 #include "archive/PackrillArchive.h"
 #include "archive/salvage/ArchiveSalvage.h"
@@ -15,8 +17,8 @@
 
 #include <nlohmann/json.hpp>
 
+#include <algorithm>
 #include <cstdio>
-#include <ctime>
 #include <filesystem>
 #include <iostream>
 
@@ -43,26 +45,7 @@ std::string isoLocalTime(core::UnixTime time)
 {
     if (time == 0)
         return "[No Date]"; // the record's all-zero date-time
-    // Records made together share their dates, and the zone conversion is the costly part of
-    // a long listing: the texts of the last few times asked are kept (a record has three).
-    struct Known {
-        core::UnixTime time = 0;
-        std::string text;
-    };
-    static Known known[4];
-    static std::size_t next = 0;
-    for (const Known &k : known)
-        if (k.time == time)
-            return k.text;
-    const auto t = static_cast<std::time_t>(time);
-    std::tm parts {};
-    if (!localtime_r(&t, &parts))
-        return {};
-    char text[32];
-    std::strftime(text, sizeof text, "%Y-%m-%d %H:%M:%S", &parts);
-    known[next] = { time, text };
-    next = (next + 1) % std::size(known);
-    return text;
+    return localDateTimeText(time, ' ').value_or(std::string {});
 }
 
 nlohmann::ordered_json itemJson(
@@ -100,8 +83,9 @@ nlohmann::ordered_json itemJson(
     return j;
 }
 
-void printText(
-    const PackrillArchiveItem &item, const std::optional<archive::RecordComment> &comment)
+// Appends the item's lines to out.
+void appendText(std::string &out, const PackrillArchiveItem &item,
+    const std::optional<archive::RecordComment> &comment)
 {
     char line[160];
     std::snprintf(line, sizeof line,
@@ -109,22 +93,154 @@ void printText(
         core::fileTypeName(item.fileType).c_str(), unsigned(item.auxType), unsigned(item.access),
         unsigned(item.fileSysID), unsigned(item.fileSysInfo),
         item.separator ? item.separator->c_str() : "none", unsigned(item.storageType));
-    std::cout << item.fileName << "\n  " << line;
-    if (item.isDisk)
-        std::cout << "disk image " << item.diskUncompressedSize << " (" << item.diskCompressedSize
-                  << ")";
-    else
-        std::cout << "data " << item.dataForkUncompressedSize << " (" << item.dataForkCompressedSize
-                  << ")  rsrc " << item.resourceForkUncompressedSize << " ("
-                  << item.resourceForkCompressedSize << ")";
-    std::cout << "\n  created " << isoLocalTime(item.creationDateTime) << "  modified "
-              << isoLocalTime(item.modificationDateTime) << "  archived "
-              << isoLocalTime(item.archivedDateTime) << '\n';
-    if (item.optionListSize)
-        std::cout << "  option list (" << item.optionListSize << "): " << hex(item.optionListData)
-                  << '\n';
-    if (comment && !comment->text.empty())
-        std::cout << "  comment: " << comment->text << '\n';
+    const auto number = [&](std::uint64_t n) { out += std::to_string(n); };
+    out += item.fileName;
+    out += "\n  ";
+    out += line;
+    if (item.isDisk) {
+        out += "disk image ";
+        number(item.diskUncompressedSize);
+        out += " (";
+        number(item.diskCompressedSize);
+        out += ")";
+    } else {
+        out += "data ";
+        number(item.dataForkUncompressedSize);
+        out += " (";
+        number(item.dataForkCompressedSize);
+        out += ")  rsrc ";
+        number(item.resourceForkUncompressedSize);
+        out += " (";
+        number(item.resourceForkCompressedSize);
+        out += ")";
+    }
+    out += "\n  created ";
+    out += isoLocalTime(item.creationDateTime);
+    out += "  modified ";
+    out += isoLocalTime(item.modificationDateTime);
+    out += "  archived ";
+    out += isoLocalTime(item.archivedDateTime);
+    out += '\n';
+    if (item.optionListSize) {
+        out += "  option list (";
+        number(item.optionListSize);
+        out += "): ";
+        out += hex(item.optionListData);
+        out += '\n';
+    }
+    if (comment && !comment->text.empty()) {
+        out += "  comment: ";
+        out += comment->text;
+        out += '\n';
+    }
+}
+
+void printText(
+    const PackrillArchiveItem &item, const std::optional<archive::RecordComment> &comment)
+{
+    std::string out;
+    appendText(out, item, comment);
+    std::cout << out;
+}
+
+// The listing of a clean archive as its records come: the text as printText writes it, the
+// JSON document an item at a time, laid out as printJsonDocument lays out the whole list. What
+// is added is held until written.
+class StreamedListing {
+public:
+    explicit StreamedListing(bool json)
+        : json_(json)
+    {
+        if (json_)
+            out_ = "{\n  \"format\": " + std::to_string(kJsonFormat) + ",\n  \"records\": [";
+    }
+
+    void add(const PackrillArchiveItem &item, const std::optional<archive::RecordComment> &comment)
+    {
+        if (!json_) {
+            appendText(out_, item, comment);
+        } else {
+            out_ += empty_ ? "\n" : ",\n";
+            const std::string text
+                = itemJson(item, comment)
+                      .dump(2, ' ', false, nlohmann::json::error_handler_t::replace);
+            for (std::size_t at = 0; at < text.size();) {
+                const std::size_t end = std::min(text.find('\n', at), text.size());
+                out_ += "    ";
+                out_.append(text, at, end - at);
+                if (end < text.size())
+                    out_ += '\n';
+                at = end + 1;
+            }
+        }
+        empty_ = false;
+    }
+
+    std::size_t held() const { return out_.size(); }
+
+    // Writes what is held once it fills a block.
+    void writeBlock()
+    {
+        if (out_.size() >= kBlock)
+            write();
+    }
+
+    void finish()
+    {
+        if (json_)
+            out_ += empty_ ? "]\n}\n" : "\n  ]\n}\n";
+        write();
+        std::cout.flush();
+    }
+
+private:
+    static constexpr std::size_t kBlock = 64 * 1024;
+    void write()
+    {
+        std::cout.write(out_.data(), static_cast<std::streamsize>(out_.size()));
+        out_.clear();
+    }
+
+    bool json_;
+    bool empty_ = true;
+    std::string out_;
+};
+
+// Output held back before the rest of the archive is checked ahead.
+constexpr std::size_t kHeldBeforeCheck = 4 << 20;
+
+// A clean archive straight from its headers, in one walk. Nothing is written until the whole
+// archive is known to read cleanly: a listing that stays small is held to its end; a longer
+// one has the rest of the headers checked once it holds kHeldBeforeCheck, and then writes as
+// it goes. Nothing when the archive must be listed through NufxLib (damaged, or anything the
+// header reader does not take), before anything was written.
+std::optional<int> listFromHeaders(const std::string &path, bool json)
+{
+    const auto listing = archive::HeaderListing::open(path);
+    if (!listing)
+        return std::nullopt;
+    StreamedListing out(json);
+    bool sure = false;
+    PackrillArchiveItem item;
+    std::optional<archive::RecordComment> comment;
+    while (listing->next(item, comment)) {
+        out.add(item, comment);
+        if (!sure && out.held() >= kHeldBeforeCheck) {
+            if (!listing->restIsClean())
+                return std::nullopt;
+            sure = true;
+        }
+        if (sure)
+            out.writeBlock();
+    }
+    if (listing->declined()) {
+        if (!sure)
+            return std::nullopt;
+        std::cout.flush();
+        return fail(path + ": the archive changed while it was being listed");
+    }
+    out.finish();
+    return 0;
 }
 
 // Comments come from the handle; items without one (Binary II entries) have none.
@@ -219,6 +335,9 @@ int runList(const Arguments &args)
     const std::string &path = parsed.operands[0];
     if (const std::string problem = unreadableFileProblem(path); !problem.empty())
         return fail(path + ": " + problem);
+
+    if (const auto listed = listFromHeaders(path, json))
+        return *listed;
 
     Error error;
     auto handle = PackrillArchive::openReadOnly(path, &error);
