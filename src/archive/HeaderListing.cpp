@@ -83,6 +83,23 @@ std::optional<RecordComment> commentOf(
     return comment;
 }
 
+// A stream of the record tests every data thread: NufxLib's stream reads up to the first
+// filename thread before it expands anything, and fails on a record without a name.
+bool streamable(const reader::RecordHeader &record)
+{
+    constexpr std::uint32_t kFilenameThreadID = 0x30000;
+    constexpr std::uint16_t kDataClass = 2;
+    if (!record.named)
+        return false;
+    bool dataSeen = false;
+    for (const reader::HeaderThread &thread : record.threads) {
+        if (thread.id() == kFilenameThreadID)
+            return !dataSeen;
+        dataSeen = dataSeen || thread.threadClass == kDataClass;
+    }
+    return true;
+}
+
 } // namespace
 
 HeaderListing::HeaderListing(std::unique_ptr<reader::RecordHeaderReader> reader)
@@ -117,8 +134,14 @@ bool HeaderListing::next(PackrillArchiveItem &item, std::optional<RecordComment>
         return false;
     }
     item = itemOf(record, nextIndex_);
+    place_ = { record.offset, record.end, streamable(record) };
     nextIndex_ += 1 + static_cast<std::uint32_t>(record.threads.size());
     return true;
+}
+
+const std::array<std::uint8_t, 48> &HeaderListing::masterHeader() const
+{
+    return reader_->masterHeader();
 }
 
 bool HeaderListing::restIsClean() const

@@ -3,6 +3,7 @@
 
 #include "archive/PackrillArchive.h"
 
+#include <array>
 #include <filesystem>
 #include <memory>
 #include <optional>
@@ -32,6 +33,18 @@ public:
     bool next(PackrillArchiveItem &item, std::optional<RecordComment> &comment);
     bool declined() const { return declined_; }
 
+    // Where the record next() gave last lies in the file, headers and data, and whether a
+    // test of it by testRecordStretch() tests every thread an open expands: it has a name,
+    // and no data thread comes before its filename thread (a stream skips those).
+    struct Place {
+        std::uint64_t begin = 0;
+        std::uint64_t end = 0;
+        bool streamable = false;
+    };
+    const Place &place() const { return place_; }
+    // The archive's master header, as testRecordStretch() takes it.
+    const std::array<std::uint8_t, 48> &masterHeader() const;
+
     // Whether every record after the ones visited so far would be visited without the walk
     // being declined, checked without visiting them; next() goes on where it was. A caller
     // that holds back what it makes of the records until it is sure calls this once it has
@@ -43,6 +56,7 @@ private:
 
     std::unique_ptr<reader::RecordHeaderReader> reader_;
     std::uint32_t nextIndex_;
+    Place place_;
     bool declined_ = false;
 };
 

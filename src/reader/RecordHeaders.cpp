@@ -95,6 +95,7 @@ std::unique_ptr<RecordHeaderReader> RecordHeaderReader::branch() const
     reader->nextOrdinal_ = nextOrdinal_;
     reader->position_ = position_;
     reader->declined_ = declined_;
+    reader->masterHeader_ = masterHeader_;
     return reader;
 }
 
@@ -124,10 +125,9 @@ bool RecordHeaderReader::readMasterHeader()
     const auto header = file_->read(at, kMasterHeaderSize);
     if (!header || !startsWith(*header, kMasterID))
         return false;
-    std::array<std::uint8_t, kMasterHeaderSize> copy {};
-    std::copy(header->begin(), header->end(), copy.begin());
-    const ByteView master(copy);
-    if (crc16(std::span(copy).subspan(8)) != *master.u16(6)
+    std::copy(header->begin(), header->end(), masterHeader_.begin());
+    const ByteView master(masterHeader_);
+    if (crc16(std::span(masterHeader_).subspan(8)) != *master.u16(6)
         || *master.u16(28) > kNewestMasterVersion || *master.u32(38) == kTruncatedMasterEof)
         return false;
     totalRecords_ = *master.u32(8);
@@ -235,6 +235,7 @@ bool RecordHeaderReader::readRecord(RecordHeader &record)
         }
         record.threads.push_back(thread);
     }
+    record.named = name.has_value();
     record.name = name ? std::move(*name) : std::string("UNKNOWN");
     record.end = data;
     return true;

@@ -47,6 +47,7 @@ struct RecordHeader {
     std::array<std::uint8_t, 8> archived {};
     std::vector<std::uint8_t> optionList;
     std::string name;
+    bool named = false; // by its header or a filename thread ("UNKNOWN" otherwise)
     std::vector<HeaderThread> threads;
     std::uint64_t end = 0; // just past the data of the last thread
 
@@ -67,6 +68,8 @@ public:
     static std::unique_ptr<RecordHeaderReader> open(const std::filesystem::path &path);
 
     std::uint32_t totalRecords() const { return totalRecords_; }
+    // The master header's bytes as the file holds them.
+    const std::array<std::uint8_t, 48> &masterHeader() const { return masterHeader_; }
     std::uint64_t fileSize() const { return file_->size(); }
 
     // The next record into `record`; false after the last one, or once the walk is declined
@@ -89,6 +92,7 @@ private:
 
     std::unique_ptr<FileWindow> file_;
     std::vector<std::uint8_t> header_; // the current record's header
+    std::array<std::uint8_t, 48> masterHeader_ {};
     std::uint32_t totalRecords_ = 0;
     std::uint32_t nextOrdinal_ = 0;
     std::uint64_t position_ = 0;

@@ -189,8 +189,7 @@ public:
     {
         if (json_)
             out_ += empty_ ? "]\n}\n" : "\n  ]\n}\n";
-        write();
-        std::cout.flush();
+        write(); // flushed, and failures reported, at the end of the program
     }
 
 private:
@@ -236,7 +235,6 @@ std::optional<int> listFromHeaders(const std::string &path, bool json)
     if (listing->declined()) {
         if (!sure)
             return std::nullopt;
-        std::cout.flush();
         return fail(path + ": the archive changed while it was being listed");
     }
     out.finish();
