@@ -46,15 +46,19 @@ void failRead(Error *error, const std::string &reason)
 using DataFork = std::function<std::optional<std::vector<std::uint8_t>>(std::size_t)>;
 
 ArchiveTree treeOf(const std::vector<core::PackrillArchiveItem> &items, const MirrorPlan &plan,
-    const DataFork &dataFork)
+    bool withDates, const DataFork &dataFork)
 {
     ArchiveTree tree;
-    std::unordered_map<std::string, std::size_t> positions; // tree path -> item
+    std::unordered_map<std::string, std::size_t> positions; // tree path -> item, image sized
     for (std::size_t i = 0; i < items.size(); ++i) {
         if (!plan.files[i])
             continue;
-        positions.emplace(plan.files[i]->relativePath, i);
-        tree.dates.emplace(plan.files[i]->relativePath, plan.files[i]->host);
+        const core::PackrillArchiveItem &item = items[i];
+        if (DiskImageEntries::mayHoldImage(
+                item.isDisk ? item.diskUncompressedSize : item.dataForkUncompressedSize))
+            positions.emplace(plan.files[i]->relativePath, i);
+        if (withDates)
+            tree.dates.emplace(plan.files[i]->relativePath, plan.files[i]->host);
     }
     if (auto roots = core::NUTree::buildFromRecords(plan.records))
         tree.roots = std::move(*roots);
@@ -143,8 +147,8 @@ enum class HeaderRead { done, failed, notForHeaders };
 // The tree from the record headers read one at a time, NufxLib testing the records as
 // streams: no list of every record is held by the library. notForHeaders when the header
 // reader does not take the archive, or a record is one a stream would not test whole.
-HeaderRead treeFromHeaders(
-    const std::filesystem::path &path, std::optional<ArchiveTree> &tree, Error *error)
+HeaderRead treeFromHeaders(const std::filesystem::path &path, bool withDates,
+    std::optional<ArchiveTree> &tree, Error *error)
 {
     const auto listing = archive::HeaderListing::open(path);
     if (!listing)
@@ -168,28 +172,30 @@ HeaderRead treeFromHeaders(
     // Disk images (rare) are read through a handle of their own, opened for the first one.
     std::unique_ptr<archive::PackrillArchive> handle;
     bool opened = false;
-    tree = treeOf(items, *plan, [&](std::size_t i) -> std::optional<std::vector<std::uint8_t>> {
-        if (!opened) {
-            opened = true;
-            handle = archive::PackrillArchive::openReadOnly(path);
-            if (handle
-                && (!handle->readArchive() || !handle->readItems()
-                    || handle->archiveItems().size() != items.size()))
-                handle.reset();
-        }
-        if (!handle)
-            return std::nullopt;
-        return handle->contentsOfDataForkForItem(handle->archiveItems()[i]);
-    });
+    tree = treeOf(
+        items, *plan, withDates, [&](std::size_t i) -> std::optional<std::vector<std::uint8_t>> {
+            if (!opened) {
+                opened = true;
+                handle = archive::PackrillArchive::openReadOnly(path);
+                if (handle
+                    && (!handle->readArchive() || !handle->readItems()
+                        || handle->archiveItems().size() != items.size()))
+                    handle.reset();
+            }
+            if (!handle)
+                return std::nullopt;
+            return handle->contentsOfDataForkForItem(handle->archiveItems()[i]);
+        });
     return HeaderRead::done;
 }
 
 } // namespace
 
-std::optional<ArchiveTree> readArchiveTree(const std::filesystem::path &path, Error *error)
+std::optional<ArchiveTree> readArchiveTree(
+    const std::filesystem::path &path, Error *error, bool withDates)
 {
     std::optional<ArchiveTree> tree;
-    switch (treeFromHeaders(path, tree, error)) {
+    switch (treeFromHeaders(path, withDates, tree, error)) {
     case HeaderRead::done:
         return tree;
     case HeaderRead::failed:
@@ -220,8 +226,8 @@ std::optional<ArchiveTree> readArchiveTree(const std::filesystem::path &path, Er
         failRead(error, allRead ? "A record does not expand cleanly." : handleProblem);
         return std::nullopt;
     }
-    return treeOf(
-        items, *plan, [&](std::size_t i) { return archive->contentsOfDataForkForItem(items[i]); });
+    return treeOf(items, *plan, withDates,
+        [&](std::size_t i) { return archive->contentsOfDataForkForItem(items[i]); });
 }
 
 } // namespace quillane::document

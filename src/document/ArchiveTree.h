@@ -25,7 +25,8 @@ struct ArchiveTree {
 
 // Nothing, with the reason, when the archive does not open cleanly: damaged, not a NuFX
 // archive, a record that cannot be placed. An open into a mirror then tells what is wrong.
+// withDates false leaves dates empty (a listing that does not show them).
 std::optional<ArchiveTree> readArchiveTree(
-    const std::filesystem::path &archive, Error *error = nullptr);
+    const std::filesystem::path &archive, Error *error = nullptr, bool withDates = true);
 
 } // namespace quillane::document

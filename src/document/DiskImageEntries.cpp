@@ -126,10 +126,15 @@ bool DiskImageEntries::isDiskRecordBlock(std::span<const std::uint8_t> block)
     return blockSaysDiskRecord(block);
 }
 
+bool DiskImageEntries::mayHoldImage(std::uint64_t size)
+{
+    return size >= 3 * 512 && size <= core::kLargestProdosVolume + 65536;
+}
+
 bool DiskImageEntries::mayBeImage(
     const std::string &fileName, std::uint64_t size, const std::function<bool()> &isDiskRecord)
 {
-    if (size < 3 * 512 || size > core::kLargestProdosVolume + 65536)
+    if (!mayHoldImage(size))
         return false;
     if (core::DiskImage::mayBeImageFile(fileName, size))
         return true;

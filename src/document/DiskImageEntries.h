@@ -62,6 +62,8 @@ public:
     static bool looksLikeImageFile(const std::filesystem::path &file, std::uint64_t size);
     // Opens the image a mirror file holds, or nothing.
     static std::optional<core::DiskImage> openImageFile(const std::filesystem::path &file);
+    // Whether a file of this size can be an image at all (mayBeImage's first test).
+    static bool mayHoldImage(std::uint64_t size);
     // The two steps of that for bytes from elsewhere: whether a file of that name and size
     // may hold an image (isDiskRecord is asked only when the name does not tell), and the
     // image in the bytes.

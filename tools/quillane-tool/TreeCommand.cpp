@@ -127,7 +127,7 @@ int runTree(const Arguments &args)
     {
         QuietLog quiet;
         Error ignored;
-        tree = document::readArchiveTree(archive, &ignored);
+        tree = document::readArchiveTree(archive, &ignored, json); // dates: JSON only
     }
     if (tree) {
         printTree(tree->roots, json, [&](const core::NUTreeObject &node) {
