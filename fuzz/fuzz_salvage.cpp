@@ -18,6 +18,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -76,17 +77,34 @@ void fixCrcs(Bytes &b)
 }
 #endif
 
+// The folder this process's salvage copies go to: its own, made under $TMPDIR at start-up and
+// then named by TMPDIR, so that other programs' copies (tests, other fuzz runs) are never
+// counted as left behind by this one.
+std::unique_ptr<quillane::fuzz::TemporaryFolder> &privateTemp()
+{
+    static std::unique_ptr<quillane::fuzz::TemporaryFolder> folder;
+    return folder;
+}
+
 std::size_t salvageCopiesLeft()
 {
     std::size_t count = 0;
     std::error_code ec;
-    const char *base = std::getenv("TMPDIR");
-    for (const auto &entry : fs::directory_iterator(base && *base ? base : "/tmp", ec))
+    for (const auto &entry : fs::directory_iterator(privateTemp()->path(), ec))
         count += entry.path().filename().string().rfind("quillane-salvage-", 0) == 0;
+    if (ec)
+        fail("the private temporary folder cannot be read");
     return count;
 }
 
 } // namespace
+
+extern "C" int LLVMFuzzerInitialize(int *, char ***)
+{
+    privateTemp() = std::make_unique<quillane::fuzz::TemporaryFolder>("fuzz_salvage-tmp");
+    ::setenv("TMPDIR", privateTemp()->path().c_str(), 1);
+    return 0;
+}
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size)
 {

@@ -304,6 +304,75 @@ TEST(Salvage, ARecordThatReadsOnlyWithTheBytesAfterItIsNotSavedAsIntact)
     }
 }
 
+void put16(Bytes &bytes, std::uint64_t at, std::uint16_t value)
+{
+    bytes[at] = std::uint8_t(value);
+    bytes[at + 1] = std::uint8_t(value >> 8);
+}
+
+void put32(Bytes &bytes, std::uint64_t at, std::uint32_t value)
+{
+    put16(bytes, at, std::uint16_t(value));
+    put16(bytes, at + 2, std::uint16_t(value >> 16));
+}
+
+TEST(Salvage, LzwDataThatEndsBeforeItsLastCodesIsDamagedWhateverWasReadBefore)
+{
+    // Two LZW/1 records with the same data. The second one's data fork loses its last bytes
+    // (its thread, record and master header say so, with their CRCs right): the codes it
+    // needs are no longer in it. The library expands threads through one buffer, which still
+    // holds the first record's bytes at the same places; what it then makes of the second
+    // must not depend on that.
+    TempDir dir;
+    std::vector<RecordCase> cases;
+    for (const char *name : { "FIRST", "SECOND" }) {
+        RecordCase c;
+        c.label = c.storedName = name;
+        c.item = fileItem(name, ':', 0x04, 0);
+        c.data = textBytes(3000, 7);
+        cases.push_back(std::move(c));
+    }
+    const auto whole = dir / "whole.shk";
+    constexpr int kLzw1 = 2;
+    writeArchive(whole.string(), cases, kLzw1);
+    const auto raw = readFile(whole);
+    for (const std::uint32_t cut : { 1u, 4u, 40u }) {
+        SCOPED_TRACE(cut);
+        Bytes bytes(raw.begin(), raw.end());
+        const auto scan
+            = reader::scanRecords(reader::ByteView(std::span<const std::uint8_t>(bytes)));
+        ASSERT_EQ(scan.records.size(), 2u);
+        const auto &second = scan.records[1];
+        const auto fork = std::find_if(second.threads.begin(), second.threads.end(),
+            [](const reader::ScannedThread &t) { return t.threadClass == 2 && t.kind == 0; });
+        ASSERT_NE(fork, second.threads.end());
+        ASSERT_EQ(fork->dataOffset + fork->compressedEof, bytes.size()) << "the fork ends the file";
+        ASSERT_GT(fork->compressedEof, cut);
+        bytes.resize(bytes.size() - cut);
+        const std::uint64_t threadRecord = second.offset + second.headerLength
+            - 16 * (second.threads.size() - std::size_t(fork - second.threads.begin()));
+        put32(bytes, threadRecord + 12, std::uint32_t(fork->compressedEof - cut));
+        put16(bytes, second.offset + 4,
+            reader::nufxCrc16(std::span<const std::uint8_t>(bytes).subspan(
+                std::size_t(second.offset + 6), std::size_t(second.headerLength - 6))));
+        put32(bytes, 38, std::uint32_t(bytes.size()));
+        put16(bytes, 6, reader::nufxCrc16(std::span<const std::uint8_t>(bytes).subspan(8, 40)));
+        const auto damaged = dir / ("cut" + std::to_string(cut) + ".shk");
+        writeFile(damaged, { bytes.begin(), bytes.end() });
+
+        auto salvage = ArchiveSalvage::open(damaged);
+        ASSERT_TRUE(salvage);
+        EXPECT_EQ(intactNames(*salvage), (std::vector<std::string> { "FIRST" }));
+        const auto named = byName(*salvage);
+        ASSERT_TRUE(named.count("SECOND"));
+        const SalvageRecord &record = *named.at("SECOND");
+        EXPECT_EQ(record.reason, "damaged data (it does not expand) in its data fork");
+        EXPECT_FALSE(record.damagedDataReadable);
+        EXPECT_FALSE(salvage->damagedForks(record));
+        expectForksAsWritten(*salvage, cases);
+    }
+}
+
 TEST(Salvage, ARecordCutOffInOneForkGivesItsWholeForkAsDamagedData)
 {
     for (const int format : { 0, 3 }) {
