@@ -291,6 +291,38 @@ Nichts davon ist lesbar.</translation>
         <source>Extract Damaged Data…</source>
         <translation>Beschädigte Daten entpacken…</translation>
     </message>
+    <message>
+        <source>data fork</source>
+        <translation>Datenzweig</translation>
+    </message>
+    <message>
+        <source>resource fork</source>
+        <translation>Ressourcenzweig</translation>
+    </message>
+    <message>
+        <source>disk image</source>
+        <translation>Disk-Image</translation>
+    </message>
+    <message>
+        <source>%1 and %2</source>
+        <translation>%1 und %2</translation>
+    </message>
+    <message>
+        <source>
+
+The archive holds only its first %1 bytes: it lacks its %2. What comes before the cut, its %3, is whole and can be extracted as “%4%5”. It is never saved as if it were intact.</source>
+        <translation>
+
+Das Archiv enthält nur die ersten %1 Bytes des Eintrags: ihm fehlt sein %2. Was vor dem Schnitt liegt, sein %3, ist vollständig und kann als „%4%5“ extrahiert werden. Es wird nie gespeichert, als wäre es intakt.</translation>
+    </message>
+    <message>
+        <source>
+
+Its %1 cannot be read. Its %2 is whole and can be extracted as “%3%4”. It is never saved as if it were intact.</source>
+        <translation>
+
+Sein %1 ist nicht lesbar. Sein %2 ist vollständig und kann als „%3%4“ extrahiert werden. Es wird nie gespeichert, als wäre es intakt.</translation>
+    </message>
 </context>
 <context>
     <name>EntryColumns</name>

@@ -291,6 +291,38 @@ Rien ne peut en être lu.</translation>
         <source>Extract Damaged Data…</source>
         <translation>Extraire les données endommagées…</translation>
     </message>
+    <message>
+        <source>data fork</source>
+        <translation>branche de données</translation>
+    </message>
+    <message>
+        <source>resource fork</source>
+        <translation>branche de ressources</translation>
+    </message>
+    <message>
+        <source>disk image</source>
+        <translation>image disque</translation>
+    </message>
+    <message>
+        <source>%1 and %2</source>
+        <translation>%1 et %2</translation>
+    </message>
+    <message>
+        <source>
+
+The archive holds only its first %1 bytes: it lacks its %2. What comes before the cut, its %3, is whole and can be extracted as “%4%5”. It is never saved as if it were intact.</source>
+        <translation>
+
+L’archive ne contient que ses %1 premiers octets&#xa0;: il lui manque sa %2. Ce qui précède la coupure, sa %3, est intact et peut être extrait sous «&#xa0;%4%5&#xa0;». Ce n’est jamais enregistré comme si c’était intact.</translation>
+    </message>
+    <message>
+        <source>
+
+Its %1 cannot be read. Its %2 is whole and can be extracted as “%3%4”. It is never saved as if it were intact.</source>
+        <translation>
+
+Sa %1 est illisible. Sa %2 est intacte et peut être extraite sous «&#xa0;%3%4&#xa0;». Ce n’est jamais enregistré comme si c’était intact.</translation>
+    </message>
 </context>
 <context>
     <name>EntryColumns</name>

@@ -16,8 +16,14 @@ struct DamagedEntry {
     std::string
         reason; // "data CRC mismatch in its data fork", "cut off 1,204 bytes into the record"
     std::uint64_t offset = 0; // where it starts in the archive file
+    std::uint64_t length = 0; // bytes of it the archive file holds
     std::string pathName; // its row in the tree
     bool damagedDataReadable = false; // extractable as "NAME (damaged)"
+    // Cut off inside a fork (cutOff), or with a fork that does not expand: the forks that are
+    // whole and those that are lost ("data fork", "resource fork", "disk image").
+    std::vector<std::string> wholeForks;
+    std::vector<std::string> missingForks;
+    bool cutOff = false;
 };
 
 // What a damaged archive's open found: the intact records are in the mirror, these are not.

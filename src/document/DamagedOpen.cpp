@@ -107,7 +107,11 @@ bool PackrillDocument::readDamagedArchive(const fs::path &url, Error *error)
         entry.name = record.name;
         entry.reason = record.reason;
         entry.offset = record.offset;
+        entry.length = record.length;
         entry.damagedDataReadable = record.damagedDataReadable;
+        entry.wholeForks = record.wholeForks;
+        entry.missingForks = record.missingForks;
+        entry.cutOff = record.cutOff;
         std::optional<char> separator;
         core::NUTreeRecord row;
         if (const auto *item = salvage->itemFor(record)) {

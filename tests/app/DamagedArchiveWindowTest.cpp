@@ -4,6 +4,7 @@
 // one, the bar with its count and "Save Intact Records As…", More Info of a damaged row, and
 // the damaged data extracted as "NAME (damaged)". The damaged file is never written.
 #include "app/support/AppFixtures.h"
+#include "support/ArchiveFixtures.h"
 #include "support/TestSupport.h"
 
 #include "app/window/ArchiveTreeModel.h"
@@ -22,6 +23,7 @@
 #include <QStyle>
 #include <QtTest>
 
+#include <algorithm>
 #include <map>
 
 using namespace quillane;
@@ -273,6 +275,109 @@ private Q_SLOTS:
         QVERIFY(!DamagedArchive::extractDamaged(
             *window, *four, QString::fromStdString(folder.string())));
         QCOMPARE(errors.size(), std::size_t(1));
+    }
+
+    void saysWhereARecordIsCutOffAndWhatBeforeTheCutIsWhole()
+    {
+        // PLAIN, then FORKED (stored; data fork, then resource fork), the file cut off 300
+        // bytes into FORKED's resource fork.
+        std::vector<test::RecordCase> cases;
+        for (const char *name : { "PLAIN", "FORKED" }) {
+            test::RecordCase c;
+            c.label = c.storedName = name;
+            c.item = test::fileItem(name, ':', 0x04, 0);
+            c.data = test::textBytes(900, 3);
+            if (std::string(name) == "FORKED")
+                c.rsrc = test::noiseBytes(800, 5);
+            cases.push_back(std::move(c));
+        }
+        const fs::path whole = *temp_ / "forked.shk";
+        test::writeArchive(whole.string(), cases, 0);
+        const auto bytes = test::readFile(whole);
+        const std::vector<unsigned char> id { 0x4E, 0xF5, 0x46, 0xD8 };
+        const auto record = std::find_end(bytes.begin(), bytes.end(), id.begin(), id.end());
+        const auto rsrc
+            = std::search(bytes.begin(), bytes.end(), cases[1].rsrc->begin(), cases[1].rsrc->end());
+        QVERIFY(record != bytes.end() && rsrc != bytes.end() && record < rsrc);
+        const std::vector<unsigned char> cut(bytes.begin(), rsrc + 300);
+        const fs::path damaged = *temp_ / "forked-cut.shk";
+        test::writeFile(damaged, cut);
+        std::string held = std::to_string(cut.size() - std::size_t(record - bytes.begin()));
+        for (std::size_t at = held.size(); at > 3; at -= 3)
+            held.insert(at - 3, ","); // "1,340"
+
+        auto window = openWindow(damaged, nullptr);
+        QVERIFY(window);
+        const auto *entry = window->document()->damage()->entryForPath("FORKED");
+        QVERIFY(entry);
+        QVERIFY(entry->damagedDataReadable);
+        const QString info = DamagedArchive::infoText(*entry);
+        QVERIFY2(info.contains(QString::fromStdString("Damaged: cut off " + held
+                     + " bytes into the record: its resource fork is missing (its data fork is "
+                       "whole).")),
+            qPrintable(info));
+        QVERIFY2(info.contains(QString::fromStdString("The archive holds only its first " + held
+                     + " bytes: it lacks its resource fork. What comes before the cut, its data "
+                       "fork, is whole and can be extracted as “FORKED (damaged)”.")),
+            qPrintable(info));
+        QVERIFY2(!info.contains(QStringLiteral("check")), qPrintable(info));
+
+        const fs::path folder = *temp_ / "out";
+        fs::create_directories(folder);
+        const auto written = DamagedArchive::extractDamaged(
+            *window, *entry, QString::fromStdString(folder.string()));
+        QVERIFY(written);
+        QCOMPARE(test::readFile(*written), cases[1].data);
+    }
+
+    void infoSaysWhatOfEachKindOfDamageCanBeHad()
+    {
+        struct Case {
+            const char *label;
+            document::DamagedEntry entry;
+            QString says, doesNotSay;
+        };
+        auto entry = [](bool readable, std::vector<std::string> whole,
+                         std::vector<std::string> missing, bool cutOff) {
+            document::DamagedEntry e;
+            e.name = "DIR:NAME";
+            e.pathName = "DIR/NAME";
+            e.reason = "why";
+            e.offset = 1234;
+            e.length = 5678;
+            e.damagedDataReadable = readable;
+            e.wholeForks = std::move(whole);
+            e.missingForks = std::move(missing);
+            e.cutOff = cutOff;
+            return e;
+        };
+        const std::vector<Case> cases {
+            { "cut in the resource fork", entry(true, { "data fork" }, { "resource fork" }, true),
+                "The archive holds only its first 5,678 bytes: it lacks its resource fork. What "
+                "comes before the cut, its data fork, is whole and can be extracted as “NAME "
+                "(damaged)”.",
+                "check" },
+            { "a fork that does not expand",
+                entry(true, { "resource fork" }, { "data fork" }, false),
+                "Its data fork cannot be read. Its resource fork is whole and can be extracted as "
+                "“NAME (damaged)”.",
+                "cut" },
+            { "a CRC mismatch", entry(true, {}, {}, false),
+                "Its data still expands, but does not match its check: it can be extracted as "
+                "“NAME (damaged)”",
+                "whole" },
+            { "nothing readable", entry(false, {}, {}, false), "Nothing of it can be read.",
+                "extracted" },
+        };
+        for (const Case &c : cases) {
+            const QString info = DamagedArchive::infoText(c.entry);
+            QVERIFY2(info.startsWith(QStringLiteral(
+                         "Damaged: why.\nThe record starts at byte 1,234 of the archive.\n\n")),
+                c.label);
+            QVERIFY2(info.contains(c.says), qPrintable(QString::fromUtf8(c.label) + ": " + info));
+            QVERIFY2(
+                !info.contains(c.doesNotSay), qPrintable(QString::fromUtf8(c.label) + ": " + info));
+        }
     }
 
     void anIntactArchiveHasNoBar()

@@ -46,8 +46,10 @@ struct Fixture {
     Bytes original;
     std::vector<reader::ScannedRecord> records; // where each record lies in original
 
-    explicit Fixture(int format)
+    explicit Fixture(int format, void (*change)(std::vector<RecordCase> &) = nullptr)
     {
+        if (change)
+            change(cases);
         const auto path = dir / "five.shk";
         writeArchive(path.string(), cases, format);
         const auto raw = readFile(path);
@@ -403,6 +405,12 @@ TEST(Salvage, ARecordCutOffInOneForkGivesItsWholeForkAsDamagedData)
             "cut off " + archive::salvage::groupedNumber(bytes.size() - two.offset)
                 + " bytes into the record: " + missing);
         ASSERT_TRUE(record.damagedDataReadable);
+        EXPECT_TRUE(record.cutOff);
+        const std::string dataFork = "data fork", resourceFork = "resource fork";
+        EXPECT_EQ(
+            record.wholeForks, std::vector<std::string> { resourceLast ? dataFork : resourceFork });
+        EXPECT_EQ(record.missingForks,
+            std::vector<std::string> { resourceLast ? resourceFork : dataFork });
         const auto got = salvage->damagedForks(record);
         ASSERT_TRUE(got);
         if (resourceLast) {
@@ -423,6 +431,58 @@ TEST(Salvage, ARecordCutOffInOneForkGivesItsWholeForkAsDamagedData)
         if (onPath("nulib2")) {
             EXPECT_EQ(run({ "nulib2", "-i", out.string() }).exitCode, 0);
         }
+    }
+}
+
+TEST(Salvage, AForkThatDoesNotExpandLeavesTheWholeOneReadable)
+{
+    // TWO's LZW/2 forks (both compress): the one with the higher offset gets a first block
+    // that claims to expand to more than the 4K every block holds, so it cannot be read at
+    // all; the other is whole and is offered as TWO's damaged data.
+    struct TextForks : Fixture {
+        TextForks()
+            : Fixture(3, [](std::vector<RecordCase> &cases) { cases[1].rsrc = textBytes(900, 42); })
+        {
+        }
+    } f;
+    const auto &two = f.records[1];
+    const reader::ScannedThread *dataFork = nullptr, *resourceFork = nullptr;
+    for (const auto &thread : two.threads) {
+        if (thread.threadClass == 2)
+            (thread.kind == 2 ? resourceFork : dataFork) = &thread;
+    }
+    ASSERT_TRUE(dataFork && resourceFork);
+    constexpr std::uint16_t kLzw2 = 3;
+    ASSERT_EQ(dataFork->format, kLzw2);
+    ASSERT_EQ(resourceFork->format, kLzw2);
+    const bool resourceDamaged = resourceFork->dataOffset > dataFork->dataOffset;
+    const auto &damagedFork = resourceDamaged ? *resourceFork : *dataFork;
+    Bytes bytes = f.original;
+    // volume, RLE escape, then the block's length after RLE (0x8000: LZW used).
+    bytes[damagedFork.dataOffset + 2] = 0xFF;
+    bytes[damagedFork.dataOffset + 3] = 0x9F;
+    auto salvage = ArchiveSalvage::open(f.damaged(bytes));
+    ASSERT_TRUE(salvage);
+    EXPECT_EQ(intactNames(*salvage), (std::vector<std::string> { "ONE", "THREE", "FOUR", "FIVE" }));
+    const auto named = byName(*salvage);
+    ASSERT_TRUE(named.count("TWO"));
+    const SalvageRecord &record = *named.at("TWO");
+    const std::string lost = resourceDamaged ? "resource fork" : "data fork";
+    const std::string kept = resourceDamaged ? "data fork" : "resource fork";
+    EXPECT_EQ(record.reason, "damaged data (it does not expand) in its " + lost);
+    EXPECT_TRUE(record.damagedDataReadable);
+    EXPECT_FALSE(record.cutOff);
+    EXPECT_EQ(record.wholeForks, std::vector<std::string> { kept });
+    EXPECT_EQ(record.missingForks, std::vector<std::string> { lost });
+    const auto got = salvage->damagedForks(record);
+    ASSERT_TRUE(got);
+    EXPECT_EQ(got->dataFork.has_value(), resourceDamaged);
+    EXPECT_EQ(got->resourceFork.has_value(), !resourceDamaged);
+    if (got->dataFork) {
+        EXPECT_EQ(*got->dataFork, f.cases[1].data);
+    }
+    if (got->resourceFork) {
+        EXPECT_EQ(*got->resourceFork, *f.cases[1].rsrc);
     }
 }
 

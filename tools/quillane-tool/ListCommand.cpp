@@ -279,9 +279,14 @@ int printDamaged(
         std::optional<archive::RecordComment> comment;
         if (item && record.intact)
             comment = salvage.handle()->commentForItem(*item);
-        if (!record.intact)
-            report.damaged.push_back(
-                { record.name, record.reason, record.offset, {}, record.damagedDataReadable });
+        if (!record.intact) {
+            document::DamagedEntry entry;
+            entry.name = record.name;
+            entry.reason = record.reason;
+            entry.offset = record.offset;
+            entry.damagedDataReadable = record.damagedDataReadable;
+            report.damaged.push_back(std::move(entry));
+        }
         if (json) {
             nlohmann::ordered_json j;
             if (item) {

@@ -49,6 +49,28 @@ QString grouped(std::uint64_t value)
     return digits;
 }
 
+// "data fork and resource fork", translated, from the salvage's fork names.
+QString forkList(const std::vector<std::string> &forks)
+{
+    static const char *const names[] = {
+        QT_TRANSLATE_NOOP("DamagedArchive", "data fork"),
+        QT_TRANSLATE_NOOP("DamagedArchive", "resource fork"),
+        QT_TRANSLATE_NOOP("DamagedArchive", "disk image"),
+    };
+    QString list;
+    for (const std::string &fork : forks) {
+        QString name = QString::fromStdString(fork);
+        for (const char *known : names) {
+            if (fork == known)
+                name = QCoreApplication::translate("DamagedArchive", known);
+        }
+        list = list.isEmpty()
+            ? name
+            : QCoreApplication::translate("DamagedArchive", "%1 and %2").arg(list, name);
+    }
+    return list;
+}
+
 // The bar goes between the search row and the tabs, where it is seen before the tree.
 void installBar(NUWindowController &window)
 {
@@ -127,13 +149,27 @@ QString DamagedArchive::infoText(const document::DamagedEntry &entry)
     QString text = QCoreApplication::translate(
         "DamagedArchive", "Damaged: %1.\nThe record starts at byte %2 of the archive.")
                        .arg(QString::fromStdString(entry.reason), grouped(entry.offset));
-    if (entry.damagedDataReadable)
+    const QString fileName
+        = QString::fromStdString(std::filesystem::path(entry.pathName).filename().string());
+    const QString suffix = QString::fromUtf8(document::kDamagedSuffix);
+    if (entry.damagedDataReadable && !entry.wholeForks.empty() && entry.cutOff)
+        text += QCoreApplication::translate("DamagedArchive",
+            "\n\nThe archive holds only its first %1 bytes: it lacks its %2. What comes before "
+            "the cut, its %3, is whole and can be extracted as “%4%5”. It is never saved as if "
+            "it were intact.")
+                    .arg(grouped(entry.length), forkList(entry.missingForks),
+                        forkList(entry.wholeForks), fileName, suffix);
+    else if (entry.damagedDataReadable && !entry.wholeForks.empty())
+        text
+            += QCoreApplication::translate("DamagedArchive",
+                "\n\nIts %1 cannot be read. Its %2 is whole and can be extracted as “%3%4”. It is "
+                "never saved as if it were intact.")
+                   .arg(forkList(entry.missingForks), forkList(entry.wholeForks), fileName, suffix);
+    else if (entry.damagedDataReadable)
         text += QCoreApplication::translate("DamagedArchive",
             "\n\nIts data still expands, but does not match its check: it can be extracted as "
             "“%1%2” to see what is left of it. It is never saved as if it were intact.")
-                    .arg(QString::fromStdString(
-                             std::filesystem::path(entry.pathName).filename().string()),
-                        QString::fromUtf8(document::kDamagedSuffix));
+                    .arg(fileName, suffix);
     else
         text += QCoreApplication::translate("DamagedArchive", "\n\nNothing of it can be read.");
     return text;

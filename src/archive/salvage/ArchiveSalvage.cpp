@@ -166,6 +166,7 @@ std::string forkLabel(const reader::ScannedThread &thread)
 struct PartialRecord {
     Framing framing;
     std::string missing; // "its resource fork is missing (its data fork is whole)"
+    std::vector<std::string> whole, lost; // "data fork", ...
 };
 
 std::optional<PartialRecord> partialRecord(
@@ -205,6 +206,8 @@ std::optional<PartialRecord> partialRecord(
     };
     partial.missing = join(lost) + (lost.size() == 1 ? " is" : " are") + " missing (" + join(kept)
         + (kept.size() == 1 ? " is" : " are") + " whole)";
+    partial.whole = std::move(kept);
+    partial.lost = std::move(lost);
     return partial;
 }
 
@@ -289,34 +292,53 @@ struct LibraryArchive {
     }
 };
 
-// Expands every thread of a record that holds bytes, adding what fails to reason; true when
-// every failure is a fork's CRC alone (its data still expands when CRCs are ignored).
-bool testRecord(NuArchive *archive, const NuRecord *nuRecord, std::string &reason)
+// What testRecord found of a record's forks.
+struct ForkTest {
+    bool crcOnly = true; // every failure is a fork's CRC alone (it expands with CRCs ignored)
+    std::vector<std::string> whole; // forks that expand and pass their CRC: "data fork", ...
+    std::vector<std::string> unreadable; // forks that do not expand at all
+};
+
+std::string forkLabel(const NuThread *thread)
 {
-    bool crcOnly = true;
+    return NuGetThreadID(thread) == kNuThreadIDRsrcFork ? "resource fork"
+        : NuGetThreadID(thread) == kNuThreadIDDiskImage ? "disk image"
+                                                        : "data fork";
+}
+
+// Expands every thread of a record that holds bytes, adding what fails to reason.
+ForkTest testRecord(NuArchive *archive, const NuRecord *nuRecord, std::string &reason)
+{
+    ForkTest result;
+    bool &crcOnly = result.crcOnly;
     for (std::uint32_t t = 0; t < NuRecordGetNumThreads(nuRecord); ++t) {
         const NuThread *thread = NuGetThread(nuRecord, t);
         if (!thread || !hasBytes(thread))
             continue;
-        const NuError err = testThread(archive, thread);
-        if (err == kNuErrNone)
-            continue;
-        if (!reason.empty())
-            reason += "; ";
-        reason += reasonFor(err) + " in " + threadLabel(thread);
         // Only a fork's data is offered as "NAME (damaged)".
         const bool fork = NuGetThreadID(thread) == kNuThreadIDDataFork
             || NuGetThreadID(thread) == kNuThreadIDRsrcFork
             || NuGetThreadID(thread) == kNuThreadIDDiskImage;
+        const NuError err = testThread(archive, thread);
+        if (err == kNuErrNone) {
+            if (fork)
+                result.whole.push_back(forkLabel(thread));
+            continue;
+        }
+        if (!reason.empty())
+            reason += "; ";
+        reason += reasonFor(err) + " in " + threadLabel(thread);
+        bool expands = false;
         if (isCrcError(err) && fork) {
             NuSetValue(archive, kNuValueIgnoreCRC, true);
-            crcOnly = crcOnly && testThread(archive, thread) == kNuErrNone;
+            expands = testThread(archive, thread) == kNuErrNone;
             NuSetValue(archive, kNuValueIgnoreCRC, false);
-        } else {
-            crcOnly = false;
         }
+        crcOnly = crcOnly && expands;
+        if (fork && !expands)
+            result.unreadable.push_back(forkLabel(thread));
     }
-    return crcOnly;
+    return result;
 }
 
 // A Binary II header ("0A 47 4C", version byte 2 at 18) right before the master header.
@@ -471,6 +493,9 @@ std::unique_ptr<ArchiveSalvage> ArchiveSalvage::open(const fs::path &path, Error
                 f.scanned = &record;
                 f.framing = std::move(partial->framing);
                 f.record.reason += ": " + partial->missing;
+                f.record.wholeForks = std::move(partial->whole);
+                f.record.missingForks = std::move(partial->lost);
+                f.record.cutOff = true;
             }
         }
         if (record.cutOff() && f.scanned && f.record.reason.empty())
@@ -558,9 +583,14 @@ std::unique_ptr<ArchiveSalvage> ArchiveSalvage::open(const fs::path &path, Error
                 record.reason = "its record cannot be read";
                 continue;
             }
-            const bool crcOnly = testRecord(test.archive, nuRecord, record.reason);
+            const ForkTest forks = testRecord(test.archive, nuRecord, record.reason);
             record.intact = record.reason.empty();
-            record.damagedDataReadable = !record.intact && crcOnly;
+            // A fork that cannot be read does not take the whole ones with it.
+            record.damagedDataReadable = !record.intact && (forks.crcOnly || !forks.whole.empty());
+            if (!record.cutOff && !forks.whole.empty() && !forks.unreadable.empty()) {
+                record.wholeForks = forks.whole;
+                record.missingForks = forks.unreadable;
+            }
         }
         salvage->handle_ = std::move(handle);
     }

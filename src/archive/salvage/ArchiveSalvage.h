@@ -29,8 +29,15 @@ struct SalvageRecord {
     std::uint64_t length = 0; // bytes of it the damaged file holds
     // The record's item in handle() (intact records, and damaged ones whose header NufxLib read).
     std::optional<std::size_t> itemIndex;
-    // Its forks expand despite a failed CRC: extractable on request, marked as damaged.
+    // Its forks expand despite a failed CRC, or it is cut off in a fork after whole ones:
+    // extractable on request, marked as damaged.
     bool damagedDataReadable = false;
+    // A record cut off inside a fork, or one with a fork that does not expand: its forks that
+    // are whole, and those the cut took or that cannot be read ("data fork", "resource fork",
+    // "disk image", in thread order). Empty unless both are known.
+    std::vector<std::string> wholeForks;
+    std::vector<std::string> missingForks;
+    bool cutOff = false; // with wholeForks: the cut falls in a fork after them
 };
 
 struct DamagedForks {
