@@ -220,8 +220,11 @@ def main():
         row("save after one change", name, timed([tool, "save", again, copy, "--compression", "3"]),
             full_lzw, 0.1)
         # And after one file added: a copy of that file with its attributes (shutil.copy2
-        # copies extended attributes) under a new name is one new record.
+        # copies extended attributes) under a new name is one new record. It is cut to at most
+        # 16 KB, so that on c the row measures adding a file, not compressing a second 210 MB.
         shutil.copy2(touched, touched + "NEW")
+        if os.path.getsize(touched + "NEW") > 16384:
+            os.truncate(touched + "NEW", 16384)
         row("save after one added", name, timed([tool, "save", again, copy, "--compression", "3"]),
             full_lzw, 0.1)
         shutil.rmtree(scratch, ignore_errors=True)

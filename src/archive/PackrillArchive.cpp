@@ -148,6 +148,49 @@ std::unique_ptr<PackrillArchive> PackrillArchive::create(const fs::path &path, E
     return handle;
 }
 
+std::unique_ptr<PackrillArchive> PackrillArchive::openToUpdateInPlace(
+    const fs::path &path, const fs::path &workPath, Error *error)
+{
+    setError(error, {});
+    installMessageHandlers(nullptr);
+    std::unique_ptr<PackrillArchive> handle(new PackrillArchive(path.string()));
+    handle->nufxWorkPath_ = workPath.string() + ".XXXXXX";
+    NuArchive *archive = nullptr;
+    NuError err = NuOpenRW(handle->pathName_.c_str(), handle->nufxWorkPath_.c_str(), 0, &archive);
+    if (err != kNuErrNone) {
+        setError(error, NUError::errorWithCode(err));
+        return nullptr;
+    }
+    handle->library_->archive = archive;
+    installMessageHandlers(archive);
+    NuSetValue(archive, kNuValueAllowDuplicates, true);
+    err = NuSetValue(archive, kNuValueModifyOrig, true);
+    if (err != kNuErrNone) {
+        setError(error, NUError::errorWithCode(err));
+        return nullptr;
+    }
+    return handle;
+}
+
+bool PackrillArchive::isPlainArchive() const
+{
+    NuAttr type = 0, headerOffset = 1, junkOffset = 1;
+    return NuGetAttr(library_->archive, kNuAttrArchiveType, &type) == kNuErrNone
+        && NuGetAttr(library_->archive, kNuAttrHeaderOffset, &headerOffset) == kNuErrNone
+        && NuGetAttr(library_->archive, kNuAttrJunkOffset, &junkOffset) == kNuErrNone
+        && type == kNuArchiveNuFX && headerOffset == 0 && junkOffset == 0;
+}
+
+std::optional<PackrillArchive::HeaderPlace> PackrillArchive::recordHeaderPlace(
+    std::uint32_t recordIndex) const
+{
+    const NuRecord *record = nullptr;
+    if (NuGetRecord(library_->archive, recordIndex, &record) != kNuErrNone || !record
+        || record->fileOffset < 0)
+        return std::nullopt;
+    return HeaderPlace { static_cast<std::uint64_t>(record->fileOffset), record->recHeaderLength };
+}
+
 std::unique_ptr<PackrillArchive> PackrillArchive::openReadOnly(const fs::path &path, Error *error)
 {
     setError(error, {});

@@ -2,6 +2,7 @@
 #pragma once
 
 #include "base/Error.h"
+#include "core/item/ContentDigest.h"
 #include "core/item/ForkSource.h"
 #include "core/item/PackrillArchiveItem.h"
 
@@ -37,6 +38,13 @@ public:
     // temporary file is made next to it from the template pathName + ".XXXXXX".
     static std::unique_ptr<PackrillArchive> create(
         const std::filesystem::path &path, Error *error = nullptr);
+    // Opens an existing archive read-write so that a flush holding only changed record
+    // attributes and new records writes them into the file itself: the headers in their
+    // places, the records after the last one, the master header last. NufxLib's temporary
+    // file (unused then) is made from the template workPath + ".XXXXXX". Anything heavier
+    // (a deletion) must not be asked of it: NufxLib would then replace the file by a copy.
+    static std::unique_ptr<PackrillArchive> openToUpdateInPlace(const std::filesystem::path &path,
+        const std::filesystem::path &workPath, Error *error = nullptr);
     // Opens an existing archive (plain, Binary II or self-extracting) for reading only.
     static std::unique_ptr<PackrillArchive> openReadOnly(
         const std::filesystem::path &path, Error *error = nullptr);
@@ -62,8 +70,9 @@ public:
     // left open: the library writes as it expands, so the fork is never whole in memory. The
     // file ends up as long as the fork (zeros where the data ran short, as in the fork read
     // whole); a fork that expands longer fails. An empty or missing fork writes nothing.
-    bool extractDataForkToFile(
-        const PackrillArchiveItem &item, int descriptor, Error *error = nullptr);
+    // With digest, every byte written is also handed to it, in order.
+    bool extractDataForkToFile(const PackrillArchiveItem &item, int descriptor,
+        Error *error = nullptr, core::ContentDigester *digest = nullptr);
     // Expands every thread of the item's record that an open reads (forks or disk image, and
     // the comment) and drops the bytes; the library checks each thread's CRC on the way.
     // false, with the library's error, when one does not expand cleanly.
@@ -88,6 +97,22 @@ public:
         std::uint64_t dataSize, std::optional<std::span<const std::uint8_t>> resourceFork,
         Error *error = nullptr, std::uint32_t *recordIndex = nullptr);
 
+    // Whether the archive is NuFX alone in its file: no wrapper or other bytes before it.
+    bool isPlainArchive() const;
+    // Where a record's header (with its thread headers) lies in the file.
+    struct HeaderPlace {
+        std::uint64_t offset = 0;
+        std::uint32_t length = 0;
+    };
+    std::optional<HeaderPlace> recordHeaderPlace(std::uint32_t recordIndex) const;
+    // Gives an existing record the access, types and dates of item (written at the flush).
+    // Refused (NeedsRewrite) when the record would also differ in what its header cannot
+    // change in its place: its stored name, file-system info or option list, or when it is a
+    // disk image.
+    enum class AttributeUpdate { Updated, NeedsRewrite, Failed };
+    AttributeUpdate updateRecordAttributes(
+        std::uint32_t recordIndex, const PackrillArchiveItem &item, Error *error = nullptr);
+
     // The rebuild on save.
     bool deleteAllRecords(Error *error = nullptr);
     // Deletes every record but the listed ones (record indexes of this handle), which the
@@ -101,6 +126,8 @@ public:
     void setAbortFlag(const std::atomic<bool> *flag);
     // Writes the pending changes; fails unless the library reports that the flush succeeded.
     bool flush(Error *error = nullptr);
+    // Drops the pending changes unwritten (closing the library's archive writes them).
+    void discardPendingChanges();
 
     // The record's comment, or none when it has no comment thread (or on failure, with error).
     std::optional<RecordComment> commentForItem(

@@ -8,7 +8,9 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdio>
+#include <span>
 
 namespace quillane::archive {
 
@@ -39,6 +41,34 @@ std::FILE *discardingStream()
     return ::fopencookie(nullptr, "w", functions);
 }
 
+// A stream that writes to a descriptor (not closing it) and hands each piece to a digest
+// first, when there is one.
+struct DescriptorCookie {
+    int descriptor;
+    core::ContentDigester *digest;
+};
+
+std::FILE *descriptorStream(DescriptorCookie *cookie)
+{
+    cookie_io_functions_t functions {};
+    functions.write = [](void *opaque, const char *bytes, size_t size) -> ssize_t {
+        const auto *target = static_cast<DescriptorCookie *>(opaque);
+        if (target->digest)
+            target->digest->update(std::span(reinterpret_cast<const std::uint8_t *>(bytes), size));
+        std::size_t done = 0;
+        while (done < size) {
+            const ssize_t n = ::write(target->descriptor, bytes + done, size - done);
+            if (n < 0 && errno == EINTR)
+                continue;
+            if (n <= 0)
+                return -1;
+            done += static_cast<std::size_t>(n);
+        }
+        return static_cast<ssize_t>(size);
+    };
+    return ::fopencookie(cookie, "w", functions);
+}
+
 Error failure(NuError err)
 {
     return NUError::errorWithCode(err);
@@ -47,7 +77,7 @@ Error failure(NuError err)
 } // namespace
 
 bool PackrillArchive::extractDataForkToFile(
-    const PackrillArchiveItem &item, int descriptor, Error *error)
+    const PackrillArchiveItem &item, int descriptor, Error *error, core::ContentDigester *digest)
 {
     setError(error, {});
     const NuRecord *record = nullptr;
@@ -61,11 +91,9 @@ bool PackrillArchive::extractDataForkToFile(
     if (!thread || thread->actualThreadEOF == 0)
         return true;
     const std::uint32_t size = thread->actualThreadEOF;
-    const int own = ::dup(descriptor);
-    StreamPtr stream(own < 0 ? nullptr : ::fdopen(own, "wb"));
+    DescriptorCookie cookie { descriptor, digest };
+    StreamPtr stream(descriptorStream(&cookie));
     if (!stream) {
-        if (own >= 0)
-            ::close(own);
         setError(error, failure(kNuErrFileOpen));
         return false;
     }

@@ -313,6 +313,48 @@ bool PackrillArchive::addComment(
     return true;
 }
 
+PackrillArchive::AttributeUpdate PackrillArchive::updateRecordAttributes(
+    std::uint32_t recordIndex, const PackrillArchiveItem &item, Error *error)
+{
+    setError(error, {});
+    const NuRecord *record = nullptr;
+    NuError err = NuGetRecord(library_->archive, recordIndex, &record);
+    if (err != kNuErrNone || !record) {
+        setError(error, NUError::errorWithCode(err != kNuErrNone ? err : kNuErrRecordNotFound));
+        return AttributeUpdate::Failed;
+    }
+    // What a record written from item would hold in the parts a header update keeps as they
+    // are: they must already be so. (The storage type of a file's record follows from its
+    // threads, which stay.)
+    const auto [name, fileSysInfo] = storageName(item);
+    const auto nameMOR = core::utf8ToMacRoman(name);
+    Error ignored;
+    const auto optionList = storedOptionList(item, &ignored);
+    const bool diskImage = item.storageType == 512 || item.storageType == 524
+        || findThread(record, kNuThreadIDDiskImage) != nullptr;
+    const bool sameList = optionList && optionList->size() == record->recOptionSize
+        && (optionList->empty()
+            || (record->recOptionList
+                && std::equal(optionList->begin(), optionList->end(), record->recOptionList)));
+    if (diskImage || !nameMOR || !record->filenameMOR || *nameMOR != record->filenameMOR
+        || fileSysInfo != record->recFileSysInfo || !sameList)
+        return AttributeUpdate::NeedsRewrite;
+    NuRecordAttr attributes {};
+    attributes.fileSysID = static_cast<NuFileSysID>(item.fileSysID);
+    attributes.access = item.access;
+    attributes.fileType = item.fileType;
+    attributes.extraType = item.auxType;
+    attributes.createWhen = toNuDateTime(item.creationDateTime);
+    attributes.modWhen = toNuDateTime(item.modificationDateTime);
+    attributes.archiveWhen = toNuDateTime(item.archivedDateTime);
+    err = NuSetRecordAttr(library_->archive, recordIndex, &attributes);
+    if (err != kNuErrNone) {
+        setError(error, NUError::errorWithCode(err));
+        return AttributeUpdate::Failed;
+    }
+    return AttributeUpdate::Updated;
+}
+
 bool PackrillArchive::deleteAllRecords(Error *error)
 {
     setError(error, {});
@@ -377,6 +419,12 @@ bool PackrillArchive::flush(Error *error)
         e.recoverySuggestion = "The changes were not written; the archive is unchanged.";
     setError(error, std::move(e));
     return false;
+}
+
+void PackrillArchive::discardPendingChanges()
+{
+    if (library_->archive)
+        NuAbort(library_->archive);
 }
 
 } // namespace quillane::archive

@@ -33,7 +33,8 @@ MirrorPlan planMirror(
 
 // Writes one planned file from the archive: its data fork expanded straight into it, its
 // resource fork and comment read first (they go into attributes). A problem text on failure.
-std::optional<std::string> writeMirrorFile(
-    archive::PackrillArchive &archive, const core::PackrillArchiveItem &item, MirrorFile &file);
+// With digest, the digest of the forks as written is put there (when it succeeds).
+std::optional<std::string> writeMirrorFile(archive::PackrillArchive &archive,
+    const core::PackrillArchiveItem &item, MirrorFile &file, core::ContentDigest *digest = nullptr);
 
 } // namespace quillane::document

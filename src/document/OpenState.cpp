@@ -21,7 +21,9 @@ namespace quillane::document {
 
 namespace {
 
-constexpr const char *kHeader = "QuillaneOpenState 2";
+constexpr const char *kHeader = "QuillaneOpenState 3";
+// The layout before records carried digests; still read (every record without one).
+constexpr const char *kHeaderWithoutDigests = "QuillaneOpenState 2";
 
 } // namespace
 
@@ -81,6 +83,19 @@ public:
         return number(stamp.device) && number(stamp.inode) && number(stamp.size)
             && number(stamp.modifiedNs) && number(stamp.changedNs, after);
     }
+    bool digest(std::optional<core::ContentDigest> &digest)
+    {
+        int present = 0;
+        if (!number(present))
+            return false;
+        if (present == 0)
+            return true;
+        core::ContentDigest value;
+        if (present != 1 || !number(value.high) || !number(value.low))
+            return false;
+        digest = value;
+        return true;
+    }
     // Up to the next `end` (not included), which is passed over.
     bool text(std::string_view &value, char end)
     {
@@ -128,7 +143,8 @@ std::optional<FileStamp> targetStamp(const std::filesystem::path &path)
 }
 
 // Format: a header line; the archive's stamp and record count; then per record its ordinal,
-// its file's stamp and its thread formats, a space, its mirror path and a NUL.
+// its file's stamp, its thread formats, its digest ("0", or "1 HIGH LOW"), a space, its mirror
+// path and a NUL.
 bool writeOpenState(const std::filesystem::path &mirror, const OpenState &state)
 {
     std::string out;
@@ -147,6 +163,15 @@ bool writeOpenState(const std::filesystem::path &mirror, const OpenState &state)
         appendStamp(out, record.stamp.companion);
         out += ' ';
         appendNumber(out, record.forkThreadFormats);
+        out += ' ';
+        if (record.digest) {
+            out += "1 ";
+            appendNumber(out, record.digest->high);
+            out += ' ';
+            appendNumber(out, record.digest->low);
+        } else {
+            out += '0';
+        }
         out += ' ';
         out += path;
         out += '\0';
@@ -194,8 +219,9 @@ std::optional<OpenState> readOpenState(const std::filesystem::path &mirror)
         (std::istreambuf_iterator<char>(stream)), std::istreambuf_iterator<char>());
     Reader in(text);
     std::string_view header;
-    if (!in.text(header, '\n') || header != kHeader)
+    if (!in.text(header, '\n') || (header != kHeader && header != kHeaderWithoutDigests))
         return std::nullopt;
+    const bool digests = header == kHeader;
     OpenState state;
     if (!in.stamp(state.archive) || !in.number(state.recordCount, '\n'))
         return std::nullopt;
@@ -206,7 +232,8 @@ std::optional<OpenState> readOpenState(const std::filesystem::path &mirror)
         std::string_view path;
         if (!in.number(record.ordinal) || !in.stamp(record.stamp.file)
             || !in.stamp(record.stamp.companion) || !in.number(record.forkThreadFormats)
-            || !in.text(path, '\0') || path.empty() || record.ordinal >= state.recordCount)
+            || (digests && !in.digest(record.digest)) || !in.text(path, '\0') || path.empty()
+            || record.ordinal >= state.recordCount)
             return std::nullopt;
         if (!state.records.emplace(std::string(path), record).second)
             return std::nullopt;

@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: Apache-2.0
 #pragma once
 
+#include "core/item/ContentDigest.h"
+
 #include <sys/stat.h>
 
 #include <cstdint>
@@ -48,6 +50,9 @@ struct OpenStateRecord {
     std::uint64_t ordinal = 0; // the record's place in the archive, from 0
     MirrorStamp stamp; // of its mirror file
     std::uint16_t forkThreadFormats = 0; // core::PackrillArchiveItem::forkThreadFormats
+    // Of the forks as the file held them then; none where it was not taken. With it a save
+    // tells a file whose stamp changed while its forks did not (an attribute edit).
+    std::optional<core::ContentDigest> digest;
 };
 
 struct OpenState {

@@ -106,7 +106,8 @@ Error cancelledOpen()
 // Records in rewrite (renamed as they opened) are left out: a save writes them anew.
 bool writeOpenStateAfterOpen(const std::filesystem::path &mirror,
     const archive::PackrillArchive &archive, const std::vector<core::PackrillArchiveItem> &items,
-    const std::vector<std::string> &order, const std::set<std::string> &rewrite)
+    const std::vector<std::string> &order, const std::set<std::string> &rewrite,
+    const std::vector<std::optional<core::ContentDigest>> &digests)
 {
     const auto archiveStamp = targetStamp(archive.pathName());
     if (!archiveStamp || order.size() != items.size())
@@ -121,7 +122,8 @@ bool writeOpenStateAfterOpen(const std::filesystem::path &mirror,
         const auto stamp = mirrorStamp(mirror / order[i]);
         if (!stamp)
             return false;
-        state.records[order[i]] = { i, *stamp, items[i].forkThreadFormats };
+        state.records[order[i]] = { i, *stamp, items[i].forkThreadFormats,
+            i < digests.size() ? digests[i] : std::nullopt };
     }
     return writeOpenState(mirror, state);
 }
@@ -193,8 +195,8 @@ MirrorPlan planMirror(
     return plan;
 }
 
-std::optional<std::string> writeMirrorFile(
-    archive::PackrillArchive &archive, const core::PackrillArchiveItem &item, MirrorFile &file)
+std::optional<std::string> writeMirrorFile(archive::PackrillArchive &archive,
+    const core::PackrillArchiveItem &item, MirrorFile &file, core::ContentDigest *digest)
 {
     const auto problem
         = [&](const std::string &what) { return "\u201C" + item.fileName + "\u201D: " + what; };
@@ -223,7 +225,9 @@ std::optional<std::string> writeMirrorFile(
     const std::uint32_t expected
         = item.isDisk ? item.diskUncompressedSize : item.dataForkUncompressedSize;
     Error forkError;
-    const bool expanded = expected == 0 || archive.extractDataForkToFile(item, fd, &forkError);
+    core::ContentDigester digester;
+    const bool expanded
+        = expected == 0 || archive.extractDataForkToFile(item, fd, &forkError, &digester);
     const bool closed = ::close(fd) == 0;
     if (!expanded)
         return problem(
@@ -231,6 +235,12 @@ std::optional<std::string> writeMirrorFile(
     if (!closed)
         return MirrorWriter::problemText(file,
             "the file " + file.file.string() + " could not be written: " + std::strerror(errno));
+    if (digest) {
+        std::optional<std::span<const std::uint8_t>> resourceFork;
+        if (file.resourceFork)
+            resourceFork = std::span<const std::uint8_t>(*file.resourceFork);
+        *digest = digester.finish(resourceFork);
+    }
     return MirrorWriter::writeAttributes(file);
 }
 
@@ -375,6 +385,8 @@ bool PackrillDocument::createArchiveInSituWithItems(archive::PackrillArchive &ar
     // into it.
     std::mutex mutex;
     std::atomic<bool> stopped = false;
+    // Each file's forks as written, for the save to tell an attribute edit from a new content.
+    std::vector<std::optional<core::ContentDigest>> digests(items.size());
     std::string handleProblem;
     const bool allRead = RecordWorkers::run(
         archive, items,
@@ -387,9 +399,12 @@ bool PackrillDocument::createArchiveInSituWithItems(archive::PackrillArchive &ar
             if (!plan.files[position])
                 return true;
             MirrorFile file = std::move(*plan.files[position]);
-            if (auto problem = writeMirrorFile(handle, item, file)) {
+            core::ContentDigest digest;
+            if (auto problem = writeMirrorFile(handle, item, file, &digest)) {
                 std::lock_guard lock(mutex);
                 problems.push_back(std::move(*problem));
+            } else {
+                digests[position] = digest;
             }
             return true;
         },
@@ -416,7 +431,8 @@ bool PackrillDocument::createArchiveInSituWithItems(archive::PackrillArchive &ar
     if (problems.empty() && !writeRecordOrder(mirror, order))
         Log::line("The record order of " + archiveInSituPath_ + " could not be kept");
     removeOpenState(mirror);
-    if (problems.empty() && !writeOpenStateAfterOpen(mirror, archive, items, order, plan.rewrite))
+    if (problems.empty()
+        && !writeOpenStateAfterOpen(mirror, archive, items, order, plan.rewrite, digests))
         Log::line("Every record of " + archiveInSituPath_ + " will be rebuilt on saving");
     if (!problems.empty()) {
         std::string reason;

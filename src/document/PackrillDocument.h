@@ -24,6 +24,10 @@ namespace quillane::document {
 class DiskImageEntries;
 struct SavePlan;
 class TemporaryArchive;
+namespace save {
+class SaveGuard;
+struct WrittenRecord;
+} // namespace save
 
 // One archive and its work mirror. Opening extracts every record into the mirror; the window
 // edits only the mirror; saving builds a new archive from the mirror beside the original and
@@ -151,7 +155,17 @@ private:
     // temporary file; committing puts it in the original's place. On failure each sets the
     // error and the temporary file's guard removes what was made.
     bool gatherSave(int compressionFormat, SavePlan &plan, Error *error) const;
-    bool buildSavedArchive(SavePlan &plan, const TemporaryArchive &temporary, Error *error) const;
+    bool buildSavedArchive(SavePlan &plan, const TemporaryArchive &temporary,
+        const save::SaveGuard &guard, Error *error) const;
+    // The archive updated in its own file when the changes allow it (see fitsInPlace);
+    // NotPossible leaves it untouched for the rebuild beside it.
+    enum class InPlaceUpdate { Done, Failed, NotPossible };
+    InPlaceUpdate updateInPlace(SavePlan &plan, const TemporaryArchive &temporary,
+        const save::SaveGuard &guard, Error *error) const;
+    // Adds a record for every entry neither kept nor updated in place, in order; on failure
+    // the error names every file that could not be added.
+    bool addRecordsFromFiles(SavePlan &plan, archive::PackrillArchive &archive,
+        std::vector<save::WrittenRecord> &written, Error *error) const;
     bool commitSave(const SavePlan &plan, TemporaryArchive &temporary, Error *error) const;
     // Deletes from the copy of the archive the records the save writes anew; none are kept
     // (and every entry is written) when the copy is not the archive the plan counted in.

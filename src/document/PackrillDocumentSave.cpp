@@ -16,6 +16,7 @@
 #include "document/WorkQueue.h"
 #include "document/save/ArchiveFileKeeping.h"
 #include "document/save/MirrorReach.h"
+#include "document/save/PreparedRecord.h"
 #include "document/save/ReadBack.h"
 #include "document/save/RecordLimits.h"
 #include "document/save/SaveGuard.h"
@@ -39,6 +40,10 @@
 namespace quillane::document {
 
 namespace {
+
+using save::kReadWholeUpTo;
+using save::prepare;
+using save::PreparedRecord;
 
 Error cancelledSave(const std::filesystem::path &target)
 {
@@ -85,8 +90,6 @@ void removeLibraryLeftovers(const std::filesystem::path &path)
     }
 }
 
-// Contents up to this size are read ahead into memory; larger ones are streamed from the file.
-constexpr std::uint64_t kReadWholeUpTo = 1 << 20;
 // How many bytes of contents the readers may hold ahead of the archive.
 constexpr std::uint64_t kMaxBytesAhead = 16 << 20;
 
@@ -140,159 +143,6 @@ bool copyWhole(const std::filesystem::path &from, const std::filesystem::path &t
     return ok;
 }
 
-// The file's content whole; nothing when it cannot be read.
-std::optional<std::vector<std::uint8_t>> readContents(
-    const std::filesystem::path &path, std::string *why)
-{
-    const int fd = ::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
-    if (fd < 0) {
-        *why = std::strerror(errno);
-        return std::nullopt;
-    }
-    struct stat info { };
-    std::vector<std::uint8_t> bytes;
-    if (::fstat(fd, &info) == 0 && S_ISREG(info.st_mode))
-        bytes.resize(static_cast<std::size_t>(info.st_size));
-    // Straight into the buffer; a file that grows meanwhile is read to its end all the same.
-    std::size_t done = 0;
-    for (;;) {
-        if (done == bytes.size())
-            bytes.resize(bytes.size() + (1 << 16));
-        const ssize_t n = ::read(fd, bytes.data() + done, bytes.size() - done);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n < 0) {
-            *why = std::strerror(errno);
-            ::close(fd);
-            return std::nullopt;
-        }
-        if (n == 0)
-            break;
-        done += static_cast<std::size_t>(n);
-    }
-    bytes.resize(done);
-    ::close(fd);
-    return bytes;
-}
-
-// Everything a record needs from its mirror file, read before its turn comes.
-struct PreparedRecord {
-    bool skip = false; // not a record: the file carries no NuFX attribute block
-    std::string failure;
-    core::PackrillArchiveItem item;
-    std::vector<std::uint8_t> data;
-    // A large content is not read here: the archive reads it from the file as it writes.
-    bool dataFromFile = false;
-    std::uint64_t dataSize = 0;
-    std::optional<std::vector<std::uint8_t>> resourceFork;
-    std::optional<MirrorComment> comment;
-};
-
-PreparedRecord prepare(const SaveEntry &entry)
-{
-    PreparedRecord record;
-    if (entry.keptOrdinal)
-        return record; // copied from the archive as it is
-    // One listing per file, so that absent attributes cost nothing more.
-    const auto names = platform::listExtendedAttributes(entry.path);
-    const auto has = [&](std::string_view name) {
-        return std::find(names.begin(), names.end(), name) != names.end();
-    };
-    if (!has(platform::kNuFXAttribute)) {
-        record.skip = true;
-        return record;
-    }
-    if (has(kExtraDataThreadsAttribute)) {
-        // Only a copy of the record itself keeps its other data threads (gatherSave chooses
-        // that for an unchanged record); writing it from the file would drop them.
-        record.failure = "its record holds a second data thread, which only an unchanged "
-                         "record saved into its own archive keeps; saving it would lose that "
-                         "data (Revert to Saved, or remove the record)";
-        return record;
-    }
-    Error error;
-    auto host = platform::fileAttributes(entry.path, &error);
-    if (!host) {
-        record.failure
-            = error.message().empty() ? "its attributes cannot be read" : error.message();
-        return record;
-    }
-    auto blockBytes = platform::getExtendedAttribute(entry.path, platform::kNuFXAttribute, &error);
-    if (!blockBytes || blockBytes->empty()) {
-        record.skip = !blockBytes.has_value() ? false : true;
-        if (!record.skip)
-            record.failure = "its NuFX attribute block cannot be read";
-        return record;
-    }
-    std::array<std::uint8_t, core::kNuFXAttributeBlockSize> block {};
-    std::copy_n(blockBytes->begin(), std::min(blockBytes->size(), block.size()), block.begin());
-
-    core::PackrillArchiveItem &item = record.item;
-    item.fileName = entry.relative;
-    if (has(kRecordNameAttribute)) {
-        if (auto recordName = readRecordNameAttribute(entry.path, entry.relative)) {
-            item.fileName = *recordName;
-            item.storedName = *recordName; // the record's own name, not to be re-joined
-        }
-    }
-    item.setExtendedAttributes(block);
-    const core::HfsCodes codes { host->hfsTypeCode, host->hfsCreatorCode };
-    item.setAttributes({ codes, host->modificationDate, host->creationDate });
-    if (has(core::kProdosTypesAttribute)) {
-        if (auto kept = core::keptProdosTypes(entry.path, codes)) {
-            item.fileType = kept->fileType;
-            item.auxType = kept->auxType;
-        }
-    }
-    if (item.optionListIsPartial() && has(core::kOptionListAttribute)) {
-        if (auto list = platform::getExtendedAttribute(entry.path, core::kOptionListAttribute))
-            item.restoreOptionList(*list);
-    }
-    if (auto problem = save::recordLimitProblem(item, entry.size, 0)) {
-        record.failure = *problem; // before reading what may not fit in memory either
-        return record;
-    }
-    if (entry.size > kReadWholeUpTo) {
-        // Checked now, so that a file that cannot be read fails the save before the build.
-        const int fd = ::open(entry.path.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
-        struct stat info { };
-        if (fd < 0 || ::fstat(fd, &info) != 0) {
-            record.failure = "it cannot be read: " + std::string(std::strerror(errno));
-            if (fd >= 0)
-                ::close(fd);
-            return record;
-        }
-        ::close(fd);
-        record.dataFromFile = true;
-        record.dataSize = static_cast<std::uint64_t>(info.st_size);
-    } else {
-        std::string why;
-        auto data = readContents(entry.path, &why);
-        if (!data) {
-            record.failure = "it cannot be read: " + why;
-            return record;
-        }
-        record.data = std::move(*data);
-        record.dataSize = record.data.size();
-    }
-    if (has(platform::kResourceForkAttribute)) {
-        record.resourceFork
-            = platform::getExtendedAttribute(entry.path, platform::kResourceForkAttribute, &error);
-        if (!record.resourceFork) {
-            record.failure = "its resource fork cannot be read: " + error.message();
-            return record;
-        }
-    }
-    if (auto problem = save::recordLimitProblem(
-            item, record.dataSize, record.resourceFork ? record.resourceFork->size() : 0)) {
-        record.failure = *problem;
-        return record;
-    }
-    if (has(kCommentAttribute))
-        record.comment = readCommentAttribute(entry.path);
-    return record;
-}
-
 // Reads the mirror files on a few threads ahead of the archive, which takes them in order:
 // the reading is file-system calls, the adding compression, and the two overlap. The reading
 // keeps at most kMaxBytesAhead of contents ahead of the archive (and at least one file).
@@ -303,7 +153,10 @@ public:
         , slots_(entries.size())
         // Two readers keep ahead of the archive; more only contend in the kernel (measured).
         , queue_(WorkQueue<std::size_t>::threadsFor(2), SIZE_MAX, [this](std::size_t &index) {
-            PreparedRecord record = prepare(entries_[index]);
+            const SaveEntry &entry = entries_[index];
+            // A record copied as it is, or whose header alone is rewritten, needs no reading.
+            PreparedRecord record
+                = entry.keptOrdinal || entry.headerOrdinal ? PreparedRecord {} : prepare(entry);
             std::lock_guard lock(mutex_);
             slots_[index] = std::move(record);
             filled_.notify_all();
@@ -335,7 +188,7 @@ private:
     // What a prepared record holds in memory.
     std::uint64_t heldSize(std::size_t index) const
     {
-        if (entries_[index].keptOrdinal)
+        if (entries_[index].keptOrdinal || entries_[index].headerOrdinal)
             return 0;
         const std::uint64_t size = entries_[index].size;
         return size > kReadWholeUpTo ? 0 : size;
@@ -349,6 +202,121 @@ private:
     std::uint64_t bytesAhead_ = 0;
     WorkQueue<std::size_t> queue_; // last: its threads stop before the rest goes
 };
+
+// A file whose stamp changed while its size did not may hold the same forks, its attributes
+// alone edited (a date, a type): when the digest of its forks is the one its record was
+// written with, only the record's header needs writing.
+void findUnchangedForks(const OpenState &state, std::uint16_t acceptedFormats, SaveEntry &entry)
+{
+    const auto known = state.records.find(entry.relative);
+    if (known == state.records.end() || !known->second.digest
+        || (known->second.forkThreadFormats & ~acceptedFormats) != 0
+        || known->second.stamp.file.size != entry.size)
+        return;
+    std::optional<std::vector<std::uint8_t>> resourceFork;
+    const auto names = platform::listExtendedAttributes(entry.path);
+    if (std::find(names.begin(), names.end(), platform::kResourceForkAttribute) != names.end()) {
+        resourceFork = platform::getExtendedAttribute(entry.path, platform::kResourceForkAttribute);
+        if (!resourceFork)
+            return;
+    }
+    std::optional<std::span<const std::uint8_t>> resourceSpan;
+    if (resourceFork)
+        resourceSpan = std::span<const std::uint8_t>(*resourceFork);
+    const auto digest = core::contentDigestOfFile(entry.path.string(), resourceSpan);
+    if (digest && *digest == *known->second.digest) {
+        entry.headerOrdinal = known->second.ordinal;
+        entry.digest = digest;
+    }
+}
+
+// Whether the plan's changes can be written into the archive's own file with each moment of
+// the writing leaving a whole archive, the old or the new: every record of the archive stays
+// where it is, and either one record's attributes change (its header is rewritten in its
+// place, one write) or records are only added (written after the last one; the master header
+// that counts them is written last). Anything else is rebuilt beside it.
+bool fitsInPlace(const SavePlan &plan)
+{
+    if (!plan.sourceArchive || plan.sourceRecordCount == 0)
+        return false;
+    std::vector<bool> covered(plan.sourceRecordCount, false);
+    std::size_t headers = 0, written = 0;
+    for (const SaveEntry &entry : plan.entries) {
+        const auto ordinal = entry.keptOrdinal ? entry.keptOrdinal : entry.headerOrdinal;
+        if (!ordinal) {
+            ++written;
+            continue;
+        }
+        if (*ordinal >= covered.size() || covered[*ordinal])
+            return false;
+        covered[*ordinal] = true;
+        if (entry.headerOrdinal)
+            ++headers;
+    }
+    return std::all_of(covered.begin(), covered.end(), [](bool b) { return b; }) && headers <= 1
+        && (headers == 0 || written == 0);
+}
+
+bool sameComment(
+    const std::optional<archive::RecordComment> &old, const std::optional<MirrorComment> &now)
+{
+    if (old.has_value() != now.has_value())
+        return false;
+    return !old || (old->text == now->text && old->allocatedSize == now->allocatedSize);
+}
+
+bool readAt(int fd, std::uint64_t offset, std::vector<std::uint8_t> &bytes)
+{
+    return ::pread(fd, bytes.data(), bytes.size(), static_cast<off_t>(offset))
+        == static_cast<ssize_t>(bytes.size());
+}
+
+// The bytes of the archive an update in place may overwrite, and its length, taken before it,
+// so that a failure found after it (the read-back) puts the file back as it was.
+class OverwrittenBytes {
+public:
+    explicit OverwrittenBytes(const std::filesystem::path &path)
+        : fd_(::open(path.c_str(), O_RDWR | O_CLOEXEC))
+    {
+        struct stat info { };
+        if (fd_ >= 0 && ::fstat(fd_, &info) == 0)
+            length_ = static_cast<std::uint64_t>(info.st_size);
+    }
+    ~OverwrittenBytes()
+    {
+        if (fd_ >= 0)
+            ::close(fd_);
+    }
+    OverwrittenBytes(const OverwrittenBytes &) = delete;
+    OverwrittenBytes &operator=(const OverwrittenBytes &) = delete;
+
+    bool keep(std::uint64_t offset, std::uint32_t length)
+    {
+        std::vector<std::uint8_t> bytes(length);
+        if (fd_ < 0 || !length_ || offset + length > *length_ || !readAt(fd_, offset, bytes))
+            return false;
+        ranges_.emplace_back(offset, std::move(bytes));
+        return true;
+    }
+    bool sync() const { return fd_ >= 0 && ::fsync(fd_) == 0; }
+    void restore() const
+    {
+        if (fd_ < 0 || !length_)
+            return;
+        for (const auto &[offset, bytes] : ranges_)
+            (void)!::pwrite(fd_, bytes.data(), bytes.size(), static_cast<off_t>(offset));
+        (void)!::ftruncate(fd_, static_cast<off_t>(*length_));
+        ::fsync(fd_);
+    }
+
+private:
+    int fd_ = -1;
+    std::optional<std::uint64_t> length_;
+    std::vector<std::pair<std::uint64_t, std::vector<std::uint8_t>>> ranges_;
+};
+
+// The master header: the first 48 bytes of a plain archive.
+constexpr std::uint32_t kMasterHeaderSize = 48;
 
 } // namespace
 
@@ -388,17 +356,19 @@ bool PackrillDocument::saveDocument(int compressionFormat, Error *error)
         setError(error, saveError(plan.target, lockProblem));
         return false;
     }
-    if (!buildSavedArchive(plan, temporary, error))
+    if (!buildSavedArchive(plan, temporary, *guard, error))
         return false;
     timer.step("save: build");
-    if (!guard->archiveUnchanged()) {
-        setError(
-            error, saveError(plan.target, "Another program replaced the archive during this save"));
-        return false;
+    if (!plan.updatedInPlace) {
+        if (!guard->archiveUnchanged()) {
+            setError(error,
+                saveError(plan.target, "Another program replaced the archive during this save"));
+            return false;
+        }
+        if (!commitSave(plan, temporary, error))
+            return false;
+        timer.step("save: commit");
     }
-    if (!commitSave(plan, temporary, error))
-        return false;
-    timer.step("save: commit");
     rememberSavedState(plan);
     timer.step("save: remember state");
     filesLeftOutBySave_ = std::move(plan.leftOut);
@@ -482,7 +452,7 @@ bool PackrillDocument::gatherSave(int compressionFormat, SavePlan &plan, Error *
             stamp.companion = fileStampOf(*file.companion);
         std::filesystem::path path(archiveInSituPath_ + file.relative); // it ends in "/"
         entries.push_back(
-            { std::move(path), std::move(file.relative), position, size, stamp, std::nullopt });
+            { std::move(path), std::move(file.relative), position, size, stamp, {}, {}, {} });
     }
 
     timer.step("gather: entries");
@@ -508,10 +478,15 @@ bool PackrillDocument::gatherSave(int compressionFormat, SavePlan &plan, Error *
         const std::uint16_t accepted = std::uint16_t((1u << compressionFormat) | 1u);
         for (SaveEntry &entry : entries) {
             const OpenStateRecord *record = state->unchanged(entry.relative, entry.stamp);
-            if (record && (record->forkThreadFormats & ~accepted) == 0)
+            if (record && (record->forkThreadFormats & ~accepted) == 0) {
                 entry.keptOrdinal = record->ordinal;
+                entry.digest = record->digest;
+            } else if (!record) {
+                findUnchangedForks(*state, accepted, entry);
+            }
         }
         plan.sourceRecordCount = state->recordCount;
+        plan.sourceArchive = state->archive;
     }
     timer.step("gather: state");
     plan.target = std::move(target);
@@ -522,9 +497,20 @@ bool PackrillDocument::gatherSave(int compressionFormat, SavePlan &plan, Error *
     return true;
 }
 
-bool PackrillDocument::buildSavedArchive(
-    SavePlan &plan, const TemporaryArchive &temporary, Error *error) const
+bool PackrillDocument::buildSavedArchive(SavePlan &plan, const TemporaryArchive &temporary,
+    const save::SaveGuard &guard, Error *error) const
 {
+    switch (updateInPlace(plan, temporary, guard, error)) {
+    case InPlaceUpdate::Done:
+        return true;
+    case InPlaceUpdate::Failed:
+        return false;
+    case InPlaceUpdate::NotPossible:
+        break;
+    }
+    // Rebuilt, a record whose attributes alone changed is written anew like any other.
+    for (SaveEntry &entry : plan.entries)
+        entry.headerOrdinal.reset();
     PhaseTimer timer;
     const std::filesystem::path &target = plan.target;
     std::error_code ec;
@@ -564,10 +550,7 @@ bool PackrillDocument::buildSavedArchive(
     archive->setAbortFlag(cancel_);
     timer.step("build: keep");
 
-    std::vector<std::pair<std::string, std::string>> failures; // file, why
-    std::size_t added = 0;
     std::vector<save::WrittenRecord> writtenRecords; // what the read-back must find
-    writtenRecords.reserve(plan.entries.size());
     // The kept records stay first, in their order; the written ones follow.
     std::vector<std::size_t> kept;
     for (std::size_t i = 0; i < plan.entries.size(); ++i) {
@@ -579,66 +562,15 @@ bool PackrillDocument::buildSavedArchive(
     });
     plan.archiveOrder = kept;
     plan.recordsKept = kept.size();
-    {
-        SavePrefetcher prefetcher(plan.entries);
-        for (std::size_t i = 0; i < plan.entries.size(); ++i) {
-            if (cancelRequested()) {
-                setError(error, cancelledSave(target));
-                return false;
-            }
-            PreparedRecord record = prefetcher.take(i);
-            const SaveEntry &entry = plan.entries[i];
-            if (record.skip)
-                plan.leftOut.push_back(entry.relative);
-            if (record.skip || entry.keptOrdinal)
-                continue;
-            if (!record.failure.empty()) {
-                failures.emplace_back(entry.relative, record.failure);
-                continue;
-            }
-            Error fileError;
-            std::optional<std::span<const std::uint8_t>> resourceSpan;
-            if (record.resourceFork)
-                resourceSpan = std::span<const std::uint8_t>(*record.resourceFork);
-            std::uint32_t recordIndex = 0;
-            const bool stored = record.dataFromFile
-                ? archive->addItemWithDataFile(record.item, entry.path, record.dataSize,
-                    resourceSpan, &fileError, &recordIndex)
-                : archive->addItemWithForks(
-                    record.item, record.data, resourceSpan, &fileError, &recordIndex);
-            if (!stored) {
-                failures.emplace_back(entry.relative, fileError.message());
-                continue;
-            }
-            ++added;
-            plan.archiveOrder.push_back(i);
-            writtenRecords.push_back({ entry.relative, record.dataSize,
-                record.resourceFork ? record.resourceFork->size() : 0 });
-            if (record.comment
-                && !archive->addComment(
-                    recordIndex, record.comment->text, record.comment->allocatedSize, &fileError))
-                failures.emplace_back(entry.relative, "its comment: " + fileError.message());
-        }
-    }
-    plan.recordsAdded = added;
+    if (!addRecordsFromFiles(plan, *archive, writtenRecords, error))
+        return false;
     timer.step("build: add");
     // NufxLib neither writes nor reads an archive without records: saving an empty mirror would
     // destroy the archive, so it is refused and the old file stays.
-    if (failures.empty() && added + plan.recordsKept == 0) {
+    if (plan.recordsAdded + plan.recordsKept == 0) {
         setError(error,
             saveError(
                 target, "It holds no files, and an archive without records cannot be written"));
-        return false;
-    }
-    if (!failures.empty()) {
-        std::string reason = failures.size() == 1 ? "This file cannot be added: "
-                                                  : "These files cannot be added: ";
-        for (std::size_t i = 0; i < failures.size(); ++i)
-            reason += (i ? "; " : "") + failures[i].first + " (" + failures[i].second + ")";
-        for (const auto &[file, why] : failures)
-            Log::line("Error encountered: " + why + " when adding " + file
-                + " to the archive:" + target.string());
-        setError(error, saveError(target, reason));
         return false;
     }
     if (!archive->flush(&archiveError)) {
@@ -668,6 +600,176 @@ bool PackrillDocument::buildSavedArchive(
         return false;
     }
     timer.step("build: read back");
+    return true;
+}
+
+PackrillDocument::InPlaceUpdate PackrillDocument::updateInPlace(SavePlan &plan,
+    const TemporaryArchive &temporary, const save::SaveGuard &guard, Error *error) const
+{
+    if (!fitsInPlace(plan) || !std::filesystem::is_regular_file(plan.target))
+        return InPlaceUpdate::NotPossible;
+    PhaseTimer timer;
+    const std::filesystem::path &target = plan.target;
+    Error archiveError;
+    auto archive
+        = archive::PackrillArchive::openToUpdateInPlace(target, temporary.path(), &archiveError);
+    if (!archive || !archive->readArchive(&archiveError)
+        || archive->recordIndexes().size() != plan.sourceRecordCount || !archive->isPlainArchive()
+        || !archive->setCompression(plan.compressionFormat, &archiveError))
+        return InPlaceUpdate::NotPossible;
+    // Until the flush has succeeded, closing the archive must write nothing.
+    struct Discard {
+        archive::PackrillArchive *archive;
+        ~Discard()
+        {
+            if (archive)
+                archive->discardPendingChanges();
+        }
+    } discard { archive.get() };
+    OverwrittenBytes before(target);
+    if (!before.keep(0, kMasterHeaderSize))
+        return InPlaceUpdate::NotPossible;
+    const auto &indexes = archive->recordIndexes();
+    std::vector<std::size_t> order(plan.entries.size());
+    std::size_t headers = 0;
+    for (std::size_t i = 0; i < plan.entries.size(); ++i) {
+        const SaveEntry &entry = plan.entries[i];
+        const auto ordinal = entry.keptOrdinal ? entry.keptOrdinal : entry.headerOrdinal;
+        if (ordinal)
+            order[*ordinal] = i;
+        if (!entry.headerOrdinal)
+            continue;
+        // The record keeps its threads; its header takes the file's attributes, provided
+        // nothing else about it changed (its comment, or what its header holds besides).
+        const PreparedRecord record = prepare(entry, false);
+        if (record.skip || !record.failure.empty())
+            return InPlaceUpdate::NotPossible;
+        const std::uint32_t index = indexes[*entry.headerOrdinal];
+        Error commentError;
+        const auto comment = archive->commentForRecord(index, &commentError);
+        const auto place = archive->recordHeaderPlace(index);
+        if (commentError.code != 0 || !sameComment(comment, record.comment) || !place
+            || !before.keep(place->offset, place->length))
+            return InPlaceUpdate::NotPossible;
+        switch (archive->updateRecordAttributes(index, record.item, &archiveError)) {
+        case archive::PackrillArchive::AttributeUpdate::Updated:
+            ++headers;
+            break;
+        case archive::PackrillArchive::AttributeUpdate::NeedsRewrite:
+            return InPlaceUpdate::NotPossible;
+        case archive::PackrillArchive::AttributeUpdate::Failed:
+            setError(error, saveError(target, archiveError.message()));
+            return InPlaceUpdate::Failed;
+        }
+    }
+    order.resize(plan.sourceRecordCount);
+    plan.archiveOrder = order;
+    plan.recordsKept = plan.sourceRecordCount - headers;
+    archive->setAbortFlag(cancel_);
+    timer.step("in place: records");
+    std::vector<save::WrittenRecord> written;
+    if (!addRecordsFromFiles(plan, *archive, written, error))
+        return InPlaceUpdate::Failed;
+    timer.step("in place: add");
+    // The last moment the archive can be left as it is: it must still be the one the mirror
+    // was taken from.
+    OpenState source;
+    source.archive = *plan.sourceArchive;
+    if (!guard.archiveUnchanged() || !archiveMatches(source, target)) {
+        setError(error, saveError(target, "Another program changed the archive during this save"));
+        return InPlaceUpdate::Failed;
+    }
+    if (cancelRequested()) {
+        setError(error, cancelledSave(target));
+        return InPlaceUpdate::Failed;
+    }
+    const bool flushed = archive->flush(&archiveError);
+    discard.archive = nullptr;
+    archive.reset();
+    if (!flushed || !before.sync()) {
+        before.restore();
+        setError(error,
+            cancelRequested() ? cancelledSave(target)
+                              : saveError(target,
+                                  flushed ? "It could not be written to disk: "
+                                          + std::string(std::strerror(errno))
+                                          : archiveError.message()));
+        return InPlaceUpdate::Failed;
+    }
+    timer.step("in place: flush");
+    std::vector<save::WrittenRecord> expected;
+    expected.reserve(plan.sourceRecordCount + written.size());
+    for (std::size_t k = 0; k < plan.sourceRecordCount; ++k)
+        expected.push_back({ plan.entries[plan.archiveOrder[k]].relative, 0, 0, false });
+    expected.insert(expected.end(), written.begin(), written.end());
+    if (const auto problem
+        = save::readBackProblem(target, expected, &plan.archiveFormats, &plan.archiveForks)) {
+        before.restore();
+        setError(error, saveError(target, *problem));
+        return InPlaceUpdate::Failed;
+    }
+    timer.step("in place: read back");
+    plan.updatedInPlace = true;
+    return InPlaceUpdate::Done;
+}
+
+bool PackrillDocument::addRecordsFromFiles(SavePlan &plan, archive::PackrillArchive &archive,
+    std::vector<save::WrittenRecord> &written, Error *error) const
+{
+    const std::filesystem::path &target = plan.target;
+    std::vector<std::pair<std::string, std::string>> failures; // file, why
+    std::size_t added = 0;
+    SavePrefetcher prefetcher(plan.entries);
+    for (std::size_t i = 0; i < plan.entries.size(); ++i) {
+        if (cancelRequested()) {
+            setError(error, cancelledSave(target));
+            return false;
+        }
+        PreparedRecord record = prefetcher.take(i);
+        SaveEntry &entry = plan.entries[i];
+        if (record.skip)
+            plan.leftOut.push_back(entry.relative);
+        if (record.skip || entry.keptOrdinal || entry.headerOrdinal)
+            continue;
+        if (!record.failure.empty()) {
+            failures.emplace_back(entry.relative, record.failure);
+            continue;
+        }
+        Error fileError;
+        std::optional<std::span<const std::uint8_t>> resourceSpan;
+        if (record.resourceFork)
+            resourceSpan = std::span<const std::uint8_t>(*record.resourceFork);
+        std::uint32_t recordIndex = 0;
+        const bool stored = record.dataFromFile ? archive.addItemWithDataFile(record.item,
+                                entry.path, record.dataSize, resourceSpan, &fileError, &recordIndex)
+                                                : archive.addItemWithForks(record.item, record.data,
+                                                    resourceSpan, &fileError, &recordIndex);
+        if (!stored) {
+            failures.emplace_back(entry.relative, fileError.message());
+            continue;
+        }
+        ++added;
+        entry.digest = record.digest;
+        plan.archiveOrder.push_back(i);
+        written.push_back({ entry.relative, record.dataSize,
+            record.resourceFork ? record.resourceFork->size() : 0 });
+        if (record.comment
+            && !archive.addComment(
+                recordIndex, record.comment->text, record.comment->allocatedSize, &fileError))
+            failures.emplace_back(entry.relative, "its comment: " + fileError.message());
+    }
+    plan.recordsAdded = added;
+    if (!failures.empty()) {
+        std::string reason = failures.size() == 1 ? "This file cannot be added: "
+                                                  : "These files cannot be added: ";
+        for (std::size_t i = 0; i < failures.size(); ++i)
+            reason += (i ? "; " : "") + failures[i].first + " (" + failures[i].second + ")";
+        for (const auto &[file, why] : failures)
+            Log::line("Error encountered: " + why + " when adding " + file
+                + " to the archive:" + target.string());
+        setError(error, saveError(target, reason));
+        return false;
+    }
     return true;
 }
 
@@ -715,7 +817,7 @@ void PackrillDocument::rememberSavedState(const SavePlan &plan) const
         // The stamp from before the file was read: a change made to it while the save ran
         // makes it differ, and the next save writes the record anew.
         const SaveEntry &entry = plan.entries[plan.archiveOrder[k]];
-        state.records[entry.relative] = { k, entry.stamp, plan.archiveFormats[k] };
+        state.records[entry.relative] = { k, entry.stamp, plan.archiveFormats[k], entry.digest };
     }
     writeOpenState(mirror, state);
 }

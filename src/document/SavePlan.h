@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: Apache-2.0
 #pragma once
 
+#include "core/item/ContentDigest.h"
 #include "document/OpenState.h"
 #include "document/StoredForks.h"
 
@@ -22,6 +23,11 @@ struct SaveEntry {
     // Set when the file is as the last open or save left it and its record's threads are in
     // the chosen compression: the record (at this place in the archive) is copied as it is.
     std::optional<std::uint64_t> keptOrdinal;
+    // Set when the file's forks are those of the record at this place (its digest matches)
+    // while its stamp differs: only its attributes may have changed.
+    std::optional<std::uint64_t> headerOrdinal;
+    // Of its forks as the record holds them, when known; kept in the state after the save.
+    std::optional<core::ContentDigest> digest;
 };
 
 // Owns the new archive's file beside the target until the save commits: destroying it
@@ -59,6 +65,11 @@ struct SavePlan {
     std::vector<SaveEntry> entries;
     std::uint64_t totalBytes = 0; // of all entries' content
     std::uint64_t sourceRecordCount = 0; // records of the archive the kept ordinals count in
+    // The archive's stamp when the mirror's state was taken (set with sourceRecordCount).
+    std::optional<FileStamp> sourceArchive;
+    // Set by the build step: the archive was updated in its own file (only one record's
+    // attributes, or only new records), so there is nothing to commit.
+    bool updatedInPlace = false;
     std::size_t recordsKept = 0; // set by the build step: records copied as they were
     std::size_t recordsAdded = 0; // set by the build step: records written from their files
     // Set by the build step: files without a NuFX attribute block, which are no records.

@@ -2,15 +2,19 @@
 // A save killed at any moment leaves the old archive or the new one, complete, never a damaged
 // one: the save writes a new file beside the archive and renames it over the old one at the end.
 #include "archive/PackrillArchive.h"
+#include "platform/xattr/ExtendedAttributes.h"
 #include "support/TestSupport.h"
 
 #include <gtest/gtest.h>
 
 #include <signal.h>
+#include <sys/stat.h>
+#include <sys/time.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
+#include <functional>
 #include <random>
 #include <thread>
 
@@ -242,6 +246,133 @@ TEST(CrashDuringSave, KilledIncrementalSavesLeaveTheOldOrTheNewArchive)
     EXPECT_GT(sawOld, 0);
     EXPECT_GT(sawNew, 0);
     fs::remove_all(mirror);
+}
+
+// The record names and modification dates of a complete, readable archive, or nothing.
+std::optional<std::vector<std::pair<std::string, std::int64_t>>> namesAndDates(const fs::path &path)
+{
+    if (!completeArchive(path))
+        return std::nullopt;
+    Error error;
+    auto archive = archive::PackrillArchive::openReadOnly(path, &error);
+    if (!archive || !archive->readArchive(&error))
+        return std::nullopt;
+    auto items = archive->items(&error);
+    if (!items)
+        return std::nullopt;
+    std::vector<std::pair<std::string, std::int64_t>> out;
+    for (const auto &item : *items)
+        out.emplace_back(item.fileName, item.modificationDateTime);
+    return out;
+}
+
+// A save written into the archive's own file (one record's date changed, or one file added)
+// killed at any moment leaves the old archive or the new one, whole, and nothing beside it but
+// hidden work files.
+TEST(CrashDuringSave, KilledSavesInPlaceLeaveTheOldOrTheNewArchive)
+{
+    const std::string tool = binaryPath("quillane-tool").string();
+    struct Change {
+        const char *what;
+        std::function<void(const fs::path &mirror)> apply;
+    };
+    const std::vector<Change> changes = {
+        { "a date",
+            [](const fs::path &mirror) {
+                const struct timeval times[2] = { { 1'000'000'000, 0 }, { 1'000'000'000, 0 } };
+                ASSERT_EQ(::utimes((mirror / "DIR3" / "FILE3").c_str(), times), 0);
+            } },
+        { "a new file",
+            [](const fs::path &mirror) {
+                fs::copy_file(mirror / "DIR3" / "FILE3", mirror / "DIR3" / "ADDED");
+                const auto block = platform::getExtendedAttribute(
+                    mirror / "DIR3" / "FILE3", platform::kNuFXAttribute);
+                ASSERT_TRUE(block);
+                ASSERT_TRUE(platform::setExtendedAttribute(
+                    mirror / "DIR3" / "ADDED", platform::kNuFXAttribute, *block));
+                // Its date is its record's: the same in every round.
+                const struct timeval times[2] = { { 1'100'000'000, 0 }, { 1'100'000'000, 0 } };
+                ASSERT_EQ(::utimes((mirror / "DIR3" / "ADDED").c_str(), times), 0);
+            } },
+    };
+    for (const Change &change : changes) {
+        SCOPED_TRACE(change.what);
+        TempDir dir;
+        const fs::path archivePath = dir / "big.shk";
+        const auto changedMirror = [&]() -> fs::path {
+            makeLargeArchive(dir / "restore.shk", 120, 7);
+            fs::rename(dir / "restore.shk", archivePath);
+            setenv("TMPDIR", dir.path().c_str(), 1);
+            const CommandResult opened = run({ tool, "open", archivePath.string() });
+            unsetenv("TMPDIR");
+            EXPECT_EQ(opened.exitCode, 0) << opened.err;
+            const fs::path mirror = opened.out.substr(0, opened.out.find('\n'));
+            change.apply(mirror);
+            return mirror;
+        };
+        fs::path mirror = changedMirror();
+        const auto oldState = namesAndDates(archivePath);
+        ASSERT_TRUE(oldState);
+        const auto start = std::chrono::steady_clock::now();
+        ASSERT_EQ(run({ tool, "save", mirror.string(), archivePath.string(), "--compression", "3" })
+                      .exitCode,
+            0);
+        const auto whole = std::chrono::duration_cast<std::chrono::microseconds>(
+            std::chrono::steady_clock::now() - start);
+        const auto newState = namesAndDates(archivePath);
+        ASSERT_TRUE(newState);
+        ASSERT_NE(*newState, *oldState);
+
+        std::mt19937 random(29);
+        int sawOld = 0, sawNew = 0;
+        for (int round = 0; round < 40 && (round < 16 || sawOld == 0 || sawNew == 0); ++round) {
+            fs::remove_all(mirror);
+            mirror = changedMirror();
+            const struct stat before = [&] {
+                struct stat info { };
+                ::stat(archivePath.c_str(), &info);
+                return info;
+            }();
+            // After 16 rounds, aim at the outcome not yet seen.
+            const double reach = round < 16 ? 1.5 : (sawNew == 0 ? 4.0 : 0.3);
+            const auto delay = std::chrono::microseconds(random()
+                % static_cast<std::uint64_t>(static_cast<double>(whole.count()) * reach + 1));
+            const pid_t pid = spawn(
+                { tool, "save", mirror.string(), archivePath.string(), "--compression", "3" });
+            ASSERT_GT(pid, 0);
+            std::this_thread::sleep_for(delay);
+            kill(pid, SIGKILL);
+            int status = 0;
+            waitpid(pid, &status, 0);
+            const auto state = namesAndDates(archivePath);
+            ASSERT_TRUE(state) << "round " << round << ": the archive is damaged after a kill at "
+                               << delay.count() << " us";
+            if (*state == *oldState) {
+                ++sawOld;
+            } else {
+                ASSERT_EQ(*state, *newState) << "round " << round;
+                ++sawNew;
+            }
+            // Written in place: the file is the same one.
+            struct stat after { };
+            ASSERT_EQ(::stat(archivePath.c_str(), &after), 0);
+            EXPECT_EQ(after.st_ino, before.st_ino) << "round " << round;
+            if (onPath("nulib2")) {
+                ASSERT_EQ(run({ "nulib2", "-i", archivePath.string() }).exitCode, 0)
+                    << "round " << round;
+            }
+            for (const auto &entry : fs::directory_iterator(dir.path())) {
+                const std::string name = entry.path().filename().string();
+                if (name == "big.shk" || name == "Quillane")
+                    continue;
+                EXPECT_EQ(name[0], '.') << name;
+                fs::remove(entry.path());
+            }
+        }
+        EXPECT_GT(sawOld, 0);
+        EXPECT_GT(sawNew, 0);
+        fs::remove_all(mirror);
+    }
 }
 
 } // namespace

@@ -1,0 +1,262 @@
+// SPDX-License-Identifier: Apache-2.0
+// A save after one small change writes only that change into the archive's own file: one
+// record's attributes in its header, or new records after the last one. Whatever else changed
+// (a fork, even one of the same size; a comment; two records; a record and a new one) is
+// rebuilt beside the archive. Either way the result is what a full save of the mirror gives.
+#include "DocumentFixtures.h"
+#include "document/MirrorAttributes.h"
+#include "document/PackrillDocument.h"
+#include "platform/FileAttributes.h"
+#include "platform/xattr/ExtendedAttributes.h"
+#include "support/TestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+#include <sys/time.h>
+
+#include <algorithm>
+#include <functional>
+
+using namespace quillane;
+using namespace quillane::test;
+using document::PackrillDocument;
+namespace fs = std::filesystem;
+
+namespace {
+
+ino_t inodeOf(const fs::path &path)
+{
+    struct stat info { };
+    return ::stat(path.c_str(), &info) == 0 ? info.st_ino : 0;
+}
+
+// Sets a file's modification time (and so its stamp), content untouched.
+void setTime(const fs::path &file, long seconds)
+{
+    const struct timeval times[2] = { { seconds, 0 }, { seconds, 0 } };
+    ASSERT_EQ(::utimes(file.c_str(), times), 0);
+}
+
+std::vector<RecordRead> byName(std::vector<RecordRead> records)
+{
+    std::sort(records.begin(), records.end(),
+        [](const auto &a, const auto &b) { return a.item.fileName < b.item.fileName; });
+    return records;
+}
+
+class InPlaceSaveTest : public ::testing::Test {
+protected:
+    fs::path path(const std::string &name) const { return dir_ / name; }
+
+    std::unique_ptr<PackrillDocument> open(const fs::path &archive)
+    {
+        auto doc = std::make_unique<PackrillDocument>();
+        Error error;
+        EXPECT_TRUE(doc->readFromURL(archive, &error)) << error.message();
+        return doc;
+    }
+
+    // A new mirror file with the block a drop gives it.
+    static void addFile(const fs::path &mirror, const std::string &name, const std::string &text)
+    {
+        writeFile(mirror / name, bytesOf(text));
+        core::PackrillArchiveItem item;
+        item.fileSysID = 1;
+        item.fileSysInfo = ':';
+        item.access = 0xE3;
+        item.archivedDateTime = 1'200'000'000;
+        ASSERT_TRUE(platform::setExtendedAttribute(
+            mirror / name, platform::kNuFXAttribute, item.extendedAttributes()));
+    }
+
+    static void setType(const fs::path &file, std::uint32_t typeCode)
+    {
+        auto attributes = platform::fileAttributes(file);
+        ASSERT_TRUE(attributes);
+        attributes->hfsTypeCode = typeCode;
+        attributes->hfsCreatorCode = core::kCreatorPdos;
+        ASSERT_TRUE(platform::setFileAttributes(file, *attributes));
+    }
+
+    TempDir dir_;
+    TemporaryTmpdir tmpdir_ { dir_.path() };
+};
+
+TEST_F(InPlaceSaveTest, OneChangeIsWrittenInPlaceAndEveryOtherChangeIsRebuilt)
+{
+    struct Case {
+        const char *what;
+        std::function<void(const fs::path &mirror)> change;
+        bool inPlace;
+        // Checked on the saved archive's records, by name.
+        std::function<void(const std::vector<RecordRead> &)> check = {};
+    };
+    const std::vector<Case> cases = {
+        { "a date", [](const fs::path &m) { setTime(m / "B", 1'000'000'000); }, true,
+            [](const auto &records) {
+                EXPECT_EQ(records[1].item.modificationDateTime, 1'000'000'000);
+            } },
+        { "a file type", [](const fs::path &m) { setType(m / "B", 0x70060800); }, true,
+            [](const auto &records) { EXPECT_EQ(records[1].item.fileType, 0x06u); } },
+        { "one file added", [](const fs::path &m) { addFile(m, "F", "a new file"); }, true,
+            [](const auto &records) {
+                ASSERT_EQ(records.size(), 5u);
+                EXPECT_EQ(records[4].data, bytesOf("a new file"));
+            } },
+        { "nothing", [](const fs::path &) {}, true },
+        // Same length, and the old time put back: only the digest tells.
+        { "a fork of the same size",
+            [](const fs::path &m) {
+                struct stat before { };
+                ASSERT_EQ(::stat((m / "B").c_str(), &before), 0);
+                writeFile(m / "B", bytesOf(std::string(3000, 'Z') + "B"));
+                setTime(m / "B", before.st_mtim.tv_sec);
+            },
+            false,
+            [](const auto &records) {
+                EXPECT_EQ(records[1].data, bytesOf(std::string(3000, 'Z') + "B"));
+            } },
+        { "a resource fork",
+            [](const fs::path &m) {
+                ASSERT_TRUE(platform::setExtendedAttribute(
+                    m / "C", platform::kResourceForkAttribute, bytesOf("fork of D")));
+            },
+            false,
+            [](const auto &records) { EXPECT_EQ(records[2].resource, bytesOf("fork of D")); } },
+        { "a comment",
+            [](const fs::path &m) {
+                ASSERT_TRUE(document::writeCommentAttribute(m / "A", { "new words", 40 }));
+            },
+            false,
+            [](const auto &records) {
+                ASSERT_TRUE(records[0].comment);
+                EXPECT_EQ(records[0].comment->text, "new words");
+            } },
+        { "two records' attributes",
+            [](const fs::path &m) {
+                setType(m / "A", 0x70060800);
+                setType(m / "B", 0x70060800);
+            },
+            false,
+            [](const auto &records) {
+                EXPECT_EQ(records[0].item.fileType, 0x06u);
+                EXPECT_EQ(records[1].item.fileType, 0x06u);
+            } },
+        { "an attribute and a new file",
+            [](const fs::path &m) {
+                setType(m / "B", 0x70060800);
+                addFile(m, "F", "a new file");
+            },
+            false,
+            [](const auto &records) {
+                ASSERT_EQ(records.size(), 5u);
+                EXPECT_EQ(records[1].item.fileType, 0x06u);
+            } },
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        std::vector<RecordSpec> specs;
+        for (const char *name : { "A", "B", "C", "D" })
+            specs.push_back({ name, ':', bytesOf(std::string(3000, name[0]) + name) });
+        specs[0].comment = archive::RecordComment { "old words", 40 };
+        specs[3].resource = bytesOf("fork of D");
+        const fs::path archive = path("in.shk");
+        fs::remove(archive);
+        makeArchive(archive, specs);
+        const auto oldBytes = readFile(archive);
+        const ino_t oldInode = inodeOf(archive);
+
+        auto doc = open(archive);
+        const fs::path mirror(doc->archiveInSituPath());
+        c.change(mirror);
+        Error error;
+        ASSERT_TRUE(doc->saveDocument(0, &error)) << error.message();
+        EXPECT_EQ(inodeOf(archive) == oldInode, c.inPlace);
+        const auto newBytes = readFile(archive);
+        if (c.inPlace) {
+            // Every record that did not change is where it was, byte for byte.
+            ASSERT_GE(newBytes.size(), oldBytes.size());
+            std::size_t differing = 0;
+            for (std::size_t i = 48; i < oldBytes.size(); ++i)
+                differing += oldBytes[i] != newBytes[i];
+            EXPECT_LT(differing, 40u);
+        }
+        const auto saved = byName(readBack(archive));
+        if (c.check)
+            c.check(saved);
+
+        // A full save of the same mirror elsewhere holds the same.
+        doc->setOriginalURL(path("full.shk"));
+        fs::remove(path("full.shk"));
+        ASSERT_TRUE(doc->saveDocument(0, &error)) << error.message();
+        const auto full = byName(readBack(path("full.shk")));
+        ASSERT_EQ(saved.size(), full.size());
+        for (std::size_t i = 0; i < full.size(); ++i) {
+            SCOPED_TRACE(full[i].item.fileName);
+            EXPECT_EQ(saved[i].item.fileName, full[i].item.fileName);
+            EXPECT_EQ(saved[i].data, full[i].data);
+            EXPECT_EQ(saved[i].resource, full[i].resource);
+            EXPECT_EQ(saved[i].item.fileType, full[i].item.fileType);
+            EXPECT_EQ(saved[i].item.auxType, full[i].item.auxType);
+            EXPECT_EQ(saved[i].item.access, full[i].item.access);
+            EXPECT_EQ(saved[i].item.modificationDateTime, full[i].item.modificationDateTime);
+            EXPECT_EQ(saved[i].item.creationDateTime, full[i].item.creationDateTime);
+            EXPECT_EQ(saved[i].comment.has_value(), full[i].comment.has_value());
+        }
+        if (onPath("nulib2")) {
+            for (const fs::path &file : { archive, path("full.shk") }) {
+                EXPECT_EQ(run({ "nulib2", "-v", file.string() }).exitCode, 0);
+                EXPECT_EQ(run({ "nulib2", "-i", file.string() }).exitCode, 0);
+            }
+            const fs::path inTree = path("x-in"), fullTree = path("x-full");
+            fs::remove_all(inTree);
+            fs::remove_all(fullTree);
+            fs::create_directories(inTree);
+            fs::create_directories(fullTree);
+            EXPECT_EQ(run({ "sh", "-c",
+                              "cd '" + inTree.string() + "' && nulib2 -xe '" + archive.string()
+                                  + "' >/dev/null && cd '" + fullTree.string() + "' && nulib2 -xe '"
+                                  + path("full.shk").string() + "' >/dev/null && diff -r '"
+                                  + inTree.string() + "' '" + fullTree.string() + "'" })
+                          .exitCode,
+                0);
+        }
+        fs::remove_all(mirror);
+    }
+}
+
+// After an update in place the next save starts from it: a second change of one record is
+// again written in place, and the state does not mistake the edited file for unchanged.
+TEST_F(InPlaceSaveTest, SavesInPlaceFollowOneAnother)
+{
+    makeArchive(path("in.shk"),
+        { { "A", ':', bytesOf(std::string(2000, 'a')) },
+            { "B", ':', bytesOf(std::string(2000, 'b')) } });
+    const ino_t inode = inodeOf(path("in.shk"));
+    auto doc = open(path("in.shk"));
+    const fs::path mirror(doc->archiveInSituPath());
+    Error error;
+    setTime(mirror / "A", 1'000'000'000);
+    ASSERT_TRUE(doc->saveDocument(0, &error)) << error.message();
+    setTime(mirror / "B", 1'100'000'000);
+    ASSERT_TRUE(doc->saveDocument(0, &error)) << error.message();
+    addFile(mirror, "C", "third");
+    ASSERT_TRUE(doc->saveDocument(0, &error)) << error.message();
+    setTime(mirror / "C", 1'200'000'000);
+    ASSERT_TRUE(doc->saveDocument(0, &error)) << error.message();
+    EXPECT_EQ(inodeOf(path("in.shk")), inode);
+    // Now a new content of the same size in A, whose date goes back to what it was.
+    writeFile(mirror / "A", bytesOf(std::string(2000, 'z')));
+    setTime(mirror / "A", 1'000'000'000);
+    ASSERT_TRUE(doc->saveDocument(0, &error)) << error.message();
+    const auto records = byName(readBack(path("in.shk")));
+    ASSERT_EQ(records.size(), 3u);
+    EXPECT_EQ(records[0].data, bytesOf(std::string(2000, 'z')));
+    EXPECT_EQ(records[0].item.modificationDateTime, 1'000'000'000);
+    EXPECT_EQ(records[1].item.modificationDateTime, 1'100'000'000);
+    EXPECT_EQ(records[2].item.modificationDateTime, 1'200'000'000);
+    EXPECT_EQ(records[2].data, bytesOf("third"));
+}
+
+} // namespace
