@@ -87,6 +87,22 @@ pid_t spawn(const std::vector<std::string> &argv)
     return pid;
 }
 
+// After a kill: nulib2 still tests the archive, and what the save left beside it is hidden,
+// never the archive's own name (it is removed for the next round).
+void checkAfterKill(const fs::path &dir, const fs::path &archive, int round)
+{
+    if (onPath("nulib2")) {
+        EXPECT_EQ(run({ "nulib2", "-i", archive.string() }).exitCode, 0) << "round " << round;
+    }
+    for (const auto &entry : fs::directory_iterator(dir)) {
+        const std::string name = entry.path().filename().string();
+        if (name == archive.filename().string() || name == "scratch.shk" || name == "Quillane")
+            continue;
+        EXPECT_EQ(name[0], '.') << name;
+        fs::remove(entry.path());
+    }
+}
+
 TEST(CrashDuringSave, KilledSavesLeaveTheOldOrTheNewArchive)
 {
     const std::string tool = binaryPath("quillane-tool").string();
@@ -137,18 +153,7 @@ TEST(CrashDuringSave, KilledSavesLeaveTheOldOrTheNewArchive)
             makeLargeArchive(dir / "restore.shk", 120, 7);
             fs::rename(dir / "restore.shk", archivePath);
         }
-        if (onPath("nulib2")) {
-            ASSERT_EQ(run({ "nulib2", "-i", archivePath.string() }).exitCode, 0)
-                << "round " << round;
-        }
-        // What a killed save leaves beside the archive is hidden, never the archive's own name.
-        for (const auto &entry : fs::directory_iterator(dir.path())) {
-            const std::string name = entry.path().filename().string();
-            if (name == "big.shk" || name == "scratch.shk" || name == "Quillane")
-                continue;
-            EXPECT_EQ(name[0], '.') << name;
-            fs::remove(entry.path());
-        }
+        checkAfterKill(dir.path(), archivePath, round);
     };
     const auto randomDelay = [](std::mt19937 &random, double from, double to, auto whole) {
         const double span = (to - from) * static_cast<double>(whole.count()) + 1;
@@ -231,17 +236,7 @@ TEST(CrashDuringSave, KilledIncrementalSavesLeaveTheOldOrTheNewArchive)
             ASSERT_EQ(*names, newNames) << "round " << round;
             ++sawNew;
         }
-        if (onPath("nulib2")) {
-            ASSERT_EQ(run({ "nulib2", "-i", archivePath.string() }).exitCode, 0)
-                << "round " << round;
-        }
-        for (const auto &entry : fs::directory_iterator(dir.path())) {
-            const std::string name = entry.path().filename().string();
-            if (name == "big.shk" || name == "Quillane")
-                continue;
-            EXPECT_EQ(name[0], '.') << name;
-            fs::remove(entry.path());
-        }
+        checkAfterKill(dir.path(), archivePath, round);
     }
     EXPECT_GT(sawOld, 0);
     EXPECT_GT(sawNew, 0);
@@ -357,17 +352,7 @@ TEST(CrashDuringSave, KilledSavesInPlaceLeaveTheOldOrTheNewArchive)
             struct stat after { };
             ASSERT_EQ(::stat(archivePath.c_str(), &after), 0);
             EXPECT_EQ(after.st_ino, before.st_ino) << "round " << round;
-            if (onPath("nulib2")) {
-                ASSERT_EQ(run({ "nulib2", "-i", archivePath.string() }).exitCode, 0)
-                    << "round " << round;
-            }
-            for (const auto &entry : fs::directory_iterator(dir.path())) {
-                const std::string name = entry.path().filename().string();
-                if (name == "big.shk" || name == "Quillane")
-                    continue;
-                EXPECT_EQ(name[0], '.') << name;
-                fs::remove(entry.path());
-            }
+            checkAfterKill(dir.path(), archivePath, round);
         }
         EXPECT_GT(sawOld, 0);
         EXPECT_GT(sawNew, 0);
