@@ -215,11 +215,14 @@ TEST(CrashDuringSave, KilledIncrementalSavesLeaveTheOldOrTheNewArchive)
 
     std::mt19937 random(15);
     int sawOld = 0, sawNew = 0;
-    for (int round = 0; round < 24; ++round) {
+    // After 24 rounds (a busy machine can make every kill land on one side), more rounds aim
+    // at the outcome not yet seen.
+    for (int round = 0; round < 48 && (round < 24 || sawOld == 0 || sawNew == 0); ++round) {
         fs::remove_all(mirror);
         mirror = freshMirror();
+        const double reach = round < 24 ? 1.2 : (sawNew == 0 ? 4.0 : 0.3);
         const auto delay = std::chrono::microseconds(
-            random() % static_cast<std::uint64_t>(whole.count() * 1.2 + 1));
+            random() % static_cast<std::uint64_t>(static_cast<double>(whole.count()) * reach + 1));
         const pid_t pid
             = spawn({ tool, "save", mirror.string(), archivePath.string(), "--compression", "3" });
         ASSERT_GT(pid, 0);

@@ -13,9 +13,10 @@ std::optional<std::string> readBackProblem(const std::filesystem::path &archive,
     auto reopened = archive::PackrillArchive::openReadOnly(archive, &error);
     if (!reopened || !reopened->readArchive(&error))
         return "the new archive cannot be read back: " + error.message();
-    const auto items = reopened->items(&error);
-    if (!items)
+    // The archive's own list, not a copy of it: a save of 100,000 records holds enough.
+    if (!reopened->readItems(&error))
         return "the records of the new archive cannot be read back: " + error.message();
+    const auto *items = &reopened->archiveItems();
     if (items->size() != written.size())
         return "the new archive reads back with " + std::to_string(items->size())
             + " records instead of " + std::to_string(written.size());
