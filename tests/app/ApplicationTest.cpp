@@ -415,12 +415,19 @@ private Q_SLOTS:
         QCOMPARE(shown.count(), 0);
     }
 
+    void openingArchivesInWindows_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::newRow("nulib2's, made") << QStringLiteral("made:dirhello.shk");
+        QTest::newRow("corpus") << QStringLiteral("ciderpress2/dirhello.shk");
+    }
+
     void openingArchivesInWindows()
     {
-        QUILLANE_QREQUIRE_CORPUS();
+        QFETCH(QString, name);
         test::TempDir dir;
-        const auto archive = test::copyCorpusArchive("ciderpress2/dirhello.shk", dir.path());
-        QVERIFY(archive);
+        std::optional<fs::path> archive;
+        QUILLANE_QREQUIRE_ARCHIVE(name.toStdString(), dir.path(), archive);
         DocumentController *documents = delegate_->documents();
         QSignalSpy opened(documents, &DocumentController::documentOpened);
         documents->openDocument(QString::fromStdString(archive->string()));

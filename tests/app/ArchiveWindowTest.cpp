@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: Apache-2.0
-// The archive window over a real archive: tree rows and column texts, search, totals, saving.
+// The archive window over an archive made at test time (and over a real one of the corpus where
+// it is present): tree rows and column texts, search, totals, saving.
 #include "app/support/AppFixtures.h"
 #include "support/TestSupport.h"
 
@@ -36,7 +37,18 @@ using namespace quillane::app;
 namespace fs = std::filesystem;
 
 namespace {
-constexpr const char *kArchive = "shrinkitreader-asimov/Warp6Upd3.0.SHK";
+// The same tree, made here (see AppFixtures) and as a bulletin board shipped it.
+constexpr const char *kArchives[]
+    = { "made:bbs-update.shk", "shrinkitreader-asimov/Warp6Upd3.0.SHK" };
+
+// One row per archive, named "made" and "corpus".
+void addArchiveRows()
+{
+    QTest::addColumn<QString>("archive");
+    for (const char *archive : kArchives)
+        QTest::newRow(test::isCorpusArchive(archive) ? "corpus" : "made")
+            << QString::fromLatin1(archive);
+}
 
 QString cell(const QAbstractItemModel &model, const QModelIndex &row, EntryColumn column)
 {
@@ -51,6 +63,14 @@ void writeBytes(const fs::path &path, std::size_t count)
     out.write(data.data(), static_cast<std::streamsize>(data.size()));
 }
 } // namespace
+
+// The archive of the current row, copied into the test's folder as archive_; a corpus row
+// skips where the corpus is absent.
+#define QUILLANE_QOPEN_ARCHIVE_ROW()                                                               \
+    QFETCH(QString, archive);                                                                      \
+    std::optional<fs::path> copy;                                                                  \
+    QUILLANE_QREQUIRE_ARCHIVE(archive.toStdString(), temp_->path(), copy);                         \
+    archive_ = *copy
 
 class ArchiveWindowTest : public QObject {
     Q_OBJECT
@@ -70,16 +90,13 @@ private:
     }
 
 private Q_SLOTS:
-    void init()
-    {
-        temp_ = std::make_unique<test::TempDir>();
-        const auto copy = test::copyCorpusArchive(kArchive, temp_->path());
-        archive_ = copy.value_or(fs::path());
-    }
+    void init() { temp_ = std::make_unique<test::TempDir>(); }
+
+    void treeShowsTheArchive_data() { addArchiveRows(); }
 
     void treeShowsTheArchive()
     {
-        QUILLANE_QREQUIRE_CORPUS();
+        QUILLANE_QOPEN_ARCHIVE_ROW();
         std::unique_ptr<NUWindowController> window(openWindow());
         QVERIFY(window);
         ArchiveTreeModel &model = *window->treeModel();
@@ -154,9 +171,11 @@ private Q_SLOTS:
         QVERIFY(window->totalSizeLabel()->text().contains(QString::number(window->totalSize())));
     }
 
+    void selectionInTreeOrder_data() { addArchiveRows(); }
+
     void selectionInTreeOrder()
     {
-        QUILLANE_QREQUIRE_CORPUS();
+        QUILLANE_QOPEN_ARCHIVE_ROW();
         std::unique_ptr<NUWindowController> window(openWindow());
         QVERIFY(window);
         ArchiveTreeModel &model = *window->treeModel();
@@ -174,19 +193,31 @@ private Q_SLOTS:
 
     void searchSwitchesTabsAndFilters_data()
     {
+        QTest::addColumn<QString>("archive");
         QTest::addColumn<QString>("text");
         QTest::addColumn<int>("tab");
-        QTest::newRow("word") << QStringLiteral("doc") << int(NUWindowController::kListTab);
-        QTest::newRow("other case") << QStringLiteral("DOC") << int(NUWindowController::kListTab);
-        QTest::newRow("only a space") << QStringLiteral(" ") << int(NUWindowController::kListTab);
-        QTest::newRow("nothing found")
-            << QStringLiteral("zzzz") << int(NUWindowController::kListTab);
-        QTest::newRow("empty") << QString() << int(NUWindowController::kTreeTab);
+        const struct {
+            const char *row;
+            QString text;
+            int tab;
+        } searches[] = {
+            { "word", QStringLiteral("doc"), NUWindowController::kListTab },
+            { "other case", QStringLiteral("DOC"), NUWindowController::kListTab },
+            { "only a space", QStringLiteral(" "), NUWindowController::kListTab },
+            { "nothing found", QStringLiteral("zzzz"), NUWindowController::kListTab },
+            { "empty", QString(), NUWindowController::kTreeTab },
+        };
+        for (const char *archive : kArchives) {
+            for (const auto &search : searches)
+                QTest::addRow(
+                    "%s, %s", test::isCorpusArchive(archive) ? "corpus" : "made", search.row)
+                    << QString::fromLatin1(archive) << search.text << search.tab;
+        }
     }
 
     void searchSwitchesTabsAndFilters()
     {
-        QUILLANE_QREQUIRE_CORPUS();
+        QUILLANE_QOPEN_ARCHIVE_ROW();
         QFETCH(QString, text);
         QFETCH(int, tab);
         std::unique_ptr<NUWindowController> window(openWindow());
@@ -219,14 +250,16 @@ private Q_SLOTS:
                      .toString(),
             QStringLiteral("Folder"));
         if (text == QLatin1String("doc"))
-            QVERIFY(expected >= 7); // the seven WARP6.INFO:DOCS:*.Doc files at least
+            QVERIFY(expected >= 7); // the seven WARP6.INFO/DOCS/*.Doc files at least
     }
 
     // The list keeps its rows sorted by the column the header shows, whichever column that
     // is, and a search keystroke keeps that order; the selected entry stays selected.
+    void listSortsByEveryColumnAndKeepsTheSelection_data() { addArchiveRows(); }
+
     void listSortsByEveryColumnAndKeepsTheSelection()
     {
-        QUILLANE_QREQUIRE_CORPUS();
+        QUILLANE_QOPEN_ARCHIVE_ROW();
         std::unique_ptr<NUWindowController> window(openWindow());
         QVERIFY(window);
         window->searchField()->setText(QStringLiteral("."));
@@ -275,9 +308,11 @@ private Q_SLOTS:
         QVERIFY(inOrder(static_cast<int>(EntryColumn::Size), Qt::DescendingOrder));
     }
 
+    void closingADirtyWindowSavesWithoutAsking_data() { addArchiveRows(); }
+
     void closingADirtyWindowSavesWithoutAsking()
     {
-        QUILLANE_QREQUIRE_CORPUS();
+        QUILLANE_QOPEN_ARCHIVE_ROW();
         NUWindowController *window = openWindow();
         QVERIFY(window);
         const std::size_t before = window->document()->readFileEntries().size();
@@ -296,9 +331,11 @@ private Q_SLOTS:
         QCOMPARE(reopened->readFileEntries().size(), before - 1);
     }
 
+    void closingACleanWindowLeavesTheArchiveAlone_data() { addArchiveRows(); }
+
     void closingACleanWindowLeavesTheArchiveAlone()
     {
-        QUILLANE_QREQUIRE_CORPUS();
+        QUILLANE_QOPEN_ARCHIVE_ROW();
         const auto stamp = fs::last_write_time(archive_);
         const auto size = fs::file_size(archive_);
         NUWindowController *window = openWindow();
@@ -411,9 +448,11 @@ private Q_SLOTS:
         QVERIFY(!fs::exists(target)); // nothing was written anywhere
     }
 
+    void fileSaveSavesAtAnyTime_data() { addArchiveRows(); }
+
     void fileSaveSavesAtAnyTime()
     {
-        QUILLANE_QREQUIRE_CORPUS();
+        QUILLANE_QOPEN_ARCHIVE_ROW();
         std::unique_ptr<NUWindowController> window(openWindow());
         QVERIFY(window);
         fs::remove(window->mirrorPath(QStringLiteral("READ.ME")));

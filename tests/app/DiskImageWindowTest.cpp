@@ -215,13 +215,29 @@ private Q_SLOTS:
         QVERIFY(!space.node("DISK.PO/VOL/FORKED"));
     }
 
-    void corpusShrinkitDiskExpands()
+    // A disk record of an archive (nulib2 -k, and ShrinkIt's own disk archive of the corpus)
+    // opens as its volume.
+    void diskArchiveExpands_data()
     {
-        QUILLANE_QREQUIRE_CORPUS();
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("volume");
+        QTest::addColumn<int>("files");
+        QTest::newRow("nulib2's, made") << "made:nulib2/disk.shk"
+                                        << "MADE.DISK" << 2;
+        QTest::newRow("corpus") << "nulib.com/shrinkit.sdk"
+                                << "SHRINKIT" << 9;
+    }
+
+    void diskArchiveExpands()
+    {
+        QFETCH(QString, name);
+        QFETCH(QString, volume);
+        QFETCH(int, files);
+        if (!test::isCorpusArchive(name.toStdString()) && !test::onPath("nulib2"))
+            QSKIP("nulib2 is not installed");
         test::TempDir dir;
-        const auto archive = test::copyCorpusArchive("nulib.com/shrinkit.sdk", dir.path());
-        if (!archive)
-            QSKIP("shrinkit.sdk is not in the corpus");
+        std::optional<fs::path> archive;
+        QUILLANE_QREQUIRE_ARCHIVE(name.toStdString(), dir.path(), archive);
         auto document = test::openArchive(*archive);
         QVERIFY(document);
         NUWindowController window(std::move(document));
@@ -230,9 +246,9 @@ private Q_SLOTS:
         QCOMPARE(model.rowCount(), 1);
         const QModelIndex image = model.index(0, 0);
         QVERIFY(model.hasChildren(image));
-        const QModelIndex volume = model.index(0, 0, image);
-        QCOMPARE(volume.data().toString(), QStringLiteral("SHRINKIT"));
-        QCOMPARE(model.rowCount(volume), 9);
+        const QModelIndex root = model.index(0, 0, image);
+        QCOMPARE(root.data().toString(), volume);
+        QCOMPARE(model.rowCount(root), files);
         window.hide();
     }
 };

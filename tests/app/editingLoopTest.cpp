@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: Apache-2.0
-// The whole loop in a window over a real archive: open, drop a folder in, move an entry, edit a
+// The whole loop in a window over an archive nulib2 wrote (made here, and the corpus's where it
+// is present): open, drop a folder in, move an entry, edit a
 // type, remove one, save; then the saved archive is checked with nulib2 and quillane-tool.
 #include "editingFixtures.h"
 
@@ -22,14 +23,21 @@ class EditingLoopTest : public QObject {
     Q_OBJECT
 
 private Q_SLOTS:
+    void openDropMoveEditRemoveSave_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::newRow("nulib2's, made") << QStringLiteral("made:dirhello.shk");
+        QTest::newRow("corpus") << QStringLiteral("ciderpress2/dirhello.shk");
+    }
+
     void openDropMoveEditRemoveSave()
     {
-        QUILLANE_QREQUIRE_CORPUS();
+        QFETCH(QString, name);
         if (!test::onPath("nulib2"))
             QSKIP("nulib2 is not installed");
         test::TempDir dir;
-        const auto archive = test::copyCorpusArchive("ciderpress2/dirhello.shk", dir.path());
-        QVERIFY(archive);
+        std::optional<fs::path> archive;
+        QUILLANE_QREQUIRE_ARCHIVE(name.toStdString(), dir.path(), archive);
         auto document = test::openArchive(*archive);
         QVERIFY(document);
         std::unique_ptr<NUWindowController> window(new NUWindowController(std::move(document)));

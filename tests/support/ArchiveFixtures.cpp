@@ -120,20 +120,38 @@ std::vector<RecordCase> allRecordCases()
     return cases;
 }
 
-void writeArchive(const std::string &path, const std::vector<RecordCase> &cases, int format)
+RecordCase fileCase(const std::string &name, std::uint32_t fileType, std::uint32_t auxType,
+    std::vector<std::uint8_t> data, std::optional<std::vector<std::uint8_t>> rsrc)
+{
+    return { name, fileItem(name, ':', fileType, auxType), std::move(data), std::move(rsrc),
+        joined(name, ':') };
+}
+
+bool writeRecords(
+    const std::string &path, const std::vector<RecordCase> &cases, int format, std::string *why)
 {
     Error error;
     auto handle = PackrillArchive::create(path, &error);
-    ASSERT_TRUE(handle) << error.message();
-    ASSERT_TRUE(handle->setCompression(format, &error)) << error.message();
-    for (const RecordCase &c : cases) {
+    bool written = handle && handle->setCompression(format, &error);
+    std::string failed;
+    for (auto c = cases.begin(); written && c != cases.end(); ++c) {
         std::optional<std::span<const std::uint8_t>> rsrc;
-        if (c.rsrc)
-            rsrc = std::span<const std::uint8_t>(*c.rsrc);
-        ASSERT_TRUE(handle->addItemWithForks(c.item, c.data, rsrc, &error))
-            << c.label << ": " << error.message();
+        if (c->rsrc)
+            rsrc = std::span<const std::uint8_t>(*c->rsrc);
+        written = handle->addItemWithForks(c->item, c->data, rsrc, &error);
+        if (!written)
+            failed = c->label + ": ";
     }
-    ASSERT_TRUE(handle->flush(&error)) << error.message();
+    written = written && handle->flush(&error);
+    if (!written && why)
+        *why = failed + error.message();
+    return written;
+}
+
+void writeArchive(const std::string &path, const std::vector<RecordCase> &cases, int format)
+{
+    std::string why;
+    EXPECT_TRUE(writeRecords(path, cases, format, &why)) << path << ": " << why;
 }
 
 } // namespace quillane::test

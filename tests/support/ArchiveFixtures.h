@@ -34,8 +34,16 @@ core::PackrillArchiveItem fileItem(const std::string &name, std::uint16_t fileSy
 // names.
 std::vector<RecordCase> allRecordCases();
 
+// A record of one file of the given type (fileItem's attributes, ":" between components).
+RecordCase fileCase(const std::string &name, std::uint32_t fileType, std::uint32_t auxType,
+    std::vector<std::uint8_t> data, std::optional<std::vector<std::uint8_t>> rsrc = std::nullopt);
+
 // Writes the cases into a new archive at path with the compression format; ADD_FAILURE on
 // any error.
 void writeArchive(const std::string &path, const std::vector<RecordCase> &cases, int format);
+
+// The same without GoogleTest (for the window tests): false with the reason in *why.
+bool writeRecords(
+    const std::string &path, const std::vector<RecordCase> &cases, int format, std::string *why);
 
 } // namespace quillane::test

@@ -5,7 +5,11 @@
 #include "core/item/NuFXAttributeBlock.h"
 #include "platform/FileAttributes.h"
 #include "platform/xattr/ExtendedAttributes.h"
+#include "support/ArchiveFixtures.h"
+#include "support/MadeArchives.h"
 #include "support/TestSupport.h"
+
+#include <QtGlobal>
 
 #include <cstdlib>
 #include <fstream>
@@ -64,6 +68,105 @@ std::optional<fs::path> copyCorpusArchive(const std::string &relative, const fs:
         return std::nullopt;
     const fs::path target = folder / fs::path(relative).filename();
     fs::copy_file(*corpus / relative, target, fs::copy_options::overwrite_existing);
+    fs::permissions(target, fs::perms::owner_read | fs::perms::owner_write, fs::perm_options::add);
+    return target;
+}
+
+namespace {
+struct MadeRecord {
+    const char *name;
+    std::uint32_t fileType, auxType;
+    std::size_t size;
+};
+
+// A bulletin board's update: a text file at the top, a program and its help screens in a
+// folder, a game's files two folders down, and documents (seven named *.Doc) in another tree.
+// Types and sizes are the ones the window tests check (they match the corpus's
+// shrinkitreader-asimov/Warp6Upd3.0.SHK, which the same tests open where it is present).
+constexpr MadeRecord kBbsUpdateRecords[] = {
+    { "READ.ME", 0x50, 0x5445, 3783 },
+    { "WARP6.INFO/DOCS/Getting.Started", 0x04, 0, 2679 },
+    { "WARP6.INFO/DOCS/Warp6.Doc", 0x04, 0, 1664 },
+    { "WARP6.INFO/DOCS/Trouble.Doc", 0x04, 0, 797 },
+    { "WARP6.INFO/DOCS/Sysop.Doc", 0x04, 0, 1161 },
+    { "WARP6.INFO/DOCS/Modem.Doc", 0x04, 0, 1194 },
+    { "WARP6.INFO/DOCS/Libraries.Doc", 0x04, 0, 1122 },
+    { "WARP6.INFO/DOCS/Door.Doc", 0x04, 0, 340 },
+    { "WARP6.INFO/DOCS/Drvr.Chngs.Doc", 0x04, 0, 351 },
+    { "WARP6.INFO/DRIVERS/GS.LOADER", 0x06, 0x2000, 3238 },
+    { "Update3.0/UPDATER", 0xFC, 0x0801, 5518 },
+    { "Update3.0/HELP/F.DATA", 0x04, 0, 13 },
+    { "Update3.0/HELP/TITLES", 0x04, 0, 212 },
+    { "Update3.0/HELP/F1", 0x04, 0, 842 },
+    { "Update3.0/HELP/F2", 0x04, 0, 2705 },
+    { "Update3.0/HELP/F3", 0x04, 0, 2800 },
+    { "Update3.0/HELP/F5", 0x04, 0, 1148 },
+    { "Update3.0/HELP/F6", 0x04, 0, 421 },
+    { "Update3.0/HELP/F7", 0x04, 0, 924 },
+    { "Update3.0/HELP/F8", 0x04, 0, 2544 },
+    { "Update3.0/HELP/F4", 0x04, 0, 915 },
+    { "Update3.0/Doors/DOOR.MENU", 0x04, 0, 255 },
+    { "Update3.0/Doors/BJ/BJ.SETUP", 0xFC, 0x0801, 234 },
+    { "Update3.0/Doors/BJ/BJ.USERS", 0x04, 0x0011, 3414 },
+};
+
+bool writeBbsUpdate(const fs::path &path, std::string *why)
+{
+    std::vector<RecordCase> cases;
+    unsigned seed = 40;
+    for (const MadeRecord &record : kBbsUpdateRecords)
+        cases.push_back(
+            fileCase(record.name, record.fileType, record.auxType, textBytes(record.size, seed++)));
+    return writeRecords(path.string(), cases, 2, why);
+}
+
+bool writeDirHello(const fs::path &path, std::string *why)
+{
+    const std::string hello = "Hello, world!\n";
+    if (onPath("nulib2")) {
+        TempDir files;
+        fs::create_directories(files / "dir1" / "dir2");
+        writeFile(files / "dir1" / "dir2" / "hello.txt", { hello.begin(), hello.end() });
+        const auto made = run({ "sh", "-c", "cd \"$1\" && exec nulib2 -a0r \"$2\" dir1", "sh",
+            files.path().string(), path.string() });
+        if (why)
+            *why = made.out + made.err;
+        return made.exitCode == 0;
+    }
+    return writeRecords(path.string(),
+        { fileCase("dir1/dir2/hello.txt", 0, 0, { hello.begin(), hello.end() }) }, 0, why);
+}
+} // namespace
+
+bool isCorpusArchive(const std::string &name)
+{
+    return !name.starts_with("made:");
+}
+
+std::optional<fs::path> copyTestArchive(const std::string &name, const fs::path &folder)
+{
+    if (isCorpusArchive(name))
+        return copyCorpusArchive(name, folder);
+    const std::string made = name.substr(5);
+    const fs::path target = folder / fs::path(made).filename();
+    std::string why;
+    bool written = false;
+    if (made == "bbs-update.shk")
+        written = writeBbsUpdate(target, &why);
+    else if (made == "dirhello.shk")
+        written = writeDirHello(target, &why);
+    else {
+        try {
+            fs::copy_file(madeArchive(made), target, fs::copy_options::overwrite_existing);
+            written = true;
+        } catch (const std::exception &problem) {
+            why = problem.what();
+        }
+    }
+    if (!written) {
+        qWarning("could not make %s: %s", name.c_str(), why.c_str());
+        return std::nullopt;
+    }
     fs::permissions(target, fs::perms::owner_read | fs::perms::owner_write, fs::perm_options::add);
     return target;
 }
