@@ -1,7 +1,11 @@
 // SPDX-License-Identifier: Apache-2.0
-// The corpus's disk archives, read through the archive layer and the disk image readers.
+// Disk archives, read through the archive layer and the disk image readers: archives made here
+// (by nulib2 and by our writer) and the corpus's real ones where it is present.
 #include "archive/PackrillArchive.h"
 #include "core/diskimage/DiskImage.h"
+#include "support/ArchiveFixtures.h"
+#include "support/DiskImageBuilder.h"
+#include "support/MadeArchives.h"
 #include "support/TestSupport.h"
 
 #include <gtest/gtest.h>
@@ -61,12 +65,45 @@ std::optional<std::filesystem::path> corpusFile(const std::string &name)
     return std::nullopt;
 }
 
+// A DOS 3.3 disk with one Applesoft program (10 PRINT "HI"), in a disk record of our writer.
+std::filesystem::path writeDos33Archive(const test::TempDir &dir)
+{
+    test::Dos33ImageBuilder dos;
+    dos.addFile("HELLO", 0x02,
+        { 0x0C, 0x00, 0x0B, 0x08, 0x0A, 0x00, 0xBA, 0x22, 0x48, 0x49, 0x22, 0x00, 0x00, 0x00 });
+    test::RecordCase disk { "DOS 3.3 disk", test::fileItem("DOS.DISK", ':', 0, 280),
+        test::Dos33ImageBuilder::toProdosOrder(dos.build()), std::nullopt, "DOS.DISK" };
+    disk.item.storageType = 512;
+    const auto path = dir / "dos33.shk";
+    test::writeArchive(path.string(), { disk }, 2);
+    return path;
+}
+
+// The archive a table row names: "made:REL" (one of MadeArchives), "here:dos33" (written by
+// this test), or a file name of the corpus; nothing when it is absent.
+std::optional<std::filesystem::path> diskArchive(const std::string &name, const test::TempDir &dir)
+{
+    if (name == "here:dos33")
+        return writeDos33Archive(dir);
+    if (name.starts_with("made:"))
+        return test::onPath("nulib2") || name.starts_with("made:ours/")
+            ? std::optional(test::madeArchive(name.substr(5)))
+            : std::nullopt;
+    return corpusFile(name);
+}
+
 } // namespace
 
 TEST(DiskImageCorpusTest, DiskRecordsOpenAsVolumesOrStayOpaque)
 {
-    QUILLANE_REQUIRE_CORPUS();
+    test::TempDir dir;
     const CorpusDisk disks[] = {
+        { "made:nulib2/disk.shk", true, DiskFileSystem::ProDOS, "MADE.DISK", 3, "STUFF/NOTE", 0x04,
+            0, 700, 0 },
+        { "here:dos33", true, DiskFileSystem::DOS33, "DOS 3.3 volume 254", 1, "HELLO", 0xFC, 0x0801,
+            12, 0 },
+        // Our writer's disk record of text, which holds no file system.
+        { "made:ours/format-2.shk", false, DiskFileSystem::ProDOS, "", 0, "", 0, 0, 0, 0 },
         { "SIMPLE.DOS.SDK", true, DiskFileSystem::DOS33, "DOS 3.3 volume 254", 1, "HELLO", 0xFC,
             0x0801, 33, 0 },
         { "shrinkit.sdk", true, DiskFileSystem::ProDOS, "SHRINKIT", 9, "STARTUP", 0xFC, 0x0801, 76,
@@ -80,9 +117,9 @@ TEST(DiskImageCorpusTest, DiskRecordsOpenAsVolumesOrStayOpaque)
         { "CPAM51A.SHK", false, DiskFileSystem::ProDOS, "", 0, "", 0, 0, 0, 0 },
     };
     for (const CorpusDisk &disk : disks) {
-        const auto path = corpusFile(disk.file);
+        const auto path = diskArchive(disk.file, dir);
         if (!path) {
-            std::cout << disk.file << " is not in the corpus; skipped\n";
+            std::cout << disk.file << " is not here (no corpus or no nulib2); skipped\n";
             continue;
         }
         auto bytes = diskBytes(*path);

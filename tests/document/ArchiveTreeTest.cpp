@@ -8,6 +8,7 @@
 #include "document/PackrillDocument.h"
 #include "platform/FileAttributes.h"
 #include "support/DiskImageBuilder.h"
+#include "support/MadeArchives.h"
 #include "support/TestSupport.h"
 
 #include <gtest/gtest.h>
@@ -122,11 +123,11 @@ TEST(ArchiveTree, IsTheTreeOfAnOpen)
     EXPECT_FALSE(document::readArchiveTree(dir.path() / "missing.shk"));
 }
 
+// Every archive made here, and the corpus's where it is present.
 TEST(ArchiveTree, IsTheTreeOfAnOpenForEveryCorpusArchive)
 {
-    QUILLANE_REQUIRE_CORPUS();
     TempDir dir;
     TemporaryTmpdir tmpdir(dir.path());
-    for (const auto &archive : corpusArchives())
+    for (const auto &archive : testArchives())
         expectTreeOfOpen(archive);
 }

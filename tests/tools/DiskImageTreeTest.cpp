@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: Apache-2.0
 // quillane-tool tree with disk images: their files below the image, marked as inside it.
 #include "support/DiskImageBuilder.h"
+#include "support/MadeArchives.h"
 #include "support/TestSupport.h"
 
 #include <gtest/gtest.h>
@@ -76,28 +77,53 @@ TEST(DiskImageTree, ImageFilesListTheirVolume)
     unsetenv("TMPDIR");
 }
 
+// A disk record (nulib2 -k, made here; ShrinkIt's own disk archive of the corpus where it is
+// present): its volume below the record, with the volume's files.
 TEST(DiskImageTree, CorpusDiskArchive)
 {
-    QUILLANE_REQUIRE_CORPUS();
-    fs::path archive;
-    for (const auto &path : corpusArchives())
-        if (path.filename() == "shrinkit.sdk")
-            archive = path;
-    if (archive.empty())
-        GTEST_SKIP() << "shrinkit.sdk is not in the corpus";
-    const auto tree = tool({ "tree", "--json", archive.string() });
-    ASSERT_EQ(tree.exitCode, 0) << tree.err;
-    const auto roots = nlohmann::json::parse(tree.out).at("children");
-    ASSERT_EQ(roots.size(), 1u);
-    const std::string image = roots[0]["pathName"];
-    const auto *volume = child(roots[0], image + "/SHRINKIT/");
-    ASSERT_TRUE(volume) << tree.out;
-    EXPECT_EQ((*volume)["children"].size(), 9u);
-    const auto *startup = child(*volume, image + "/SHRINKIT/STARTUP");
-    ASSERT_TRUE(startup);
-    EXPECT_EQ((*startup)["fileTypeText"], "BAS");
-    EXPECT_EQ((*startup)["auxTypeText"], "$0801");
-    EXPECT_EQ((*startup)["size"], 76);
+    const struct {
+        const char *archive; // "made:REL" or a file name of the corpus
+        const char *volume;
+        std::size_t files;
+        const char *file, *type, *aux;
+        int size;
+    } cases[] = {
+        { "made:nulib2/disk.shk", "MADE.DISK", 2, "PROG", "BIN", "$2000", 3000 },
+        { "shrinkit.sdk", "SHRINKIT", 9, "STARTUP", "BAS", "$0801", 76 },
+    };
+    int checked = 0;
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.archive);
+        fs::path archive;
+        if (std::string(c.archive).starts_with("made:")) {
+            if (!onPath("nulib2"))
+                continue;
+            archive = madeArchive(std::string(c.archive).substr(5));
+        }
+        for (const auto &path : corpusArchives())
+            if (path.filename() == c.archive)
+                archive = path;
+        if (archive.empty())
+            continue; // not in the corpus, or no corpus
+        ++checked;
+        const auto tree = tool({ "tree", "--json", archive.string() });
+        ASSERT_EQ(tree.exitCode, 0) << tree.err;
+        const auto roots = nlohmann::json::parse(tree.out).at("children");
+        ASSERT_EQ(roots.size(), 1u);
+        EXPECT_EQ(roots[0]["isDiskImage"], true);
+        const std::string image = roots[0]["pathName"];
+        const auto *volume = child(roots[0], image + "/" + c.volume + "/");
+        ASSERT_TRUE(volume) << tree.out;
+        EXPECT_EQ((*volume)["children"].size(), c.files);
+        const auto *file = child(*volume, image + "/" + c.volume + "/" + c.file);
+        ASSERT_TRUE(file);
+        EXPECT_EQ((*file)["fileTypeText"], c.type);
+        EXPECT_EQ((*file)["auxTypeText"], c.aux);
+        EXPECT_EQ((*file)["size"], c.size);
+        EXPECT_EQ((*file)["insideDiskImage"], true);
+    }
+    if (checked == 0)
+        GTEST_SKIP() << "nulib2 is not installed and the corpus is not present";
 }
 
 } // namespace
