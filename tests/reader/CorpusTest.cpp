@@ -1,4 +1,5 @@
 // SPDX-License-Identifier: Apache-2.0
+#include "support/ArchiveFixtures.h"
 #include "support/MadeArchives.h"
 #include "support/TestSupport.h"
 
@@ -136,17 +137,43 @@ TEST(ReaderCorpus, CommentsOfMadeArchive)
     EXPECT_EQ(second.comments->substr(0, 20), "And one on the bytes") << *second.comments;
 }
 
+// A comment of several lines keeps its line breaks (CR, as ShrinkIt stores them): in an
+// archive our writer makes here, and in LHAExtractor's source archive of the corpus.
 TEST(ReaderCorpus, CommentsWithLineBreaks)
 {
-    QUILLANE_REQUIRE_CORPUS();
-    auto archive = reader::PackrillArchive::initWithPath(
-        *test::corpusDir() / "shrinkitreader-asimov/LHAExtractor.2.1.0.src.shk",
-        plugin::previewReaderConfig());
-    ASSERT_NE(archive, nullptr);
-    ASSERT_TRUE(archive->archiveItems());
-    const auto &first = archive->items()->front();
-    ASSERT_TRUE(first.comments);
-    EXPECT_NE(first.comments->find("LHA Extractor\r"), std::string::npos) << *first.comments;
+    test::TempDir dir;
+    const auto made = dir / "comment.shk";
+    {
+        Error error;
+        auto handle = archive::PackrillArchive::create(made.string(), &error);
+        ASSERT_TRUE(handle) << error.message();
+        std::uint32_t index = 0;
+        ASSERT_TRUE(handle->addItemWithForks(test::fileItem("NOTES", ':', 4, 0),
+            test::textBytes(300, 1), std::nullopt, &error, &index));
+        ASSERT_TRUE(handle->addComment(index, "Made here\nSecond line\nThird", 0, &error))
+            << error.message();
+        ASSERT_TRUE(handle->flush(&error)) << error.message();
+    }
+    const struct {
+        std::filesystem::path archive;
+        const char *line; // a line and its break, somewhere in the first record's comment
+    } cases[] = {
+        { made, "Made here\rSecond line\r" },
+        { test::corpusDir().value_or("") / "shrinkitreader-asimov/LHAExtractor.2.1.0.src.shk",
+            "LHA Extractor\r" },
+    };
+    for (const auto &c : cases) {
+        if (!std::filesystem::exists(c.archive))
+            continue; // the corpus is absent
+        SCOPED_TRACE(c.archive.string());
+        auto archive
+            = reader::PackrillArchive::initWithPath(c.archive, plugin::previewReaderConfig());
+        ASSERT_NE(archive, nullptr);
+        ASSERT_TRUE(archive->archiveItems());
+        const auto &first = archive->items()->front();
+        ASSERT_TRUE(first.comments);
+        EXPECT_NE(first.comments->find(c.line), std::string::npos) << *first.comments;
+    }
 }
 
 } // namespace
