@@ -90,6 +90,42 @@ INSTANTIATE_TEST_SUITE_P(Corpus, ViewGolden,
         GoldenCase { "applecommander-shrinkit/PRODOS.MSTR-LZW2.SHK", "UTIL.2",
             { "--type", "06", "--aux", "B400" }, "UTIL.2.bin.txt" }));
 
+// The listings of programs made here, so that a fresh clone without the corpus checks them too:
+// an Applesoft program saved at $0801 (10 PRINT "HI":GOTO 10, 20 END) and a machine-code
+// routine (LDA #$C1, JSR $FDED, RTS) as BIN at $0300, as SYS (listed from $2000) and in hex.
+TEST(ViewCommand, ListsProgramsMadeHere)
+{
+    const TempDir dir;
+    writeFile(dir / "PROG",
+        { 0x0F, 0x08, 0x0A, 0x00, 0xBA, 0x22, 0x48, 0x49, 0x22, 0x3A, 0xAB, 0x31, 0x30, 0x00, 0x15,
+            0x08, 0x14, 0x00, 0x80, 0x00, 0x00, 0x00 });
+    writeFile(dir / "CODE", { 0xA9, 0xC1, 0x20, 0xED, 0xFD, 0x60 });
+    const struct {
+        std::vector<std::string> options;
+        const char *file;
+        std::string listing;
+    } cases[] = {
+        { { "--type", "fc", "--aux", "0801" }, "PROG", " 10  PRINT \"HI\": GOTO 10\n 20  END \n" },
+        { { "--type", "06", "--aux", "0300" }, "CODE",
+            "$0300:   A9 C1       LDA   #$C1\n$0302:   20 ED FD    JSR   $FDED\n"
+            "$0305:   60          RTS\n" },
+        { { "--type", "ff", "--aux", "0300" }, "CODE",
+            "$2000:   A9 C1       LDA   #$C1\n$2002:   20 ED FD    JSR   $FDED\n"
+            "$2005:   60          RTS\n" },
+        { { "--hex", "--type", "06", "--aux", "0300" }, "CODE", "0300:A9 C1 20 ED FD 60 \n" },
+    };
+    for (const auto &c : cases) {
+        std::vector<std::string> argv { tool(), "view" };
+        argv.insert(argv.end(), c.options.begin(), c.options.end());
+        argv.push_back((dir / c.file).string());
+        SCOPED_TRACE(argv[3] + " " + c.file);
+        const CommandResult r = run(argv);
+        ASSERT_EQ(r.exitCode, 0) << r.err;
+        EXPECT_EQ(r.err, "");
+        EXPECT_EQ(r.out, c.listing);
+    }
+}
+
 TEST(ViewCommand, TextFilesShowTheirBytesWithBit7Cleared)
 {
     const TempDir dir;
