@@ -415,12 +415,7 @@ private Q_SLOTS:
         QCOMPARE(shown.count(), 0);
     }
 
-    void openingArchivesInWindows_data()
-    {
-        QTest::addColumn<QString>("name");
-        QTest::newRow("nulib2's, made") << QStringLiteral("made:dirhello.shk");
-        QTest::newRow("corpus") << QStringLiteral("ciderpress2/dirhello.shk");
-    }
+    void openingArchivesInWindows_data() { test::addDirHelloRows(); }
 
     void openingArchivesInWindows()
     {

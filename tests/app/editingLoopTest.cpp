@@ -23,12 +23,7 @@ class EditingLoopTest : public QObject {
     Q_OBJECT
 
 private Q_SLOTS:
-    void openDropMoveEditRemoveSave_data()
-    {
-        QTest::addColumn<QString>("name");
-        QTest::newRow("nulib2's, made") << QStringLiteral("made:dirhello.shk");
-        QTest::newRow("corpus") << QStringLiteral("ciderpress2/dirhello.shk");
-    }
+    void openDropMoveEditRemoveSave_data() { test::addDirHelloRows(); }
 
     void openDropMoveEditRemoveSave()
     {

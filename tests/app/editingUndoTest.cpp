@@ -58,6 +58,27 @@ std::unique_ptr<NUWindowController> openWindow(
     return window;
 }
 
+// two.shk (ONE and TWO, saved by the editor) in a folder of its own, and a window over it.
+struct TwoFileWindow {
+    test::TempDir dir;
+    fs::path archive = makeArchive(dir.path());
+    std::vector<std::string> errors;
+    std::unique_ptr<NUWindowController> window;
+
+    bool open()
+    {
+        window = openWindow(archive, errors);
+        return window != nullptr;
+    }
+    EditingController &editing() const { return *EditingController::of(window.get()); }
+    NUTreeObject *node(const char *path) const
+    {
+        auto *model = window->treeModel();
+        return model->nodeForIndex(model->indexForPath(QString::fromLatin1(path)));
+    }
+    void remove(const char *path) const { editing().removeItems({ node(path) }); }
+};
+
 } // namespace
 
 class EditingUndoTest : public QObject {
@@ -191,44 +212,37 @@ private Q_SLOTS:
 
     void revertToSavedAsksThenReadsTheArchiveAgain()
     {
-        test::TempDir dir;
-        const fs::path archive = makeArchive(dir.path());
-        QVERIFY(!archive.empty());
-        std::vector<std::string> errors;
-        auto window = openWindow(archive, errors);
-        QVERIFY(window);
-        auto &editing = *EditingController::of(window.get());
-        auto *model = window->treeModel();
-        editing.removeItems({ model->nodeForIndex(model->indexForPath(QStringLiteral("ONE"))) });
-        QVERIFY(window->isWindowModified());
-        QAction *revert = menuItem(*window, "fileMenu", "revertItem");
+        TwoFileWindow w;
+        QVERIFY(!w.archive.empty() && w.open());
+        w.remove("ONE");
+        QVERIFY(w.window->isWindowModified());
+        QAction *revert = menuItem(*w.window, "fileMenu", "revertItem");
         QVERIFY(revert && revert->isEnabled());
 
         int asked = 0;
         NUWindowController::setRevertQuestion([&] { return ++asked, false; });
         revert->trigger();
         QCOMPARE(asked, 1);
-        QVERIFY(!model->indexForPath(QStringLiteral("ONE")).isValid()); // Cancel: nothing changes
+        QVERIFY(!w.node("ONE")); // Cancel: nothing changes
 
         NUWindowController::setRevertQuestion([&] { return ++asked, true; });
         revert->trigger();
         QCOMPARE(asked, 2);
-        QVERIFY(model->indexForPath(QStringLiteral("ONE")).isValid());
-        QVERIFY(!window->isWindowModified());
-        QVERIFY(!window->document()->isDirty());
-        QVERIFY(!editing.canUndo()); // the history went with the changes
-        QVERIFY(errors.empty());
+        QVERIFY(w.node("ONE"));
+        QVERIFY(!w.window->isWindowModified());
+        QVERIFY(!w.window->document()->isDirty());
+        QVERIFY(!w.editing().canUndo()); // the history went with the changes
+        QVERIFY(w.errors.empty());
     }
 
     void aReadOnlyArchiveOpensForBrowsingOnly()
     {
-        test::TempDir dir;
-        const fs::path archive = makeArchive(dir.path());
-        QVERIFY(!archive.empty());
-        fs::permissions(archive, fs::perms(0444));
-        std::vector<std::string> errors;
-        auto window = openWindow(archive, errors);
-        QVERIFY(window);
+        TwoFileWindow w;
+        QVERIFY(!w.archive.empty());
+        const test::TempDir &dir = w.dir;
+        fs::permissions(w.archive, fs::perms(0444));
+        QVERIFY(w.open());
+        NUWindowController *window = w.window.get();
         QVERIFY(window->windowTitle().contains(QStringLiteral("(read-only)")));
         QVERIFY(!menuItem(*window, "fileMenu", "saveItem")->isEnabled());
         auto *archiveMenu = window->menuBar()->findChild<QMenu *>(QStringLiteral("archiveMenu"));
@@ -242,12 +256,11 @@ private Q_SLOTS:
             if (action->text() == QStringLiteral("E&xtract…"))
                 QVERIFY(action->isEnabled());
         }
-        auto &editing = *EditingController::of(window.get());
-        auto *model = window->treeModel();
-        NUTreeObject *one = model->nodeForIndex(model->indexForPath(QStringLiteral("ONE")));
+        auto &editing = w.editing();
+        NUTreeObject *one = w.node("ONE");
         QVERIFY(one);
         editing.removeItems({ one });
-        QVERIFY(model->indexForPath(QStringLiteral("ONE")).isValid());
+        QVERIFY(w.node("ONE"));
         writeOutsideFile(dir / "desk" / "NEW", "new");
         editing.handleDropsFromFinder(
             { QUrl::fromLocalFile(QString::fromStdString((dir / "desk" / "NEW").string())) },
@@ -261,20 +274,17 @@ private Q_SLOTS:
         fs::create_directories(out);
         QCOMPARE(editing.extract({ one }, out), QStringList({ "ONE" }));
         QCOMPARE(contents(out / "ONE"), std::string("one"));
-        fs::permissions(archive, fs::perms(0644));
+        fs::permissions(w.archive, fs::perms(0644));
     }
 
     void aSaveAsksWhenAnotherProgramChangedTheArchive()
     {
-        test::TempDir dir;
-        const fs::path archive = makeArchive(dir.path());
-        QVERIFY(!archive.empty());
-        std::vector<std::string> errors;
-        auto window = openWindow(archive, errors);
-        QVERIFY(window);
-        auto &editing = *EditingController::of(window.get());
-        auto *model = window->treeModel();
-        editing.removeItems({ model->nodeForIndex(model->indexForPath(QStringLiteral("ONE"))) });
+        TwoFileWindow w;
+        QVERIFY(!w.archive.empty() && w.open());
+        const test::TempDir &dir = w.dir;
+        const fs::path &archive = w.archive;
+        NUWindowController *window = w.window.get();
+        w.remove("ONE");
         QVERIFY(!window->archiveChangedOnDisk());
 
         // Another program rewrites the archive: a copy of it, renamed over it (a new inode).
@@ -288,7 +298,7 @@ private Q_SLOTS:
             ++asked;
             return NUWindowController::ChangedOnDiskAnswer::Cancel;
         });
-        QSignalSpy saved(window.get(), &NUWindowController::documentSaved);
+        QSignalSpy saved(window, &NUWindowController::documentSaved);
         window->saveDocument();
         QCOMPARE(asked, 1);
         QCOMPARE(saved.count(), 0);
@@ -307,7 +317,7 @@ private Q_SLOTS:
         QVERIFY(test::readFile(archive) != original);
 
         // Revert reads the other program's version.
-        editing.removeItems({ model->nodeForIndex(model->indexForPath(QStringLiteral("TWO"))) });
+        w.remove("TWO");
         test::writeFile(dir / "other.shk", original);
         fs::rename(dir / "other.shk", archive);
         NUWindowController::setChangedOnDiskQuestion([&] {
@@ -316,11 +326,11 @@ private Q_SLOTS:
         });
         window->saveDocument();
         QCOMPARE(asked, 3);
-        QVERIFY(model->indexForPath(QStringLiteral("ONE")).isValid());
-        QVERIFY(model->indexForPath(QStringLiteral("TWO")).isValid());
+        QVERIFY(w.node("ONE"));
+        QVERIFY(w.node("TWO"));
         QVERIFY(!window->isWindowModified());
         QCOMPARE(test::readFile(archive), original);
-        QVERIFY(errors.empty());
+        QVERIFY(w.errors.empty());
     }
 };
 

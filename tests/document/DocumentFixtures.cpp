@@ -10,21 +10,6 @@
 
 namespace quillane::test {
 
-TemporaryTmpdir::TemporaryTmpdir(const std::filesystem::path &folder)
-{
-    if (const char *old = std::getenv("TMPDIR"))
-        old_ = old;
-    setenv("TMPDIR", folder.c_str(), 1);
-}
-
-TemporaryTmpdir::~TemporaryTmpdir()
-{
-    if (old_)
-        setenv("TMPDIR", old_->c_str(), 1);
-    else
-        unsetenv("TMPDIR");
-}
-
 std::vector<std::uint8_t> bytesOf(const std::string &text)
 {
     return { text.begin(), text.end() };

@@ -32,20 +32,6 @@ struct RecordRead {
 
 std::vector<std::uint8_t> bytesOf(const std::string &text);
 
-// Points TMPDIR at a folder for as long as it lives, so that mirrors land in <folder>/Quillane;
-// then the old value comes back. A fixture member declared after its folder and before any
-// document.
-class TemporaryTmpdir {
-public:
-    explicit TemporaryTmpdir(const std::filesystem::path &folder);
-    ~TemporaryTmpdir();
-    TemporaryTmpdir(const TemporaryTmpdir &) = delete;
-    TemporaryTmpdir &operator=(const TemporaryTmpdir &) = delete;
-
-private:
-    std::optional<std::string> old_;
-};
-
 // Writes a new archive at path with the records, in order; fails the test on any error.
 void makeArchive(const std::filesystem::path &path, const std::vector<RecordSpec> &records);
 // Every record of the archive with its forks and comment, in archive order.

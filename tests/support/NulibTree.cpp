@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: Apache-2.0
 #include "support/NulibTree.h"
 
+#include "support/DiskImageBuilder.h"
 #include "support/TestSupport.h"
 
 namespace quillane::test {
@@ -23,6 +24,42 @@ std::optional<ExtractedTree> nulibExtractTree(
             tree[entry.path().lexically_relative(dir.path()).string()] = readFile(entry.path());
     }
     return tree;
+}
+
+CommandResult nulib2Archive(const std::filesystem::path &folder,
+    const std::filesystem::path &archive, const NamedBytes &files, const std::string &options,
+    std::vector<std::string> names)
+{
+    for (const auto &[name, bytes] : files) {
+        std::filesystem::create_directories((folder / name).parent_path());
+        writeFile(folder / name, bytes);
+    }
+    if (names.empty()) {
+        for (const auto &file : files)
+            names.push_back(file.first);
+    }
+    std::vector<std::string> argv { "sh", "-c", "cd \"$1\" && shift && exec nulib2 \"$@\"", "sh",
+        folder.string(), options, std::filesystem::absolute(archive).string() };
+    argv.insert(argv.end(), names.begin(), names.end());
+    return run(argv);
+}
+
+std::optional<std::filesystem::path> nulib2ArchiveOfADiskFile(
+    const std::filesystem::path &folder, std::string *why)
+{
+    ProdosImageBuilder builder("MYDISK", 280);
+    const int stuff = builder.addFolder(0, "STUFF");
+    builder.addFile(stuff, { "NOTE", 0x04, 0, 0xC3, std::vector<std::uint8_t>(700, 'x') });
+    const auto image = builder.build();
+    const auto archive = folder / "images.shk";
+    const auto made = nulib2Archive(
+        folder / "files", archive, { { "DISK.PO", { image.begin(), image.end() } } });
+    if (made.exitCode != 0) {
+        if (why)
+            *why = made.out + made.err;
+        return std::nullopt;
+    }
+    return archive;
 }
 
 } // namespace quillane::test

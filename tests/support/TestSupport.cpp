@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdlib>
 #include <fcntl.h>
 #include <fstream>
@@ -93,17 +94,31 @@ TempDir::~TempDir()
     fs::remove_all(path_, ec);
 }
 
-CommandResult run(const std::vector<std::string> &argv, const std::string &input)
+TemporaryTmpdir::TemporaryTmpdir(const fs::path &folder)
 {
-    int inPipe[2], outPipe[2], errPipe[2];
-    if (pipe(inPipe) || pipe(outPipe) || pipe(errPipe))
-        throw std::runtime_error("pipe failed");
+    if (const char *old = std::getenv("TMPDIR"))
+        old_ = old;
+    setenv("TMPDIR", folder.c_str(), 1);
+}
+
+TemporaryTmpdir::~TemporaryTmpdir()
+{
+    if (old_)
+        setenv("TMPDIR", old_->c_str(), 1);
+    else
+        unsetenv("TMPDIR");
+}
+
+std::optional<pid_t> spawn(const std::vector<std::string> &argv, const std::array<int, 3> &fds,
+    const std::vector<int> &closeInChild)
+{
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_adddup2(&actions, inPipe[0], 0);
-    posix_spawn_file_actions_adddup2(&actions, outPipe[1], 1);
-    posix_spawn_file_actions_adddup2(&actions, errPipe[1], 2);
-    for (int fd : { inPipe[0], inPipe[1], outPipe[0], outPipe[1], errPipe[0], errPipe[1] })
+    for (int target = 0; target < 3; ++target) {
+        if (fds[target] >= 0)
+            posix_spawn_file_actions_adddup2(&actions, fds[target], target);
+    }
+    for (int fd : closeInChild)
         posix_spawn_file_actions_addclose(&actions, fd);
     std::vector<char *> args;
     for (const auto &a : argv)
@@ -112,11 +127,30 @@ CommandResult run(const std::vector<std::string> &argv, const std::string &input
     pid_t pid = 0;
     const int rc = posix_spawnp(&pid, args[0], &actions, nullptr, args.data(), environ);
     posix_spawn_file_actions_destroy(&actions);
+    if (rc != 0)
+        return std::nullopt;
+    return pid;
+}
+
+int waitForExit(pid_t pid)
+{
+    int status = 0;
+    while (waitpid(pid, &status, 0) < 0 && errno == EINTR) { }
+    return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+}
+
+CommandResult run(const std::vector<std::string> &argv, const std::string &input)
+{
+    int inPipe[2], outPipe[2], errPipe[2];
+    if (pipe(inPipe) || pipe(outPipe) || pipe(errPipe))
+        throw std::runtime_error("pipe failed");
+    const std::optional<pid_t> pid = spawn(argv, { inPipe[0], outPipe[1], errPipe[1] },
+        { inPipe[0], inPipe[1], outPipe[0], outPipe[1], errPipe[0], errPipe[1] });
     close(inPipe[0]);
     close(outPipe[1]);
     close(errPipe[1]);
     CommandResult result;
-    if (rc != 0) {
+    if (!pid) {
         close(inPipe[1]);
         close(outPipe[0]);
         close(errPipe[0]);
@@ -167,9 +201,7 @@ CommandResult run(const std::vector<std::string> &argv, const std::string &input
         close(inPipe[1]);
     close(outPipe[0]);
     close(errPipe[0]);
-    int status = 0;
-    waitpid(pid, &status, 0);
-    result.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+    result.exitCode = waitForExit(*pid);
     return result;
 }
 

@@ -1,10 +1,13 @@
 // SPDX-License-Identifier: Apache-2.0
 #pragma once
 
+#include <array>
 #include <filesystem>
 #include <optional>
 #include <string>
 #include <vector>
+
+#include <sys/types.h>
 
 namespace quillane::test {
 
@@ -38,6 +41,20 @@ private:
     std::filesystem::path path_;
 };
 
+// Points TMPDIR at a folder for as long as it lives, so that mirrors and the tool's work area
+// land in <folder>/Quillane; then the old value comes back. A fixture member declared after its
+// folder and before any document.
+class TemporaryTmpdir {
+public:
+    explicit TemporaryTmpdir(const std::filesystem::path &folder);
+    ~TemporaryTmpdir();
+    TemporaryTmpdir(const TemporaryTmpdir &) = delete;
+    TemporaryTmpdir &operator=(const TemporaryTmpdir &) = delete;
+
+private:
+    std::optional<std::string> old_;
+};
+
 struct CommandResult {
     int exitCode = -1;
     std::string out;
@@ -46,6 +63,14 @@ struct CommandResult {
 
 // Runs a program with arguments (no shell), optionally feeding stdin, and collects its output.
 CommandResult run(const std::vector<std::string> &argv, const std::string &input = {});
+
+// Starts a program (looked up on PATH) with fds as its standard input, output and error (-1
+// keeps the test's own), closing closeInChild in it; nothing when it cannot start.
+std::optional<pid_t> spawn(const std::vector<std::string> &argv, const std::array<int, 3> &fds,
+    const std::vector<int> &closeInChild = {});
+
+// Waits for a started program: its exit status, or 128 + the signal that ended it.
+int waitForExit(pid_t pid);
 
 // Whether a program can be found on PATH (e.g. "nulib2").
 bool onPath(const std::string &program);

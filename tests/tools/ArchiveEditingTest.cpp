@@ -2,7 +2,9 @@
 // quillane-tool extract, print, add, delete, rename and set as scripts use them, with the
 // results checked by NuLib2: what it lists, tests and extracts.
 #include "archive/Nulib2Listing.h"
+#include "support/NulibTree.h"
 #include "support/TestSupport.h"
+#include "support/ToolTest.h"
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
@@ -20,33 +22,21 @@ std::vector<unsigned char> bytes(const std::string &text)
     return { text.begin(), text.end() };
 }
 
-class ArchiveEditing : public ::testing::Test {
+class ArchiveEditing : public ToolTest {
 protected:
     void SetUp() override
     {
-        if (!onPath("nulib2"))
-            GTEST_SKIP() << "nulib2 is not installed";
-        setenv("TMPDIR", dir_.path().c_str(), 1);
-    }
-    void TearDown() override { unsetenv("TMPDIR"); }
-
-    CommandResult tool(std::vector<std::string> args)
-    {
-        args.insert(args.begin(), binaryPath("quillane-tool").string());
-        return run(args);
+        QUILLANE_REQUIRE_NULIB2();
+        ToolTest::SetUp();
     }
     // DOCS/ONE, DOCS/TWO and TOP, made by nulib2 (separator ':').
     fs::path sampleArchive(const std::string &name = "sample.shk")
     {
-        const fs::path files = dir_ / ("files-" + name);
-        fs::create_directories(files / "DOCS");
-        writeFile(files / "DOCS" / "ONE", bytes("first file\n"));
-        writeFile(files / "DOCS" / "TWO", std::vector<unsigned char>(3000, 'b'));
-        writeFile(files / "TOP", bytes("top of the archive"));
         const fs::path archive = dir_ / name;
-        const auto made
-            = run({ "sh", "-c", "cd \"$1\" && exec nulib2 -a \"$2\" DOCS/ONE DOCS/TWO TOP", "sh",
-                files.string(), archive.string() });
+        const auto made = nulib2Archive(dir_ / ("files-" + name), archive,
+            { { "DOCS/ONE", bytes("first file\n") },
+                { "DOCS/TWO", std::vector<unsigned char>(3000, 'b') },
+                { "TOP", bytes("top of the archive") } });
         EXPECT_EQ(made.exitCode, 0) << made.out << made.err;
         return archive;
     }
@@ -71,8 +61,6 @@ protected:
     {
         return !fs::exists(dir_ / "Quillane") || fs::is_empty(dir_ / "Quillane");
     }
-
-    TempDir dir_;
 };
 
 TEST_F(ArchiveEditing, SetRenameAndDeleteAsNulib2SeesThem)

@@ -4,6 +4,7 @@
 // nulib2 -xe writes; its other fork modes keep names, folders and types.
 #include "archive/Nulib2Listing.h"
 #include "support/TestSupport.h"
+#include "support/ToolTest.h"
 
 #include <gtest/gtest.h>
 
@@ -80,13 +81,12 @@ std::map<std::string, Bytes> treeOf(const fs::path &root)
     return tree;
 }
 
-class BinaryIIExtract : public ::testing::Test {
+class BinaryIIExtract : public ToolTest {
 protected:
     void SetUp() override
     {
-        if (!onPath("nulib2"))
-            GTEST_SKIP() << "nulib2 is not installed";
-        setenv("TMPDIR", dir_.path().c_str(), 1);
+        QUILLANE_REQUIRE_NULIB2();
+        ToolTest::SetUp();
         Bytes play;
         for (int i = 0; i < 1024; ++i)
             play.push_back(static_cast<unsigned char>(i * 7));
@@ -99,14 +99,7 @@ protected:
         archive_ = dir_ / "files.bny";
         writeFile(archive_, binaryII(entries));
     }
-    void TearDown() override { unsetenv("TMPDIR"); }
-    CommandResult tool(std::vector<std::string> args)
-    {
-        args.insert(args.begin(), binaryPath("quillane-tool").string());
-        return run(args);
-    }
 
-    TempDir dir_;
     fs::path archive_;
 };
 

@@ -3,6 +3,7 @@
 // nulib2 makes at test time: truncated, a flipped data bit, a flipped header bit, two archives
 // joined, and files that are no archive at all.
 #include "support/TestSupport.h"
+#include "support/ToolTest.h"
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
@@ -15,11 +16,11 @@ namespace {
 namespace fs = std::filesystem;
 using Bytes = std::vector<unsigned char>;
 
-class DamagedArchiveCommands : public ::testing::Test {
+class DamagedArchiveCommands : public ToolTest {
 protected:
     void SetUp() override
     {
-        setenv("TMPDIR", dir_.path().c_str(), 1);
+        ToolTest::SetUp();
         if (!onPath("nulib2"))
             GTEST_SKIP() << "nulib2 is not installed";
         const fs::path files = dir_ / "files";
@@ -47,8 +48,6 @@ protected:
             offsets_.push_back(record["offset"].get<std::size_t>());
         ASSERT_EQ(offsets_.size(), 5u);
     }
-    void TearDown() override { unsetenv("TMPDIR"); }
-
     CommandResult tool(std::vector<std::string> args)
     {
         args.insert(args.begin(), binaryPath("quillane-tool").string());
@@ -77,7 +76,6 @@ protected:
         return b;
     }
 
-    TempDir dir_;
     fs::path archive_;
     Bytes bytes_;
     std::vector<std::size_t> offsets_;

@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: Apache-2.0
 // quillane-tool tree with disk images: their files below the image, marked as inside it.
-#include "support/DiskImageBuilder.h"
 #include "support/MadeArchives.h"
-#include "support/TestSupport.h"
+#include "support/NulibTree.h"
+#include "support/ToolTest.h"
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
@@ -11,12 +11,6 @@ namespace quillane::test {
 namespace {
 
 namespace fs = std::filesystem;
-
-CommandResult tool(std::vector<std::string> args)
-{
-    args.insert(args.begin(), binaryPath("quillane-tool").string());
-    return run(args);
-}
 
 const nlohmann::json *child(const nlohmann::json &node, const std::string &path)
 {
@@ -28,22 +22,15 @@ const nlohmann::json *child(const nlohmann::json &node, const std::string &path)
     return nullptr;
 }
 
-TEST(DiskImageTree, ImageFilesListTheirVolume)
+using DiskImageTree = ToolTest;
+
+TEST_F(DiskImageTree, ImageFilesListTheirVolume)
 {
-    if (!onPath("nulib2"))
-        GTEST_SKIP() << "nulib2 is not installed";
-    TempDir dir;
-    setenv("TMPDIR", dir.path().c_str(), 1);
-    ProdosImageBuilder builder("MYDISK", 280);
-    const int folder = builder.addFolder(0, "STUFF");
-    builder.addFile(folder, { "NOTE", 0x04, 0, 0xC3, std::vector<std::uint8_t>(700, 'x') });
-    const auto image = builder.build();
-    fs::create_directories(dir / "files");
-    writeFile(dir / "files" / "DISK.PO", std::vector<unsigned char>(image.begin(), image.end()));
-    const fs::path archive = dir / "images.shk";
-    const auto made = run({ "sh", "-c",
-        "cd '" + (dir / "files").string() + "' && nulib2 -a '" + archive.string() + "' DISK.PO" });
-    ASSERT_EQ(made.exitCode, 0) << made.err;
+    QUILLANE_REQUIRE_NULIB2();
+    std::string why;
+    const auto made = nulib2ArchiveOfADiskFile(dir_.path(), &why);
+    ASSERT_TRUE(made) << why;
+    const fs::path archive = *made;
 
     const auto tree = tool({ "tree", "--json", archive.string() });
     ASSERT_EQ(tree.exitCode, 0) << tree.err;
@@ -70,16 +57,15 @@ TEST(DiskImageTree, ImageFilesListTheirVolume)
     EXPECT_NE(text.out.find("\tinside image\n"), std::string::npos);
     // The tool leaves no work folder behind, neither the mirror nor the files of images.
     std::size_t left = 0;
-    if (fs::exists(dir / "Quillane"))
-        for (const auto &entry : fs::directory_iterator(dir / "Quillane"))
+    if (fs::exists(dir_ / "Quillane"))
+        for (const auto &entry : fs::directory_iterator(dir_ / "Quillane"))
             left += entry.is_directory();
     EXPECT_EQ(left, 0u);
-    unsetenv("TMPDIR");
 }
 
 // A disk record (nulib2 -k, made here; ShrinkIt's own disk archive of the corpus where it is
 // present): its volume below the record, with the volume's files.
-TEST(DiskImageTree, CorpusDiskArchive)
+TEST_F(DiskImageTree, CorpusDiskArchive)
 {
     const struct {
         const char *archive; // "made:REL" or a file name of the corpus

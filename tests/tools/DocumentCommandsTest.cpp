@@ -2,7 +2,9 @@
 // quillane-tool open, save, recompress and tree, as users run them: results, and one line on
 // stderr with exit status 1 for every failure, with nothing half-written left behind.
 #include "support/MadeArchives.h"
+#include "support/NulibTree.h"
 #include "support/TestSupport.h"
+#include "support/ToolTest.h"
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
@@ -14,28 +16,16 @@ namespace {
 
 namespace fs = std::filesystem;
 
-class DocumentCommands : public ::testing::Test {
+class DocumentCommands : public ToolTest {
 protected:
-    void SetUp() override { setenv("TMPDIR", dir_.path().c_str(), 1); }
-    void TearDown() override { unsetenv("TMPDIR"); }
-
-    CommandResult tool(std::vector<std::string> args)
-    {
-        args.insert(args.begin(), binaryPath("quillane-tool").string());
-        return run(args);
-    }
     // An archive of our own: two text files in a folder and one at the top, made by nulib2.
     fs::path sampleArchive()
     {
-        const fs::path files = dir_ / "files";
-        fs::create_directories(files / "DOCS");
-        writeFile(files / "DOCS" / "ONE", std::vector<unsigned char>(300, 'a'));
-        writeFile(files / "DOCS" / "TWO", std::vector<unsigned char>(40, 'b'));
-        writeFile(files / "TOP", std::vector<unsigned char>(1000, 'c'));
         const fs::path archive = dir_ / "sample.shk";
-        const auto made = run({ "sh", "-c",
-            "cd '" + files.string() + "' && nulib2 -a '" + archive.string()
-                + "' DOCS/ONE DOCS/TWO TOP" });
+        const auto made = nulib2Archive(dir_ / "files", archive,
+            { { "DOCS/ONE", std::vector<unsigned char>(300, 'a') },
+                { "DOCS/TWO", std::vector<unsigned char>(40, 'b') },
+                { "TOP", std::vector<unsigned char>(1000, 'c') } });
         EXPECT_EQ(made.exitCode, 0) << made.out << made.err;
         return archive;
     }
@@ -54,8 +44,6 @@ protected:
         return static_cast<std::size_t>(
             std::distance(fs::directory_iterator(area), fs::directory_iterator()));
     }
-
-    TempDir dir_;
 };
 
 TEST_F(DocumentCommands, OpenPrintsAMirrorThatSaveTurnsBackIntoTheArchive)

@@ -4,6 +4,7 @@
 // archive whose "nulib2 -xe" tree is that tree again.
 #include "support/MadeArchives.h"
 #include "support/TestSupport.h"
+#include "support/ToolTest.h"
 
 #include <gtest/gtest.h>
 
@@ -54,22 +55,13 @@ Tree nulibExtract(const fs::path &archive, const fs::path &into)
     return treeOf(into);
 }
 
-class NulibPeer : public ::testing::Test {
+class NulibPeer : public ToolTest {
 protected:
     void SetUp() override
     {
-        if (!onPath("nulib2"))
-            GTEST_SKIP() << "nulib2 is not installed";
-        setenv("TMPDIR", dir_.path().c_str(), 1);
+        QUILLANE_REQUIRE_NULIB2();
+        ToolTest::SetUp();
     }
-    void TearDown() override { unsetenv("TMPDIR"); }
-
-    CommandResult tool(std::vector<std::string> args)
-    {
-        args.insert(args.begin(), binaryPath("quillane-tool").string());
-        return run(args);
-    }
-    TempDir dir_;
 };
 
 TEST_F(NulibPeer, ExtractWithNapsNamesWritesWhatNulib2Writes)

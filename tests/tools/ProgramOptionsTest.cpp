@@ -8,15 +8,11 @@
 #include <nlohmann/json.hpp>
 
 #include <fcntl.h>
-#include <spawn.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <fstream>
 #include <regex>
 #include <sstream>
-
-extern char **environ;
 
 namespace quillane::test {
 namespace {
@@ -67,27 +63,13 @@ std::pair<int, std::string> runIntoClosedPipe(const std::vector<std::string> &ar
         throw std::runtime_error("pipe failed");
     ::close(p[0]);
     const int err = ::open(errFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_adddup2(&actions, p[1], 1);
-    posix_spawn_file_actions_adddup2(&actions, err, 2);
-    posix_spawn_file_actions_addclose(&actions, p[1]);
-    posix_spawn_file_actions_addclose(&actions, err);
-    std::vector<char *> args;
-    for (const auto &a : argv)
-        args.push_back(const_cast<char *>(a.c_str()));
-    args.push_back(nullptr);
-    pid_t pid = 0;
-    const int rc = posix_spawnp(&pid, args[0], &actions, nullptr, args.data(), environ);
-    posix_spawn_file_actions_destroy(&actions);
+    const std::optional<pid_t> pid = spawn(argv, { -1, p[1], err }, { p[1], err });
     ::close(p[1]);
     ::close(err);
-    if (rc != 0)
+    if (!pid)
         throw std::runtime_error("cannot start " + argv[0]);
-    int status = 0;
-    ::waitpid(pid, &status, 0);
+    const int code = waitForExit(*pid);
     const auto bytes = readFile(errFile);
-    const int code = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
     return { code, std::string(bytes.begin(), bytes.end()) };
 }
 

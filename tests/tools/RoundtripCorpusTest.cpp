@@ -71,27 +71,6 @@ Forks readForks(const fs::path &path)
     return forks;
 }
 
-// The tool's work mirrors go into the test's own temporary folder.
-class ScopedTmpDir {
-public:
-    explicit ScopedTmpDir(const fs::path &dir)
-    {
-        if (const char *old = std::getenv("TMPDIR"))
-            old_ = old;
-        setenv("TMPDIR", dir.c_str(), 1);
-    }
-    ~ScopedTmpDir()
-    {
-        if (old_)
-            setenv("TMPDIR", old_->c_str(), 1);
-        else
-            unsetenv("TMPDIR");
-    }
-
-private:
-    std::optional<std::string> old_;
-};
-
 class RoundtripCorpus : public ::testing::TestWithParam<fs::path> { };
 
 TEST_P(RoundtripCorpus, RecompressIsLossless)
@@ -100,7 +79,7 @@ TEST_P(RoundtripCorpus, RecompressIsLossless)
     const fs::path in = GetParam();
     const std::string tool = binaryPath("quillane-tool").string();
     TempDir dir;
-    const ScopedTmpDir tmp(dir.path());
+    const TemporaryTmpdir tmp(dir.path());
     const fs::path out = dir / "out.shk";
     const auto before = readFile(in);
     const CommandResult made

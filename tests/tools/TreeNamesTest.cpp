@@ -3,6 +3,7 @@
 // by quillane-tool tree, as the window shows it, while the mirror keeps it as "%2F"; list
 // gives the record's own name; the shown path finds the entry for the other commands.
 #include "support/TestSupport.h"
+#include "support/ToolTest.h"
 
 #include "archive/PackrillArchive.h"
 #include "core/item/PackrillArchiveItem.h"
@@ -15,17 +16,8 @@ namespace {
 
 namespace fs = std::filesystem;
 
-class TreeNames : public ::testing::Test {
+class TreeNames : public ToolTest {
 protected:
-    void SetUp() override { setenv("TMPDIR", dir_.path().c_str(), 1); }
-    void TearDown() override { unsetenv("TMPDIR"); }
-
-    CommandResult tool(std::vector<std::string> args)
-    {
-        args.insert(args.begin(), binaryPath("quillane-tool").string());
-        return run(args);
-    }
-
     // Records "DIR:A/B" and "DIR:PLAIN" under the ":" separator, written with NufxLib.
     fs::path archiveWithSlashInAName()
     {
@@ -52,8 +44,6 @@ protected:
         EXPECT_TRUE(archive->flush(&error)) << error.message();
         return path;
     }
-
-    TempDir dir_;
 };
 
 TEST_F(TreeNames, ASlashOfTheRecordsOwnNameIsShownAsASlash)

@@ -10,6 +10,7 @@
 #include "support/TestSupport.h"
 
 #include <QtGlobal>
+#include <QtTest>
 
 #include <cstdlib>
 #include <fstream>
@@ -141,6 +142,13 @@ bool writeDirHello(const fs::path &path, std::string *why)
 bool isCorpusArchive(const std::string &name)
 {
     return !name.starts_with("made:");
+}
+
+void addDirHelloRows()
+{
+    QTest::addColumn<QString>("name");
+    QTest::newRow("nulib2's, made") << QStringLiteral("made:dirhello.shk");
+    QTest::newRow("corpus") << QStringLiteral("ciderpress2/dirhello.shk");
 }
 
 std::optional<fs::path> copyTestArchive(const std::string &name, const fs::path &folder)

@@ -32,6 +32,10 @@ std::optional<std::filesystem::path> copyTestArchive(
 // Whether name is a file of the corpus rather than a made archive ("made:...").
 bool isCorpusArchive(const std::string &name);
 
+// The rows of a data-driven test over dir1/dir2/hello.txt in column "name": nulib2's archive
+// made here, and the corpus's (ciderpress2/dirhello.shk).
+void addDirHelloRows();
+
 // The archive opened as the window would open it (on this thread), or null with a failure.
 std::unique_ptr<document::PackrillDocument> openArchive(const std::filesystem::path &archive);
 
