@@ -126,9 +126,18 @@ void makeWrappedArchives(const fs::path &root)
     writeFile(out / "plain.bse", binaryIIWrapped(selfExtracting(archive)));
 }
 
+// TMPDIR as the test program started: tests point TMPDIR at folders of their own, which go
+// when they end, and the made archives must outlive the test that first asked for them.
+const fs::path &startingTemp()
+{
+    static const fs::path temp = fs::temp_directory_path();
+    return temp;
+}
+[[maybe_unused]] const bool gStartingTempNoted = !startingTemp().empty();
+
 // The folder, removed when the test program ends.
 struct MadeFolder {
-    TempDir dir;
+    TempDir dir { startingTemp() };
     MadeFolder()
     {
         makeOwnArchives(dir.path());

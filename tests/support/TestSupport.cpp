@@ -75,9 +75,13 @@ fs::path binaryPath(const std::string &name)
 }
 
 TempDir::TempDir()
+    : TempDir(fs::temp_directory_path())
+{
+}
+
+TempDir::TempDir(const fs::path &base)
 {
     std::random_device rd;
-    const fs::path base = fs::temp_directory_path();
     for (int attempt = 0; attempt < 100; ++attempt) {
         fs::path candidate = base / ("quillane-test-" + std::to_string(rd()));
         if (fs::create_directory(candidate)) {

@@ -31,6 +31,7 @@ std::filesystem::path binaryPath(const std::string &name);
 class TempDir {
 public:
     TempDir();
+    explicit TempDir(const std::filesystem::path &base); // in base rather than TMPDIR
     ~TempDir();
     TempDir(const TempDir &) = delete;
     TempDir &operator=(const TempDir &) = delete;
