@@ -71,7 +71,15 @@ void AppMenus::install(QMainWindow *window, NUWindowController *controller)
 {
     QMenuBar *bar = window->menuBar();
     bar->clear();
+    addFileMenu(bar, window, controller);
+    addEditMenu(bar, controller);
+    if (controller)
+        addArchiveMenu(bar, controller);
+    addHelpMenu(bar, window, controller);
+}
 
+void AppMenus::addFileMenu(QMenuBar *bar, QMainWindow *window, NUWindowController *controller)
+{
     QMenu *file = bar->addMenu(tr("&File"));
     file->setObjectName(QStringLiteral("fileMenu"));
     QAction *newItem = file->addAction(tr("&New…"), window, [] { delegate()->newDocument(); });
@@ -125,7 +133,10 @@ void AppMenus::install(QMainWindow *window, NUWindowController *controller)
     QAction *quitItem = file->addAction(tr("&Quit"), window, [] { delegate()->quit(); });
     quitItem->setShortcut(QKeySequence::Quit);
     quitItem->setMenuRole(QAction::QuitRole);
+}
 
+void AppMenus::addEditMenu(QMenuBar *bar, NUWindowController *controller)
+{
     // The one place the Edit menu is made; its items come through MenuPlace::Edit. A window
     // without an archive has one too, for the application's own edits (Clean).
     QMenu *edit = bar->addMenu(tr("&Edit"));
@@ -142,32 +153,36 @@ void AppMenus::install(QMainWindow *window, NUWindowController *controller)
         find->setShortcut(QKeySequence::Find);
         find->setObjectName(QStringLiteral("findItem"));
     }
+}
 
-    if (controller) {
-        QMenu *archive = bar->addMenu(tr("&Archive"));
-        archive->setObjectName(QStringLiteral("archiveMenu"));
-        // The toolbar's actions, so that menu and toolbar are enabled together.
-        using Action = NUWindowController::WindowAction;
-        QAction *addFiles = controller->windowAction(Action::AddFiles);
-        addFiles->setShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_A));
-        archive->addAction(addFiles);
-        archive->addAction(controller->windowAction(Action::AddFolder));
-        archive->addSeparator();
-        QAction *preview = archive->addAction(
-            tr("&Preview"), controller, [controller] { controller->previewSelection(); });
-        preview->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Y));
-        preview->setObjectName(QStringLiteral("previewItem"));
-        QAction *info = archive->addAction(
-            tr("More &Info"), controller, [controller] { controller->moreInfoForSelection(); });
-        info->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_I));
-        info->setObjectName(QStringLiteral("moreInfoItem"));
-        QAction *exportItem = archive->addAction(tr("&Export Text File…"), controller,
-            [controller] { controller->handleDoubleClick(); });
-        exportItem->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_E));
-        exportItem->setObjectName(QStringLiteral("exportItem"));
-        extend(MenuPlace::Archive, archive, controller);
-    }
+void AppMenus::addArchiveMenu(QMenuBar *bar, NUWindowController *controller)
+{
+    QMenu *archive = bar->addMenu(tr("&Archive"));
+    archive->setObjectName(QStringLiteral("archiveMenu"));
+    // The toolbar's actions, so that menu and toolbar are enabled together.
+    using Action = NUWindowController::WindowAction;
+    QAction *addFiles = controller->windowAction(Action::AddFiles);
+    addFiles->setShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_A));
+    archive->addAction(addFiles);
+    archive->addAction(controller->windowAction(Action::AddFolder));
+    archive->addSeparator();
+    QAction *preview = archive->addAction(
+        tr("&Preview"), controller, [controller] { controller->previewSelection(); });
+    preview->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Y));
+    preview->setObjectName(QStringLiteral("previewItem"));
+    QAction *info = archive->addAction(
+        tr("More &Info"), controller, [controller] { controller->moreInfoForSelection(); });
+    info->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_I));
+    info->setObjectName(QStringLiteral("moreInfoItem"));
+    QAction *exportItem = archive->addAction(
+        tr("&Export Text File…"), controller, [controller] { controller->handleDoubleClick(); });
+    exportItem->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_E));
+    exportItem->setObjectName(QStringLiteral("exportItem"));
+    extend(MenuPlace::Archive, archive, controller);
+}
 
+void AppMenus::addHelpMenu(QMenuBar *bar, QMainWindow *window, NUWindowController *controller)
+{
     QMenu *help = bar->addMenu(tr("&Help"));
     help->setObjectName(QStringLiteral("helpMenu"));
     QAction *helpItem

@@ -52,6 +52,11 @@ public:
 
 private:
     static void fillOpenRecent(QMenu *menu);
+    // The menus install() makes, in their order; the Archive menu only for an archive window.
+    static void addFileMenu(QMenuBar *bar, QMainWindow *window, NUWindowController *controller);
+    static void addEditMenu(QMenuBar *bar, NUWindowController *controller);
+    static void addArchiveMenu(QMenuBar *bar, NUWindowController *controller);
+    static void addHelpMenu(QMenuBar *bar, QMainWindow *window, NUWindowController *controller);
 };
 
 } // namespace quillane::app
