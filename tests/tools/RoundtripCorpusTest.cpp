@@ -1,7 +1,9 @@
 // SPDX-License-Identifier: Apache-2.0
-// quillane-tool recompress over every corpus archive: what comes out must list the same as what
-// went in, fork for fork and byte for byte, and pass nulib2's integrity test.
+// quillane-tool recompress over every archive made here and every corpus archive: what comes out
+// must list the same as what went in, fork for fork and byte for byte, and pass nulib2's integrity
+// test.
 #include "archive/PackrillArchive.h"
+#include "support/MadeArchives.h"
 #include "support/TestSupport.h"
 
 #include <gtest/gtest.h>
@@ -71,12 +73,9 @@ Forks readForks(const fs::path &path)
     return forks;
 }
 
-class RoundtripCorpus : public ::testing::TestWithParam<fs::path> { };
-
-TEST_P(RoundtripCorpus, RecompressIsLossless)
+// Recompresses IN with the tool and compares what comes out with it.
+void expectRecompressIsLossless(const fs::path &in)
 {
-    QUILLANE_REQUIRE_CORPUS();
-    const fs::path in = GetParam();
     const std::string tool = binaryPath("quillane-tool").string();
     TempDir dir;
     const TemporaryTmpdir tmp(dir.path());
@@ -121,6 +120,24 @@ TEST_P(RoundtripCorpus, RecompressIsLossless)
     if (onPath("nulib2")) {
         const CommandResult integrity = run({ "nulib2", "-i", out.string() });
         EXPECT_EQ(integrity.exitCode, 0) << integrity.out << integrity.err;
+    }
+}
+
+class RoundtripCorpus : public ::testing::TestWithParam<fs::path> { };
+
+TEST_P(RoundtripCorpus, RecompressIsLossless)
+{
+    QUILLANE_REQUIRE_CORPUS();
+    expectRecompressIsLossless(GetParam());
+}
+
+// The archives made here (nulib2's, our writer's in every format, the wrapped ones), so that a
+// fresh clone without the corpus checks the same.
+TEST(RoundtripMade, RecompressIsLossless)
+{
+    for (const fs::path &archive : madeArchives()) {
+        SCOPED_TRACE(archiveLabel(archive));
+        expectRecompressIsLossless(archive);
     }
 }
 
