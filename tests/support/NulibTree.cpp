@@ -4,6 +4,8 @@
 #include "support/DiskImageBuilder.h"
 #include "support/TestSupport.h"
 
+#include <gtest/gtest.h>
+
 namespace quillane::test {
 
 std::optional<ExtractedTree> nulibExtractTree(
@@ -44,8 +46,7 @@ CommandResult nulib2Archive(const std::filesystem::path &folder,
     return run(argv);
 }
 
-std::optional<std::filesystem::path> nulib2ArchiveOfADiskFile(
-    const std::filesystem::path &folder, std::string *why)
+std::filesystem::path nulib2ArchiveOfADiskFile(const std::filesystem::path &folder)
 {
     ProdosImageBuilder builder("MYDISK", 280);
     const int stuff = builder.addFolder(0, "STUFF");
@@ -55,9 +56,8 @@ std::optional<std::filesystem::path> nulib2ArchiveOfADiskFile(
     const auto made = nulib2Archive(
         folder / "files", archive, { { "DISK.PO", { image.begin(), image.end() } } });
     if (made.exitCode != 0) {
-        if (why)
-            *why = made.out + made.err;
-        return std::nullopt;
+        ADD_FAILURE() << "nulib2 could not make " << archive << ": " << made.out << made.err;
+        return {};
     }
     return archive;
 }

@@ -28,8 +28,8 @@ CommandResult nulib2Archive(const std::filesystem::path &folder,
 
 // MYDISK, a 280-block ProDOS volume holding STUFF/NOTE (700 bytes of 'x', TXT), written as
 // folder/files/DISK.PO and added to folder/images.shk by `nulib2 -a` (as a file named like an
-// image, not as a disk record). The archive's path; nulib2's failure in *why.
-std::optional<std::filesystem::path> nulib2ArchiveOfADiskFile(
-    const std::filesystem::path &folder, std::string *why = nullptr);
+// image, not as a disk record). The archive's path, or empty after a test failure that says
+// what nulib2 printed.
+std::filesystem::path nulib2ArchiveOfADiskFile(const std::filesystem::path &folder);
 
 } // namespace quillane::test

@@ -16,14 +16,13 @@ using DiskImageExtract = ToolTest;
 TEST_F(DiskImageExtract, FilesInsideAnImageByTheirPath)
 {
     QUILLANE_REQUIRE_NULIB2();
-    std::string why;
-    const auto archive = nulib2ArchiveOfADiskFile(dir_.path(), &why);
-    ASSERT_TRUE(archive) << why;
+    const fs::path archive = nulib2ArchiveOfADiskFile(dir_.path());
+    ASSERT_FALSE(archive.empty());
     const std::vector<unsigned char> note(700, 'x');
 
     const fs::path out = dir_ / "out";
     const auto inside
-        = tool({ "extract", "-d", out.string(), archive->string(), "DISK.PO/MYDISK/STUFF/NOTE" });
+        = tool({ "extract", "-d", out.string(), archive.string(), "DISK.PO/MYDISK/STUFF/NOTE" });
     ASSERT_EQ(inside.exitCode, 0) << inside.err;
     std::optional<fs::path> written;
     for (const auto &entry : fs::recursive_directory_iterator(out))
@@ -34,7 +33,7 @@ TEST_F(DiskImageExtract, FilesInsideAnImageByTheirPath)
     EXPECT_EQ(readFile(*written), note);
 
     const fs::path whole = dir_ / "whole";
-    const auto image = tool({ "extract", "-d", whole.string(), archive->string(), "DISK.PO" });
+    const auto image = tool({ "extract", "-d", whole.string(), archive.string(), "DISK.PO" });
     ASSERT_EQ(image.exitCode, 0) << image.err;
     ASSERT_TRUE(fs::is_regular_file(whole / "DISK.PO"));
     EXPECT_EQ(fs::file_size(whole / "DISK.PO"), 280u * 512);

@@ -27,10 +27,8 @@ using DiskImageTree = ToolTest;
 TEST_F(DiskImageTree, ImageFilesListTheirVolume)
 {
     QUILLANE_REQUIRE_NULIB2();
-    std::string why;
-    const auto made = nulib2ArchiveOfADiskFile(dir_.path(), &why);
-    ASSERT_TRUE(made) << why;
-    const fs::path archive = *made;
+    const fs::path archive = nulib2ArchiveOfADiskFile(dir_.path());
+    ASSERT_FALSE(archive.empty());
 
     const auto tree = tool({ "tree", "--json", archive.string() });
     ASSERT_EQ(tree.exitCode, 0) << tree.err;
