@@ -8,14 +8,19 @@
 
 namespace quillane::document {
 
-bool writeCommentAttribute(const std::filesystem::path &file, const MirrorComment &comment)
+std::vector<std::uint8_t> commentAttributeValue(const MirrorComment &comment)
 {
     std::vector<std::uint8_t> value(4);
     for (int i = 0; i < 4; ++i)
         value[static_cast<std::size_t>(i)]
             = static_cast<std::uint8_t>(comment.allocatedSize >> (8 * i));
     value.insert(value.end(), comment.text.begin(), comment.text.end());
-    return platform::setExtendedAttribute(file, kCommentAttribute, value);
+    return value;
+}
+
+bool writeCommentAttribute(const std::filesystem::path &file, const MirrorComment &comment)
+{
+    return platform::setExtendedAttribute(file, kCommentAttribute, commentAttributeValue(comment));
 }
 
 std::optional<MirrorComment> readCommentAttribute(const std::filesystem::path &file)
@@ -31,13 +36,20 @@ std::optional<MirrorComment> readCommentAttribute(const std::filesystem::path &f
     return comment;
 }
 
-bool writeRecordNameAttribute(
-    const std::filesystem::path &file, const std::string &mirrorPath, const std::string &recordName)
+std::vector<std::uint8_t> recordNameAttributeValue(
+    const std::string &mirrorPath, const std::string &recordName)
 {
     std::vector<std::uint8_t> value(mirrorPath.begin(), mirrorPath.end());
     value.push_back(0);
     value.insert(value.end(), recordName.begin(), recordName.end());
-    return platform::setExtendedAttribute(file, kRecordNameAttribute, value);
+    return value;
+}
+
+bool writeRecordNameAttribute(
+    const std::filesystem::path &file, const std::string &mirrorPath, const std::string &recordName)
+{
+    return platform::setExtendedAttribute(
+        file, kRecordNameAttribute, recordNameAttributeValue(mirrorPath, recordName));
 }
 
 std::optional<std::string> readRecordNameAttribute(

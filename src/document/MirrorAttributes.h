@@ -35,10 +35,13 @@ struct MirrorComment {
 };
 
 bool writeCommentAttribute(const std::filesystem::path &file, const MirrorComment &comment);
+std::vector<std::uint8_t> commentAttributeValue(const MirrorComment &comment);
 std::optional<MirrorComment> readCommentAttribute(const std::filesystem::path &file);
 
 bool writeRecordNameAttribute(const std::filesystem::path &file, const std::string &mirrorPath,
     const std::string &recordName);
+std::vector<std::uint8_t> recordNameAttributeValue(
+    const std::string &mirrorPath, const std::string &recordName);
 // The record's name when the file still sits at the mirror path it was given; none once it
 // was moved or renamed (its place then names it).
 std::optional<std::string> readRecordNameAttribute(

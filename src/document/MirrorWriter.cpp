@@ -130,26 +130,34 @@ std::optional<std::string> MirrorWriter::writeAttributes(const MirrorFile &job)
     attributes.hfsCreatorCode = job.host.codes.creatorCode;
     attributes.modificationDate = job.host.modificationDate;
     attributes.creationDate = job.host.creationDate;
+    // Every attribute of the record in one call, so that they go together into one small native
+    // attribute (kept inside the file's inode) instead of one attribute block per file.
+    std::vector<platform::NamedAttributeValue> more;
+    more.push_back({ platform::kNuFXAttribute, job.block });
+    const auto kept = core::keptProdosTypesValue(job.host.codes, job.types, job.fileSysID);
+    if (kept)
+        more.push_back({ core::kProdosTypesAttribute, *kept });
+    if (job.overflowOptionList)
+        more.push_back({ core::kOptionListAttribute, *job.overflowOptionList });
+    std::vector<std::uint8_t> comment;
+    if (job.commentText) {
+        comment = commentAttributeValue({ *job.commentText, job.commentAllocatedSize });
+        more.push_back({ kCommentAttribute, comment });
+    }
+    std::vector<std::uint8_t> recordName;
+    if (job.renamed) {
+        recordName = recordNameAttributeValue(job.relativePath, job.recordName);
+        more.push_back({ kRecordNameAttribute, recordName });
+    }
     Error error;
     // The file was made just now and mirror names never begin with ".", so no companion holds
     // older values: what the file system keeps natively goes straight to it. Time 0 is NuFX's
     // "no date"; it comes back as 0, not as the moment of writing.
-    bool written = platform::setAttributesOfNewFile(job.file, attributes, &error);
-    written = written
-        && platform::setExtendedAttributeOfNewFile(
-            job.file, platform::kNuFXAttribute, job.block, &error);
+    bool written = platform::setAttributesOfNewFile(job.file, attributes, more, &error);
+    // The fork goes to the companion, which takes the Finder info along for other tools.
     if (written && job.resourceFork)
         written = platform::setExtendedAttribute(
             job.file, platform::kResourceForkAttribute, *job.resourceFork, &error);
-    written = written
-        && core::keepProdosTypesIfLost(job.file, job.host.codes, job.types, job.fileSysID);
-    if (written && job.overflowOptionList)
-        written = platform::setExtendedAttribute(
-            job.file, core::kOptionListAttribute, *job.overflowOptionList, &error);
-    if (written && job.commentText)
-        written = writeCommentAttribute(job.file, { *job.commentText, job.commentAllocatedSize });
-    if (written && job.renamed)
-        written = writeRecordNameAttribute(job.file, job.relativePath, job.recordName);
     if (!written)
         return problemText(job,
             "its attributes could not be kept on " + job.file.string()

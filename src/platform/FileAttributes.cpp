@@ -134,15 +134,24 @@ bool setFileAttributes(
 bool setAttributesOfNewFile(
     const std::filesystem::path &path, const FileAttributes &attributes, Error *error)
 {
+    return setAttributesOfNewFile(path, attributes, {}, error);
+}
+
+bool setAttributesOfNewFile(const std::filesystem::path &path, const FileAttributes &attributes,
+    std::span<const NamedAttributeValue> more, Error *error)
+{
+    std::vector<NamedAttributeValue> values;
+    values.reserve(more.size() + 2);
+    std::vector<std::uint8_t> info(kFinderInfoSize, 0);
     if (attributes.hfsTypeCode != 0 || attributes.hfsCreatorCode != 0) {
-        std::vector<std::uint8_t> info(kFinderInfoSize, 0);
         storeBE32(info, 0, attributes.hfsTypeCode);
         storeBE32(info, 4, attributes.hfsCreatorCode);
-        if (!setExtendedAttributeOfNewFile(path, kFinderInfoAttribute, info, error))
-            return false;
+        values.push_back({ kFinderInfoAttribute, info });
     }
-    if (!setExtendedAttributeOfNewFile(
-            path, kCreationDateAttribute, creationDateValue(attributes.creationDate), error))
+    const auto created = creationDateValue(attributes.creationDate);
+    values.push_back({ kCreationDateAttribute, created });
+    values.insert(values.end(), more.begin(), more.end());
+    if (!setExtendedAttributesOfNewFile(path, values, error))
         return false;
     const std::array<struct timespec, 2> times { { { 0, UTIME_OMIT },
         { static_cast<time_t>(attributes.modificationDate), 0 } } };

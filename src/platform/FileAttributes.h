@@ -2,10 +2,12 @@
 #pragma once
 
 #include "base/Error.h"
+#include "platform/xattr/ExtendedAttributes.h"
 
 #include <cstdint>
 #include <filesystem>
 #include <optional>
+#include <span>
 
 namespace quillane::platform {
 
@@ -37,6 +39,10 @@ bool setFileAttributes(
 // when not 0.
 bool setAttributesOfNewFile(
     const std::filesystem::path &path, const FileAttributes &attributes, Error *error = nullptr);
+// The same, with further attributes of the file written together with the Finder info and the
+// creation date (setExtendedAttributesOfNewFile: one native attribute where they fit).
+bool setAttributesOfNewFile(const std::filesystem::path &path, const FileAttributes &attributes,
+    std::span<const NamedAttributeValue> more, Error *error = nullptr);
 
 // The creation date alone, as fileAttributes gives it.
 std::optional<std::int64_t> creationDate(const std::filesystem::path &path, Error *error = nullptr);

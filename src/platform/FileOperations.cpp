@@ -4,6 +4,7 @@
 #include "platform/xattr/AppleDouble.h"
 #include "platform/xattr/ExtendedAttributes.h"
 #include "platform/xattr/NativeAttributes.h"
+#include "platform/xattr/PackedAttributes.h"
 
 #include <algorithm>
 #include <array>
@@ -138,6 +139,9 @@ bool copyMetadata(const fs::path &from, const fs::path &to, const struct stat &s
             continue; // gone since listing
         const std::string name = full.substr(5);
         hadCreationDate |= name == kCreationDateAttribute;
+        const auto pack = name == kPackedAttribute ? PackedAttributes::decode(value) : std::nullopt;
+        if (pack)
+            hadCreationDate |= pack->find(kCreationDateAttribute) != nullptr;
         // The companion came along whole (Finder info included), so a native copy is enough
         // where the destination takes it.
         if (!nativeAttributesDisabled()) {
@@ -152,7 +156,15 @@ bool copyMetadata(const fs::path &from, const fs::path &to, const struct stat &s
                 return false;
             }
         }
-        // Refused: through the layer, which keeps it in the companion instead.
+        // Refused: through the layer, which keeps it in the companion instead; packed values
+        // each under their own name.
+        if (pack) {
+            for (const auto &[packedName, packedValue] : pack->values()) {
+                if (!setExtendedAttribute(to, packedName, packedValue, error))
+                    return false;
+            }
+            continue;
+        }
         if (name == kFinderInfoAttribute)
             value.resize(kFinderInfoSize, 0);
         if (!setExtendedAttribute(to, name, value, error))

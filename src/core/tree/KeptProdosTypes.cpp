@@ -26,17 +26,24 @@ std::uint32_t get32(const std::vector<std::uint8_t> &bytes, std::size_t offset)
 
 } // namespace
 
-bool keepProdosTypesIfLost(
-    const std::filesystem::path &file, HfsCodes codes, ProdosTypes types, std::uint16_t fileSysID)
+std::optional<std::array<std::uint8_t, 16>> keptProdosTypesValue(
+    HfsCodes codes, ProdosTypes types, std::uint16_t fileSysID)
 {
     if (TypesConvert::osxFileAttributes(codes, fileSysID) == types)
-        return true;
+        return std::nullopt;
     std::array<std::uint8_t, 16> bytes {};
     put32(bytes, 0, codes.typeCode);
     put32(bytes, 4, codes.creatorCode);
     put32(bytes, 8, types.fileType);
     put32(bytes, 12, types.auxType);
-    return platform::setExtendedAttribute(file, kProdosTypesAttribute, bytes);
+    return bytes;
+}
+
+bool keepProdosTypesIfLost(
+    const std::filesystem::path &file, HfsCodes codes, ProdosTypes types, std::uint16_t fileSysID)
+{
+    const auto bytes = keptProdosTypesValue(codes, types, fileSysID);
+    return !bytes || platform::setExtendedAttribute(file, kProdosTypesAttribute, *bytes);
 }
 
 std::optional<ProdosTypes> keptProdosTypes(const std::filesystem::path &file, HfsCodes currentCodes)

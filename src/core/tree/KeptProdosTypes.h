@@ -3,6 +3,8 @@
 
 #include "core/convert/TypesConvert.h"
 
+#include <array>
+#include <cstdint>
 #include <filesystem>
 #include <optional>
 
@@ -15,6 +17,10 @@ namespace quillane::core {
 // code, creator code, file type, aux type); they count only while the codes are unchanged, so
 // an edit of the type codes wins.
 inline constexpr const char *kProdosTypesAttribute = "org.quillane.ProDOSTypes";
+
+// The attribute's value when the codes do not give the types back; nullopt when none is needed.
+std::optional<std::array<std::uint8_t, 16>> keptProdosTypesValue(
+    HfsCodes codes, ProdosTypes types, std::uint16_t fileSysID);
 
 // Writes the attribute when the codes do not give the types back; true when nothing was needed
 // or it was written.

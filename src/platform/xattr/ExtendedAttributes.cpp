@@ -2,6 +2,7 @@
 #include "platform/xattr/ExtendedAttributes.h"
 #include "platform/xattr/AppleDouble.h"
 #include "platform/xattr/NativeAttributes.h"
+#include "platform/xattr/PackedAttributes.h"
 
 #include <algorithm>
 #include <atomic>
@@ -71,6 +72,76 @@ std::optional<std::vector<std::uint8_t>> companionValue(
     return holder.attribute(name);
 }
 
+bool mayBePacked(std::string_view name)
+{
+    return !isResourceFork(name) && !gNativeDisabled;
+}
+
+// The file's packed attributes: nullopt when it has none (or they cannot be read, which is
+// then in `failed`).
+std::optional<PackedAttributes> readPack(const std::filesystem::path &path, int *failed = nullptr)
+{
+    std::vector<std::uint8_t> bytes;
+    const auto result = detail::nativeGet(path, detail::nativeName(kPackedAttribute), bytes);
+    if (result.status != NativeStatus::Done) {
+        if (failed && result.status == NativeStatus::Failed)
+            *failed = result.code;
+        return std::nullopt;
+    }
+    // A pack of a later layout is left alone rather than read wrongly.
+    return PackedAttributes::decode(bytes);
+}
+
+detail::NativeResult writePack(const std::filesystem::path &path, const PackedAttributes &pack)
+{
+    const std::string native = detail::nativeName(kPackedAttribute);
+    if (pack.empty()) {
+        const auto result = detail::nativeRemove(path, native);
+        return result.status == NativeStatus::Absent ? detail::NativeResult {} : result;
+    }
+    return detail::nativeSet(path, native, pack.encode());
+}
+
+// A value kept natively, whether on its own or in the file's pack.
+std::optional<std::vector<std::uint8_t>> nativeOrPackedValue(
+    const std::filesystem::path &path, std::string_view name)
+{
+    if (auto pack = readPack(path)) {
+        if (const auto *value = pack->find(name))
+            return *value;
+    }
+    std::vector<std::uint8_t> value;
+    if (detail::nativeGet(path, detail::nativeName(name), value).status == NativeStatus::Done)
+        return value;
+    return std::nullopt;
+}
+
+// Where the file has a pack, a value goes into it (Done), and its own native attribute, which
+// would be a second copy, goes. Otherwise (Absent or Refused) the value is for the usual
+// places, and the pack keeps no older copy of it.
+detail::NativeResult setPackedValue(
+    const std::filesystem::path &path, std::string_view name, std::span<const std::uint8_t> value)
+{
+    auto pack = readPack(path);
+    if (!pack)
+        return { NativeStatus::Absent, ENODATA };
+    if (pack->set(name, value)) {
+        const auto result = writePack(path, *pack);
+        if (result.status == NativeStatus::Done) {
+            detail::nativeRemove(path, detail::nativeName(name));
+            return result;
+        }
+        if (result.status == NativeStatus::Failed)
+            return result;
+        pack->remove(name); // refused: the value goes elsewhere
+    } else if (!pack->remove(name)) {
+        return { NativeStatus::Absent, ENODATA };
+    }
+    const auto result = writePack(path, *pack);
+    return result.status == NativeStatus::Failed ? result
+                                                 : detail::NativeResult { NativeStatus::Absent, ENODATA };
+}
+
 } // namespace
 
 void setNativeAttributesDisabled(bool disabled)
@@ -88,7 +159,17 @@ std::optional<std::vector<std::uint8_t>> getExtendedAttribute(
 {
     if (!detail::checkExists(path, error))
         return std::nullopt;
-    if (!isResourceFork(name) && !gNativeDisabled) {
+    if (mayBePacked(name)) {
+        // A value is kept in one place only: the pack, its own native attribute or the
+        // companion. The pack comes first, as work-mirror files keep everything there.
+        int failed = 0;
+        auto pack = readPack(path, &failed);
+        if (failed) {
+            setError(error, nativeError(failed, path, name, "read"));
+            return std::nullopt;
+        }
+        if (const auto *value = pack ? pack->find(name) : nullptr)
+            return *value;
         std::vector<std::uint8_t> value;
         const auto result = detail::nativeGet(path, detail::nativeName(name), value);
         if (result.status == NativeStatus::Done)
@@ -116,7 +197,11 @@ std::optional<std::size_t> extendedAttributeSize(
 {
     if (!detail::checkExists(path, error))
         return std::nullopt;
-    if (!isResourceFork(name) && !gNativeDisabled) {
+    if (mayBePacked(name)) {
+        if (const auto pack = readPack(path)) {
+            if (const auto *value = pack->find(name))
+                return value->size();
+        }
         const auto result = detail::nativeSize(path, detail::nativeName(name));
         if (result.status == NativeStatus::Done)
             return result.size;
@@ -156,7 +241,15 @@ bool setExtendedAttribute(const std::filesystem::path &path, std::string_view na
     }
     const std::string native = detail::nativeName(name);
     bool storedNatively = false;
-    if (!isResourceFork(name) && !gNativeDisabled) {
+    if (mayBePacked(name)) {
+        const auto result = setPackedValue(path, name, value);
+        if (result.status == NativeStatus::Failed) {
+            setError(error, nativeError(result.code, path, name, "written"));
+            return false;
+        }
+        storedNatively = result.status == NativeStatus::Done;
+    }
+    if (!storedNatively && mayBePacked(name)) {
         const auto result = detail::nativeSet(path, native, value);
         if (result.status == NativeStatus::Failed) {
             setError(error, nativeError(result.code, path, name, "written"));
@@ -194,11 +287,9 @@ bool setExtendedAttribute(const std::filesystem::path &path, std::string_view na
         existing = AppleDouble();
         // A new companion carries the Finder info too, as other tools expect to find it there.
         if (isResourceFork(name) && !gNativeDisabled) {
-            std::vector<std::uint8_t> info;
-            if (detail::nativeGet(path, detail::nativeName(kFinderInfoAttribute), info).status
-                    == NativeStatus::Done
-                && info.size() == kFinderInfoSize)
-                existing->setEntry(AppleDouble::kFinderInfoEntry, finderInfoEntry(info, nullptr));
+            const auto info = nativeOrPackedValue(path, kFinderInfoAttribute);
+            if (info && info->size() == kFinderInfoSize)
+                existing->setEntry(AppleDouble::kFinderInfoEntry, finderInfoEntry(*info, nullptr));
         }
     }
     if (isResourceFork(name)) {
@@ -229,6 +320,45 @@ bool setExtendedAttributeOfNewFile(const std::filesystem::path &path, std::strin
     return setExtendedAttribute(path, name, value, error);
 }
 
+bool setExtendedAttributesOfNewFile(const std::filesystem::path &path,
+    std::span<const NamedAttributeValue> values, Error *error)
+{
+    PackedAttributes pack;
+    std::vector<const NamedAttributeValue *> single;
+    for (const auto &one : values) {
+        if (isResourceFork(one.name)) {
+            setError(error,
+                detail::posixError(EINVAL,
+                    "The resource fork of " + detail::quoted(path)
+                        + " is not written with the other attributes."));
+            return false;
+        }
+        if (isFinderInfo(one.name) && one.value.size() != kFinderInfoSize)
+            return setExtendedAttribute(path, one.name, one.value, error); // its usual error
+        if (gNativeDisabled || !pack.set(one.name, one.value))
+            single.push_back(&one);
+    }
+    if (!pack.empty()) {
+        const auto result = writePack(path, pack);
+        if (result.status == NativeStatus::Failed) {
+            setError(error, nativeError(result.code, path, kPackedAttribute, "written"));
+            return false;
+        }
+        if (result.status == NativeStatus::Refused) {
+            for (const auto &one : values) {
+                if (!setExtendedAttribute(path, one.name, one.value, error))
+                    return false;
+            }
+            return true;
+        }
+    }
+    for (const auto *one : single) {
+        if (!setExtendedAttributeOfNewFile(path, one->name, one->value, error))
+            return false;
+    }
+    return true;
+}
+
 bool removeExtendedAttribute(const std::filesystem::path &path, std::string_view name, Error *error)
 {
     if (!detail::checkExists(path, error))
@@ -241,6 +371,17 @@ bool removeExtendedAttribute(const std::filesystem::path &path, std::string_view
             return false;
         }
         found = result.status == NativeStatus::Done;
+    }
+    if (mayBePacked(name)) {
+        auto pack = readPack(path);
+        if (pack && pack->remove(name)) {
+            const auto result = writePack(path, *pack);
+            if (result.status == NativeStatus::Failed) {
+                setError(error, nativeError(result.code, path, name, "removed"));
+                return false;
+            }
+            found = true;
+        }
     }
     Error readError;
     if (auto companion = readCompanion(path, &readError)) {
@@ -276,8 +417,14 @@ std::vector<std::string> listExtendedAttributes(const std::filesystem::path &pat
     };
     if (!gNativeDisabled) {
         for (const auto &full : detail::nativeList(path)) {
-            if (full.starts_with("user."))
+            if (!full.starts_with("user."))
+                continue;
+            if (full.substr(5) != kPackedAttribute) {
                 add(full.substr(5));
+            } else if (const auto pack = readPack(path)) {
+                for (auto &packed : pack->names())
+                    add(std::move(packed));
+            }
         }
     }
     const auto ids = companionEntryIds(path);

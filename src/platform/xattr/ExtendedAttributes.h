@@ -50,6 +50,18 @@ bool setExtendedAttribute(const std::filesystem::path &path, std::string_view na
 bool setExtendedAttributeOfNewFile(const std::filesystem::path &path, std::string_view name,
     std::span<const std::uint8_t> value, Error *error = nullptr);
 
+// Several values for a new file at once (see above). Where the file system keeps user
+// attributes, the small ones go together into one native attribute of ours (PackedAttributes.h,
+// read back here under their own names), which keeps a work-mirror file's attributes inside
+// its inode; a value too large for it is kept natively on its own. Elsewhere each value goes
+// the usual way. The resource fork is not taken here (EINVAL).
+struct NamedAttributeValue {
+    std::string_view name;
+    std::span<const std::uint8_t> value;
+};
+bool setExtendedAttributesOfNewFile(const std::filesystem::path &path,
+    std::span<const NamedAttributeValue> values, Error *error = nullptr);
+
 // false (ENODATA) when the file has no such attribute. Removes the companion when nothing is
 // left in it.
 bool removeExtendedAttribute(
