@@ -240,6 +240,55 @@ TEST_P(FileOperations, CopyIntoAFileSystemThatRefusesUserAttributes)
     EXPECT_EQ(getExtendedAttribute(dir / "ODD COPY", kFinderInfoAttribute), padded);
 }
 
+TEST_P(FileOperations, CopyOfAFileWhoseValuesWereWrittenTogether)
+{
+    // A work-mirror file: its small attributes share one native attribute. A copy keeps them
+    // together where it can, and spreads them out by name where the destination refuses.
+    const auto from = dir / "FROM";
+    writeText(from, "packed");
+    FileAttributes attributes;
+    attributes.hfsTypeCode = 0x54455854;
+    attributes.hfsCreatorCode = 0x70646F73;
+    attributes.creationDate = 800000123;
+    attributes.modificationDate = 900000123;
+    attributes.permissions = 0640;
+    const Bytes block = pattern(64, 5), note = pattern(12, 6);
+    const NamedAttributeValue more[] = { { kNuFXAttribute, block }, { "org.example.Note", note } };
+    Error error;
+    ASSERT_TRUE(setAttributesOfNewFile(from, attributes, more, &error)) << error.message();
+    const bool native = nativeWorks();
+    std::vector<fs::path> copies { dir / "COPY" };
+    ASSERT_TRUE(copyItem(from, copies.back(), &error)) << error.message();
+    if (native) {
+        EXPECT_EQ(rawNative(copies.back(), "user.org.quillane.Packed"),
+            rawNative(from, "user.org.quillane.Packed"));
+        setNativeAttributesDisabled(true);
+        copies.push_back(dir / "REFUSED");
+        ASSERT_TRUE(copyItem(from, copies.back(), &error)) << error.message();
+        setNativeAttributesDisabled(false);
+        EXPECT_FALSE(rawNative(copies.back(), "user.org.quillane.Packed"));
+        const auto companion = readCompanion(copies.back());
+        ASSERT_TRUE(companion);
+        EXPECT_EQ(companion->attribute(kNuFXAttribute), block);
+        EXPECT_EQ(companion->attribute("org.example.Note"), note);
+    }
+    for (const auto &copy : copies) {
+        SCOPED_TRACE(copy.string());
+        // Each read as its file system would.
+        setNativeAttributesDisabled(GetParam().companionOnly || copy.filename() == "REFUSED");
+        EXPECT_EQ(readText(copy), "packed");
+        EXPECT_EQ(getExtendedAttribute(copy, kNuFXAttribute), block);
+        EXPECT_EQ(getExtendedAttribute(copy, "org.example.Note"), note);
+        const auto copied = fileAttributes(copy);
+        ASSERT_TRUE(copied);
+        EXPECT_EQ(copied->hfsTypeCode, attributes.hfsTypeCode);
+        EXPECT_EQ(copied->hfsCreatorCode, attributes.hfsCreatorCode);
+        EXPECT_EQ(copied->creationDate, attributes.creationDate);
+        EXPECT_EQ(copied->modificationDate, attributes.modificationDate);
+        EXPECT_EQ(copied->permissions, 0640u);
+    }
+}
+
 TEST_P(FileOperations, MoveAcrossFileSystems)
 {
     int tried = 0;

@@ -138,8 +138,9 @@ detail::NativeResult setPackedValue(
         return { NativeStatus::Absent, ENODATA };
     }
     const auto result = writePack(path, *pack);
-    return result.status == NativeStatus::Failed ? result
-                                                 : detail::NativeResult { NativeStatus::Absent, ENODATA };
+    return result.status == NativeStatus::Failed
+        ? result
+        : detail::NativeResult { NativeStatus::Absent, ENODATA };
 }
 
 } // namespace
@@ -320,8 +321,8 @@ bool setExtendedAttributeOfNewFile(const std::filesystem::path &path, std::strin
     return setExtendedAttribute(path, name, value, error);
 }
 
-bool setExtendedAttributesOfNewFile(const std::filesystem::path &path,
-    std::span<const NamedAttributeValue> values, Error *error)
+bool setExtendedAttributesOfNewFile(
+    const std::filesystem::path &path, std::span<const NamedAttributeValue> values, Error *error)
 {
     PackedAttributes pack;
     std::vector<const NamedAttributeValue *> single;

@@ -19,6 +19,8 @@ namespace quillane::platform {
 // ("user.com.apple.FinderInfo", ...), kept in the companion instead where the file system
 // refuses it (no user attributes, a symbolic link, a value too large). The Finder info is also
 // copied into the companion's entry 9 so that other tools find the type codes there.
+// Work-mirror files keep their small values together in one native attribute of ours
+// (PackedAttributes.h); every call here reads and changes them under their own names.
 // No call ever follows a symbolic link.
 inline constexpr const char *kResourceForkAttribute = "com.apple.ResourceFork";
 inline constexpr const char *kFinderInfoAttribute = "com.apple.FinderInfo"; // 32 bytes

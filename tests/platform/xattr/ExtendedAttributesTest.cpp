@@ -2,6 +2,7 @@
 #include "platform/xattr/ExtendedAttributes.h"
 #include "platform/StorageFixture.h"
 #include "platform/xattr/AppleDouble.h"
+#include "platform/xattr/PackedAttributes.h"
 #include "support/TestSupport.h"
 
 #include <gtest/gtest.h>
@@ -206,6 +207,77 @@ TEST_P(ExtendedAttributes, OneValueWinsWhereverItWasKeptBefore)
     setNativeAttributesDisabled(false);
     EXPECT_FALSE(rawNative(file, "user.com.apple.NuFX"));
     EXPECT_EQ(getExtendedAttribute(file, kNuFXAttribute), pattern(64, 4));
+}
+
+TEST_P(ExtendedAttributes, ValuesWrittenTogetherGoByTheirOwnNames)
+{
+    // What an open writes for a mirror file: the small values together in one native attribute
+    // of ours (where the file system keeps user attributes), each still read, listed, changed
+    // and removed under its own name.
+    const auto file = dir / "FILE";
+    writeText(file, "");
+    Bytes info(32, 0);
+    info[0] = 'T';
+    info[4] = 'p';
+    Bytes block = pattern(20, 2);
+    block.resize(64, 0);
+    const Bytes date { 0, 0, 0, 0, 0x6B, 1, 2, 3 };
+    const Bytes note = pattern(10, 3), big = pattern(300, 4);
+    const NamedAttributeValue values[] = { { kFinderInfoAttribute, info },
+        { kNuFXAttribute, block }, { kCreationDateAttribute, date }, { "org.example.Note", note },
+        { "org.example.Big", big } };
+    Error error;
+    ASSERT_TRUE(setExtendedAttributesOfNewFile(file, values, &error)) << error.message();
+    for (const auto &one : values) {
+        SCOPED_TRACE(one.name);
+        EXPECT_EQ(getExtendedAttribute(file, one.name), Bytes(one.value.begin(), one.value.end()));
+        EXPECT_EQ(extendedAttributeSize(file, one.name), one.value.size());
+    }
+    auto names = listExtendedAttributes(file);
+    std::sort(names.begin(), names.end());
+    EXPECT_EQ(names,
+        (std::vector<std::string> { kFinderInfoAttribute, kNuFXAttribute, "org.example.Big",
+            "org.example.Note", kCreationDateAttribute }));
+    const bool native = nativeWorks();
+    if (native) {
+        EXPECT_TRUE(rawNative(file, "user.org.quillane.Packed"));
+        EXPECT_EQ(rawNative(file, "user.org.example.Big"), big) << "too large for the pack";
+        EXPECT_FALSE(rawNative(file, "user.com.apple.FinderInfo"));
+        EXPECT_FALSE(fs::exists(dir / "._FILE"));
+    }
+
+    // Changes stay where the value is kept; one too large for the pack leaves it.
+    const Bytes otherInfo = pattern(32, 5), largeNote = pattern(400, 6);
+    ASSERT_TRUE(setExtendedAttribute(file, kFinderInfoAttribute, otherInfo, &error));
+    ASSERT_TRUE(setExtendedAttribute(file, "org.example.Note", largeNote, &error));
+    EXPECT_EQ(getExtendedAttribute(file, kFinderInfoAttribute), otherInfo);
+    EXPECT_EQ(getExtendedAttribute(file, "org.example.Note"), largeNote);
+    if (native) {
+        EXPECT_FALSE(rawNative(file, "user.com.apple.FinderInfo"));
+        EXPECT_EQ(rawNative(file, "user.org.example.Note"), largeNote);
+        const auto pack = PackedAttributes::decode(*rawNative(file, "user.org.quillane.Packed"));
+        ASSERT_TRUE(pack);
+        EXPECT_FALSE(pack->find("org.example.Note")) << "no stale copy left in the pack";
+    }
+    // A new companion for a fork takes the Finder info along for other tools.
+    ASSERT_TRUE(setExtendedAttribute(file, kResourceForkAttribute, pattern(10, 7), &error));
+    const auto companion = readCompanion(file);
+    ASSERT_TRUE(companion && companion->entry(AppleDouble::kFinderInfoEntry));
+    EXPECT_EQ(Bytes(companion->entry(AppleDouble::kFinderInfoEntry)->begin(),
+                  companion->entry(AppleDouble::kFinderInfoEntry)->begin() + 32),
+        otherInfo);
+
+    // Removed one by one; the pack goes with its last value.
+    for (const char *name : { kNuFXAttribute, kFinderInfoAttribute, kCreationDateAttribute,
+             "org.example.Note", "org.example.Big", kResourceForkAttribute }) {
+        SCOPED_TRACE(name);
+        ASSERT_TRUE(removeExtendedAttribute(file, name, &error)) << error.message();
+        EXPECT_FALSE(getExtendedAttribute(file, name, &error));
+        EXPECT_EQ(error.code, ENODATA);
+    }
+    EXPECT_TRUE(listExtendedAttributes(file).empty());
+    EXPECT_FALSE(rawNative(file, "user.org.quillane.Packed"));
+    EXPECT_FALSE(fs::exists(dir / "._FILE"));
 }
 
 TEST_P(ExtendedAttributes, ReadsFinderInfoFromAnotherToolsCompanion)
