@@ -100,7 +100,15 @@ void MirrorWriter::cancel()
 
 int MirrorWriter::createFile(const std::filesystem::path &path, std::string *why)
 {
-    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
+    constexpr int kFlags = O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC;
+    int fd = ::open(path.c_str(), kFlags, 0644);
+    if (fd < 0 && errno == ENOENT) {
+        // The first file of its folder: the folders are made on the way (most files find
+        // theirs already there, which spares a look-up of the whole path per file).
+        std::error_code ec;
+        std::filesystem::create_directories(path.parent_path(), ec);
+        fd = ::open(path.c_str(), kFlags, 0644);
+    }
     if (fd < 0)
         *why = errno == EEXIST ? "another record already has this name on this file system"
                                : std::strerror(errno);
@@ -114,8 +122,6 @@ std::string MirrorWriter::problemText(const MirrorFile &job, const std::string &
 
 std::optional<std::string> MirrorWriter::write(const MirrorFile &job)
 {
-    std::error_code ec;
-    std::filesystem::create_directories(job.file.parent_path(), ec);
     // A record with neither fork still gets its (empty) file, so that a save keeps it.
     std::string why;
     if (!writeFileContents(job.file, job.dataFork ? &*job.dataFork : nullptr, &why))

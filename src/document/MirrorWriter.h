@@ -50,8 +50,9 @@ public:
 
     // Writes one file with everything it keeps; a problem text when something failed.
     static std::optional<std::string> write(const MirrorFile &file);
-    // The two halves of write: a new file for writing (a descriptor, or -1 with the reason in
-    // *why; a file already there is refused, as is a symbolic link), and the attributes of a
+    // The two halves of write: a new file for writing, its folders made when missing (a
+    // descriptor, or -1 with the reason in *why; a file already there is refused, as is a
+    // symbolic link), and the attributes of a
     // file whose contents are written (the forks of file other than its data fork).
     static int createFile(const std::filesystem::path &path, std::string *why);
     static std::optional<std::string> writeAttributes(const MirrorFile &file);

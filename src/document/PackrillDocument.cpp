@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: Apache-2.0
 #include "document/PackrillDocument.h"
 
+#include "base/PhaseTiming.h"
+
 #include "archive/PackrillArchive.h"
 #include "archive/salvage/ArchiveSalvage.h"
 #include "core/names/StoredName.h"
@@ -96,18 +98,32 @@ core::NUTreeRecord displayRecord(const core::PackrillArchiveItem &item, const Mi
     return record;
 }
 
+// A mirror file's stamp right after the open wrote it. Only a resource fork makes a companion:
+// no other can be there, since mirror names never begin with ".".
+std::optional<MirrorStamp> stampOfNewFile(const MirrorFile &file)
+{
+    if (file.resourceFork)
+        return mirrorStamp(file.file);
+    auto stamp = fileStamp(file.file);
+    if (!stamp)
+        return std::nullopt;
+    return MirrorStamp { *stamp, {} };
+}
+
 Error cancelledOpen()
 {
     return { kCocoaErrorDomain, kUserCancelledError, "The opening was cancelled.",
         "It was stopped before every record was in the work folder.", {}, { "OK" } };
 }
 
-// What a save needs to copy untouched records: every mirror file's stamp as written now.
+// What a save needs to copy untouched records: every mirror file's stamp as written (taken
+// by the thread that wrote it, after its last change; by record).
 // Records in rewrite (renamed as they opened) are left out: a save writes them anew.
 bool writeOpenStateAfterOpen(const std::filesystem::path &mirror,
     const archive::PackrillArchive &archive, const std::vector<core::PackrillArchiveItem> &items,
     const std::vector<std::string> &order, const std::set<std::string> &rewrite,
-    const std::vector<std::optional<core::ContentDigest>> &digests)
+    const std::vector<std::optional<core::ContentDigest>> &digests,
+    const std::vector<std::optional<MirrorStamp>> &stamps)
 {
     const auto archiveStamp = targetStamp(archive.pathName());
     if (!archiveStamp || order.size() != items.size())
@@ -119,7 +135,7 @@ bool writeOpenStateAfterOpen(const std::filesystem::path &mirror,
     for (std::size_t i = 0; i < items.size(); ++i) {
         if (rewrite.count(order[i]))
             continue;
-        const auto stamp = mirrorStamp(mirror / order[i]);
+        const auto &stamp = i < stamps.size() ? stamps[i] : std::nullopt;
         if (!stamp)
             return false;
         state.records[order[i]] = { i, *stamp, items[i].forkThreadFormats,
@@ -214,8 +230,6 @@ std::optional<std::string> writeMirrorFile(archive::PackrillArchive &archive,
     } else if (commentError.code != 0) {
         return problem("its comment could not be read: " + commentError.message());
     }
-    std::error_code ec;
-    std::filesystem::create_directories(file.file.parent_path(), ec);
     // A record with neither fork still gets its (empty) file, so that a save keeps it.
     std::string why;
     const int fd = MirrorWriter::createFile(file.file, &why);
@@ -307,6 +321,7 @@ bool PackrillDocument::readFromURL(const std::filesystem::path &url, Error *erro
         return false;
     }
     save::removeStaleWorkFiles(url); // of saves of it that were killed
+    PhaseTimer timer;
     // Reading needs no write access, and leaves nothing beside the archive if we are stopped.
     auto archive = archive::PackrillArchive::openReadOnly(url, error);
     if (!archive)
@@ -316,9 +331,11 @@ bool PackrillDocument::readFromURL(const std::filesystem::path &url, Error *erro
     readOnly_ = readOnly;
     if (!archive->readArchive(error))
         return readDamagedArchive(url, error);
+    timer.step("open: read the record headers");
     auto items = archive->items(error);
     if (!items)
         return readDamagedArchive(url, error);
+    timer.step("open: items");
     // NufxLib reads only the first of archives joined in one file: such a file opens as a
     // damaged one does, with the records of every archive in it, read-only.
     if (archive::salvage::ArchiveSalvage::holdsJoinedArchives(url)
@@ -328,6 +345,7 @@ bool PackrillDocument::readFromURL(const std::filesystem::path &url, Error *erro
         setError(error, *full);
         return false;
     }
+    timer.step("open: room check");
     bool written = false;
     try {
         written = createArchiveInSituWithItems(*archive, *items, error);
@@ -341,11 +359,13 @@ bool PackrillDocument::readFromURL(const std::filesystem::path &url, Error *erro
         archive.reset();
         return readDamagedArchive(url, error);
     }
+    timer.step("open: mirror written");
     // The same tree a walk of the mirror gives, from what was just written.
     arrayOfRootObjects_.clear();
     if (auto roots = core::NUTree::buildFromRecords(writtenRecords_))
         arrayOfRootObjects_ = std::move(*roots);
     attachDiskImages();
+    timer.step("open: tree");
     // And the window's list of every file, as readFileEntries would read it from the mirror.
     std::vector<core::NUTreeRecord> entries = std::move(writtenRecords_);
     writtenRecords_.clear();
@@ -366,7 +386,9 @@ bool PackrillDocument::createArchiveInSituWithItems(archive::PackrillArchive &ar
                 "The work folder " + archiveInSituPath_ + " is missing", {}, { "OK" } });
         return false;
     }
+    PhaseTimer timer;
     MirrorPlan plan = planMirror(mirror, items);
+    timer.step("open: plan");
     std::vector<std::string> problems = std::move(plan.problems);
     std::vector<std::pair<std::filesystem::path, std::uint16_t>> extraThreads; // file, count
     storedForks_.clear();
@@ -388,6 +410,7 @@ bool PackrillDocument::createArchiveInSituWithItems(archive::PackrillArchive &ar
     // Each file's forks as written, for the save to tell an attribute edit from a new content.
     std::vector<std::optional<core::ContentDigest>> digests(items.size());
     std::string handleProblem;
+    std::vector<std::optional<MirrorStamp>> stamps(items.size()); // one writer per slot
     const bool allRead = RecordWorkers::run(
         archive, items,
         [&](archive::PackrillArchive &handle, const core::PackrillArchiveItem &item,
@@ -405,10 +428,12 @@ bool PackrillDocument::createArchiveInSituWithItems(archive::PackrillArchive &ar
                 problems.push_back(std::move(*problem));
             } else {
                 digests[position] = digest;
+                stamps[position] = stampOfNewFile(file);
             }
             return true;
         },
         &handleProblem);
+    timer.step("open: records written");
     if (!allRead)
         problems.push_back(handleProblem);
     if (stopped || cancelRequested()) {
@@ -426,14 +451,21 @@ bool PackrillDocument::createArchiveInSituWithItems(archive::PackrillArchive &ar
             problems.push_back("\u201C" + file.string()
                 + "\u201D: the mark of its second data thread could not be kept");
     }
+    for (std::size_t i = 0; i < items.size() && i < plan.order.size() && !extraThreads.empty();
+         ++i) {
+        if (items[i].extraDataThreads > 0 && stamps[i])
+            stamps[i] = mirrorStamp(mirror / plan.order[i]); // marked since
+    }
     writtenRecords_ = std::move(plan.records);
     const std::vector<std::string> &order = plan.order;
     if (problems.empty() && !writeRecordOrder(mirror, order))
         Log::line("The record order of " + archiveInSituPath_ + " could not be kept");
     removeOpenState(mirror);
     if (problems.empty()
-        && !writeOpenStateAfterOpen(mirror, archive, items, order, plan.rewrite, digests))
+        && !writeOpenStateAfterOpen(
+            mirror, archive, items, order, plan.rewrite, digests, stamps))
         Log::line("Every record of " + archiveInSituPath_ + " will be rebuilt on saving");
+    timer.step("open: record order and open state");
     if (!problems.empty()) {
         std::string reason;
         for (const auto &text : problems)
