@@ -462,8 +462,7 @@ bool PackrillDocument::createArchiveInSituWithItems(archive::PackrillArchive &ar
         Log::line("The record order of " + archiveInSituPath_ + " could not be kept");
     removeOpenState(mirror);
     if (problems.empty()
-        && !writeOpenStateAfterOpen(
-            mirror, archive, items, order, plan.rewrite, digests, stamps))
+        && !writeOpenStateAfterOpen(mirror, archive, items, order, plan.rewrite, digests, stamps))
         Log::line("Every record of " + archiveInSituPath_ + " will be rebuilt on saving");
     timer.step("open: record order and open state");
     if (!problems.empty()) {
