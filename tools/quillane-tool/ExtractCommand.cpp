@@ -59,97 +59,58 @@ std::vector<std::string> mirrorComponents(const core::NUTreeObject &node)
     return document::splitRecordName(entryName(node), '/');
 }
 
-int runExtract(const Arguments &args)
+std::optional<Forks> forksNamed(const std::string &name)
 {
-    const ParsedArguments parsed = parseArguments(args,
-        { { "--directory", true, "-d" }, { "--forks", true }, { "--overwrite" },
-            { "--include-damaged" } });
-    if (!parsed.problem.empty() || parsed.operands.empty())
-        return usageError(kUsage, parsed.problem);
-    const std::string forksName = parsed.value("--forks").value_or("appledouble");
-    Forks forks = Forks::AppleDouble;
-    if (forksName == "naps")
-        forks = Forks::Naps;
-    else if (forksName == "none")
-        forks = Forks::None;
-    else if (forksName != "appledouble")
-        return usageError(
-            kUsage, "--forks is appledouble, naps or none, not \"" + forksName + "\"");
-    const bool overwrite = parsed.has("--overwrite");
-    const fs::path archive = parsed.operands[0];
-    const fs::path directory = parsed.value("--directory").value_or(".");
+    if (name == "appledouble")
+        return Forks::AppleDouble;
+    if (name == "naps")
+        return Forks::Naps;
+    if (name == "none")
+        return Forks::None;
+    return std::nullopt;
+}
 
-    std::error_code ec;
-    if (fs::exists(directory, ec) && !fs::is_directory(directory, ec))
-        return fail(directory.string() + ": not a folder to extract into");
-    if (!fs::exists(directory, ec) && !fs::create_directories(directory, ec))
-        return fail(directory.string() + ": the folder cannot be made (" + ec.message() + ")");
-
-    // A Binary II archive (not a NuFX archive in a Binary II wrapper, which NufxLib reads) is
-    // extracted from its own entry headers, as NuLib2 does.
-    {
-        Error probe;
-        const auto handle = archive::PackrillArchive::openReadOnly(archive, &probe);
-        if (!handle && probe.code == archive::kNufxIsBinaryIIArchive)
-            return extractBinaryII(archive, { parsed.operands.begin() + 1, parsed.operands.end() },
-                directory,
-                forks == Forks::Naps       ? BinaryIIForks::Naps
-                    : forks == Forks::None ? BinaryIIForks::None
-                                           : BinaryIIForks::AppleDouble,
-                overwrite);
-    }
-
-    EditSession session;
-    std::string message;
-    if (!session.open(archive, message))
-        return fail(message);
-
-    // The chosen entries: every file, or the files at and under each PATH.
+// The chosen entries: every file, or the files at and under each PATH (in the order given,
+// each once); the PATHs that name no entry in *missing.
+std::vector<core::NUTreeObject *> chosenFiles(
+    EditSession &session, const std::vector<std::string> &paths, std::vector<std::string> *missing)
+{
+    if (paths.empty())
+        return session.allFiles();
     std::vector<core::NUTreeObject *> files;
-    if (parsed.operands.size() == 1) {
-        files = session.allFiles();
-    } else {
-        std::vector<std::string> missing;
-        std::set<core::NUTreeObject *> seen;
-        for (std::size_t i = 1; i < parsed.operands.size(); ++i) {
-            core::NUTreeObject *node = session.find(parsed.operands[i]);
-            if (!node) {
-                missing.push_back(parsed.operands[i]);
-                continue;
-            }
-            for (auto *file : EditSession::filesUnder(*node)) {
-                if (seen.insert(file).second)
-                    files.push_back(file);
-            }
+    std::set<core::NUTreeObject *> seen;
+    for (const std::string &path : paths) {
+        core::NUTreeObject *node = session.find(path);
+        if (!node) {
+            missing->push_back(path);
+            continue;
         }
-        if (!missing.empty())
-            return fail(archive.string() + ": no such entry: " + nameList(missing));
+        for (auto *file : EditSession::filesUnder(*node)) {
+            if (seen.insert(file).second)
+                files.push_back(file);
+        }
     }
+    return files;
+}
 
-    // The rows of damaged records (a damaged archive opens with one for each) have no intact
-    // data: they are named on standard error, and with --include-damaged what of their data
-    // still expands is written as "NAME (damaged)".
-    std::vector<core::NUTreeObject *> damaged;
-    std::erase_if(files, [&](core::NUTreeObject *node) {
-        if (!node->isDamaged())
-            return false;
-        damaged.push_back(node);
-        return true;
-    });
-
-    const OutputFolder folder(directory);
+// The files to write for the entries: one per entry, and one more per resource fork under
+// NuLib2's names. Nothing, with the reason in *problem, when a work copy cannot be read.
+std::optional<std::vector<Output>> plannedOutputs(EditSession &session,
+    const std::vector<core::NUTreeObject *> &files, Forks forks, const OutputFolder &folder,
+    std::string *problem)
+{
     std::vector<Output> outputs;
     std::set<fs::path> planned;
     for (core::NUTreeObject *node : files) {
-        const fs::path mirrorFile = session.mirrorPath(*node);
         if (forks != Forks::Naps) {
             outputs.push_back({ node, folder.join(mirrorComponents(*node)), false, 0, {} });
             continue;
         }
-        const auto record = readMirrorRecord(mirrorFile, entryName(*node));
-        if (!record)
-            return fail(
-                archive.string() + ": " + entryName(*node) + ": its work copy cannot be read");
+        const auto record = readMirrorRecord(session.mirrorPath(*node), entryName(*node));
+        if (!record) {
+            *problem = entryName(*node) + ": its work copy cannot be read";
+            return std::nullopt;
+        }
         auto components = napsComponents(record->components);
         const auto suffixed = [&](std::vector<std::string> names, NapsFork fork) {
             if (!names.empty())
@@ -169,13 +130,19 @@ int runExtract(const Arguments &args)
         planned.insert(outputs.back().target);
         planned.insert(suffixed(components, dataFork));
     }
+    return outputs;
+}
 
-    // Everything is checked before anything is written.
+// Why the outputs may not be written (checked before anything is): a name that cannot be a
+// file name, or files already in the folder without --overwrite. Empty when they may.
+std::string refusalToWrite(const std::vector<Output> &outputs, Forks forks,
+    const fs::path &directory, const fs::path &archive, bool overwrite)
+{
     std::vector<std::string> existing;
     for (const Output &output : outputs) {
         if (output.target.empty())
-            return fail(archive.string() + ": " + entryName(*output.node)
-                + ": its name cannot be written as a file name");
+            return archive.string() + ": " + entryName(*output.node)
+                + ": its name cannot be written as a file name";
         std::vector<fs::path> written { output.target };
         if (forks == Forks::AppleDouble)
             written.push_back(platform::companionPath(output.target));
@@ -185,9 +152,15 @@ int runExtract(const Arguments &args)
         }
     }
     if (!existing.empty() && !overwrite)
-        return fail("would replace " + nameList(existing) + " in " + directory.string()
-            + " (use --overwrite to replace them)");
+        return "would replace " + nameList(existing) + " in " + directory.string()
+            + " (use --overwrite to replace them)";
+    return {};
+}
 
+// Writes each output; what failed, one line each.
+std::vector<std::string> writeOutputs(EditSession &session, const std::vector<Output> &outputs,
+    Forks forks, const OutputFolder &folder)
+{
     std::vector<std::string> failures;
     for (const Output &output : outputs) {
         std::string problem;
@@ -216,13 +189,22 @@ int runExtract(const Arguments &args)
         if (!done)
             failures.push_back(problem);
     }
+    return failures;
+}
+
+// The damaged records chosen, each named on standard error; with --include-damaged what of
+// its data still expands is written as "NAME (damaged)". What failed goes to *failures.
+void writeDamaged(EditSession &session, const std::vector<core::NUTreeObject *> &damaged,
+    const OutputFolder &folder, const fs::path &directory, const fs::path &archive,
+    bool includeDamaged, std::vector<std::string> *failures)
+{
     const auto &report = session.document().damage();
     for (core::NUTreeObject *node : damaged) {
         const document::DamagedEntry *entry
             = report ? report->entryForPath(entryName(*node)) : nullptr;
         const std::string what
             = archive.string() + ": " + entryName(*node) + " is damaged (" + node->damage() + ")";
-        if (!parsed.has("--include-damaged")) {
+        if (!includeDamaged) {
             std::cerr
                 << "quillane-tool: " << what
                 << "; not extracted (--include-damaged writes what of its data can be read)\n";
@@ -235,19 +217,88 @@ int runExtract(const Arguments &args)
         const fs::path target = folder.join(mirrorComponents(*node));
         std::string problem;
         if (target.empty() || !folder.makeParents(target, problem)) {
-            failures.push_back(problem.empty() ? what + "; its name cannot be written" : problem);
+            failures->push_back(problem.empty() ? what + "; its name cannot be written" : problem);
             continue;
         }
         Error error;
         const auto written
             = session.document().extractDamagedEntry(*entry, target.parent_path(), &error);
         if (!written) {
-            failures.push_back(what + ": " + describeError(error));
+            failures->push_back(what + ": " + describeError(error));
             continue;
         }
         std::cerr << "quillane-tool: warning: " << what << "; its damaged data was written as "
                   << written->lexically_relative(directory).string() << "\n";
     }
+}
+
+int runExtract(const Arguments &args)
+{
+    const ParsedArguments parsed = parseArguments(args,
+        { { "--directory", true, "-d" }, { "--forks", true }, { "--overwrite" },
+            { "--include-damaged" } });
+    if (!parsed.problem.empty() || parsed.operands.empty())
+        return usageError(kUsage, parsed.problem);
+    const std::string forksName = parsed.value("--forks").value_or("appledouble");
+    const std::optional<Forks> chosenForks = forksNamed(forksName);
+    if (!chosenForks)
+        return usageError(
+            kUsage, "--forks is appledouble, naps or none, not \"" + forksName + "\"");
+    const Forks forks = *chosenForks;
+    const bool overwrite = parsed.has("--overwrite");
+    const fs::path archive = parsed.operands[0];
+    const std::vector<std::string> paths(parsed.operands.begin() + 1, parsed.operands.end());
+    const fs::path directory = parsed.value("--directory").value_or(".");
+
+    std::error_code ec;
+    if (fs::exists(directory, ec) && !fs::is_directory(directory, ec))
+        return fail(directory.string() + ": not a folder to extract into");
+    if (!fs::exists(directory, ec) && !fs::create_directories(directory, ec))
+        return fail(directory.string() + ": the folder cannot be made (" + ec.message() + ")");
+
+    // A Binary II archive (not a NuFX archive in a Binary II wrapper, which NufxLib reads) is
+    // extracted from its own entry headers, as NuLib2 does.
+    {
+        Error probe;
+        const auto handle = archive::PackrillArchive::openReadOnly(archive, &probe);
+        if (!handle && probe.code == archive::kNufxIsBinaryIIArchive)
+            return extractBinaryII(archive, paths, directory,
+                forks == Forks::Naps       ? BinaryIIForks::Naps
+                    : forks == Forks::None ? BinaryIIForks::None
+                                           : BinaryIIForks::AppleDouble,
+                overwrite);
+    }
+
+    EditSession session;
+    std::string message;
+    if (!session.open(archive, message))
+        return fail(message);
+    std::vector<std::string> missing;
+    std::vector<core::NUTreeObject *> files = chosenFiles(session, paths, &missing);
+    if (!missing.empty())
+        return fail(archive.string() + ": no such entry: " + nameList(missing));
+
+    // The rows of damaged records (a damaged archive opens with one for each) have no intact
+    // data; writeDamaged deals with them.
+    std::vector<core::NUTreeObject *> damaged;
+    std::erase_if(files, [&](core::NUTreeObject *node) {
+        if (!node->isDamaged())
+            return false;
+        damaged.push_back(node);
+        return true;
+    });
+
+    const OutputFolder folder(directory);
+    std::string problem;
+    const auto outputs = plannedOutputs(session, files, forks, folder, &problem);
+    if (!outputs)
+        return fail(archive.string() + ": " + problem);
+    if (const std::string refusal = refusalToWrite(*outputs, forks, directory, archive, overwrite);
+        !refusal.empty())
+        return fail(refusal);
+    std::vector<std::string> failures = writeOutputs(session, *outputs, forks, folder);
+    writeDamaged(
+        session, damaged, folder, directory, archive, parsed.has("--include-damaged"), &failures);
     if (!failures.empty())
         return fail(failures.front()
             + (failures.size() > 1 ? " (and " + std::to_string(failures.size() - 1) + " more)"
