@@ -159,10 +159,11 @@ TEST_F(DamagedArchiveCommands, SalvageWritesTheIntactRecordsAsANewArchive)
         Bytes bytes;
         std::vector<std::string> recovered;
         std::vector<std::string> compression; // extra arguments
+        bool readableDamage = false; // THREE's damaged data can be had
     };
     const Case cases[] = {
         { "truncated", truncatedInThird(), { "ONE", "TWO" }, {} },
-        { "data bit", flippedInThirdData(), { "ONE", "TWO", "FOUR", "FIVE" }, {} },
+        { "data bit", flippedInThirdData(), { "ONE", "TWO", "FOUR", "FIVE" }, {}, true },
         { "header bit", flippedInThirdHeader(), { "ONE", "TWO", "FOUR", "FIVE" },
             { "--compression", "6" } },
     };
@@ -175,6 +176,10 @@ TEST_F(DamagedArchiveCommands, SalvageWritesTheIntactRecordsAsANewArchive)
         const auto result = tool(args);
         EXPECT_EQ(result.exitCode, 0) << result.err;
         EXPECT_EQ(result.out, std::to_string(c.recovered.size()) + " of 5 records recovered\n");
+        const std::string hint = "quillane-tool: " + in.string()
+            + ": THREE is damaged (data CRC mismatch in its data fork) and not in " + out.string()
+            + "; quillane-tool extract --include-damaged writes what of its data can be read\n";
+        EXPECT_EQ(result.err, c.readableDamage ? hint : "") << result.err;
         EXPECT_EQ(readFile(in), c.bytes) << "the damaged file is never written";
         const auto tested = run({ "nulib2", "-i", out.string() });
         EXPECT_EQ(tested.exitCode, 0) << tested.out << tested.err;

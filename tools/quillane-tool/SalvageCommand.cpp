@@ -2,7 +2,8 @@
 // quillane-tool salvage DAMAGED OUT [--compression N]: every record of DAMAGED that reads
 // intact goes into the new archive OUT; DAMAGED is never written. Without --compression the
 // records are copied byte for byte; with it they are expanded and compressed again.
-// Exit 0 when at least one record was recovered, 1 when none (then OUT is not made).
+// Exit 0 when at least one record was recovered, 1 when none (then OUT is not made). Damaged
+// records whose data can still be had in part are named on standard error, with the way to it.
 #include "Command.h"
 #include "DocumentCommandSupport.h"
 
@@ -84,6 +85,13 @@ int runSalvage(const Arguments &args)
     quiet.restore();
     std::cout << groupedNumber(recovered) << " of " << groupedNumber(salvage->expectedCount())
               << " records recovered\n";
+    for (const auto &record : salvage->records()) {
+        if (!record.intact && record.damagedDataReadable)
+            std::cerr << "quillane-tool: " << in.string() << ": " << record.name << " is damaged ("
+                      << record.reason << ") and not in " << out.string()
+                      << "; quillane-tool extract --include-damaged writes what of its data can "
+                         "be read\n";
+    }
     if (recovered == 0)
         return fail(
             in.string() + ": no record could be read, so " + out.string() + " was not made");
