@@ -269,6 +269,82 @@ std::string archivePathOf(const fs::path &relative)
     return path;
 }
 
+// The folder to add into (--into), made when the archive has none of that name yet; null, with
+// the reason in *problem, when the name cannot be a folder's or names a file.
+core::NUTreeObject *folderToAddInto(
+    EditSession &session, const fs::path &archive, const std::string &into, std::string *problem)
+{
+    core::NUTreeObject *target = session.find(into);
+    if (!target) {
+        std::string relative = into;
+        while (!relative.empty() && relative.back() == '/')
+            relative.pop_back();
+        for (const auto &component : document::splitRecordName(relative, '/')) {
+            if (!platform::isEntryName(component) || component == "..") {
+                *problem = archive.string() + ": \"" + into + "\" cannot be a folder's name";
+                return nullptr;
+            }
+        }
+        std::error_code ec;
+        fs::create_directories(fs::path(session.document().archiveInSituPath()) / relative, ec);
+        session.document().rebuildTree();
+        target = session.find(relative);
+    }
+    if (!target || !isFolder(*target)) {
+        *problem = archive.string() + ": " + into + " is not a folder of the archive";
+        return nullptr;
+    }
+    return target;
+}
+
+// Every staged file must now be an entry: the entries, each given back an empty resource fork
+// it came with and the ProDOS types its NAPS name gave; the paths not found go to *missing.
+std::vector<core::NUTreeObject *> settleAddedFiles(EditSession &session, const AddPlan &plan,
+    const fs::path &stagingRoot, const std::string &prefix, std::vector<std::string> *missing)
+{
+    std::vector<core::NUTreeObject *> added;
+    for (const fs::path &staged : plan.stagedFiles()) {
+        const std::string path = prefix + archivePathOf(staged.lexically_relative(stagingRoot));
+        core::NUTreeObject *node = session.find(path);
+        if (!node) {
+            missing->push_back(path);
+            continue;
+        }
+        added.push_back(node);
+        const fs::path file = session.mirrorPath(*node);
+        if (plan.hasEmptyResourceFork(staged)
+            && !platform::extendedAttributeSize(file, platform::kResourceForkAttribute))
+            platform::setExtendedAttribute(file, platform::kResourceForkAttribute, {});
+        if (const auto kept = plan.keptTypes().find(staged); kept != plan.keptTypes().end()) {
+            if (const auto host = platform::fileAttributes(file))
+                core::keepProdosTypesIfLost(
+                    file, { host->hfsTypeCode, host->hfsCreatorCode }, kept->second, 1);
+        }
+    }
+    return added;
+}
+
+// The record names the staged files carry (their own separators), below the folder added into.
+void writeRecordNames(EditSession &session, const AddPlan &plan, const std::string &prefix)
+{
+    for (const StagedName &named : plan.recordNames()) {
+        const std::string relative = prefix + named.relative.string();
+        const fs::path file = fs::path(session.document().archiveInSituPath()) / relative;
+        std::string recordName = named.recordName;
+        if (!prefix.empty()) {
+            std::string folders = prefix.substr(0, prefix.size() - 1);
+            for (char &c : folders)
+                if (c == '/')
+                    c = ':';
+            recordName = folders + ":" + recordName;
+        }
+        auto block = document::edit::attributeBlockOrDefault(file);
+        document::edit::setBlockFileSysInfo(block, ':');
+        document::edit::writeAttributeBlock(file, block);
+        document::writeRecordNameAttribute(file, relative, recordName);
+    }
+}
+
 int runAdd(const Arguments &args)
 {
     const ParsedArguments parsed = parseArguments(args,
@@ -295,25 +371,12 @@ int runAdd(const Arguments &args)
         return fail(message);
     }
 
-    // The folder to add into, made when the archive has none of that name yet.
     core::NUTreeObject *target = nullptr;
     std::string prefix;
     if (const auto into = parsed.value("--into"); into && !into->empty() && *into != "/") {
-        target = session.find(*into);
-        if (!target) {
-            std::string relative = *into;
-            while (!relative.empty() && relative.back() == '/')
-                relative.pop_back();
-            for (const auto &component : document::splitRecordName(relative, '/')) {
-                if (!platform::isEntryName(component) || component == "..")
-                    return fail(archive.string() + ": \"" + *into + "\" cannot be a folder's name");
-            }
-            fs::create_directories(fs::path(session.document().archiveInSituPath()) / relative, ec);
-            session.document().rebuildTree();
-            target = session.find(relative);
-        }
-        if (!target || !isFolder(*target))
-            return fail(archive.string() + ": " + *into + " is not a folder of the archive");
+        target = folderToAddInto(session, archive, *into, &message);
+        if (!target)
+            return fail(message);
         prefix = entryName(*target) + "/";
     }
 
@@ -344,46 +407,13 @@ int runAdd(const Arguments &args)
         return fail(archive.string() + ": the files could not be added (nothing was saved)");
     }
 
-    // Every staged file must now be an entry; then the types NAPS names and options give.
     std::vector<std::string> missing;
-    std::vector<core::NUTreeObject *> added;
-    for (const fs::path &staged : plan.stagedFiles()) {
-        const std::string path = prefix + archivePathOf(staged.lexically_relative(staging.root()));
-        core::NUTreeObject *node = session.find(path);
-        if (!node) {
-            missing.push_back(path);
-            continue;
-        }
-        added.push_back(node);
-        const fs::path file = session.mirrorPath(*node);
-        if (plan.hasEmptyResourceFork(staged)
-            && !platform::extendedAttributeSize(file, platform::kResourceForkAttribute))
-            platform::setExtendedAttribute(file, platform::kResourceForkAttribute, {});
-        if (const auto kept = plan.keptTypes().find(staged); kept != plan.keptTypes().end()) {
-            if (const auto host = platform::fileAttributes(file))
-                core::keepProdosTypesIfLost(
-                    file, { host->hfsTypeCode, host->hfsCreatorCode }, kept->second, 1);
-        }
-    }
+    const std::vector<core::NUTreeObject *> added
+        = settleAddedFiles(session, plan, staging.root(), prefix, &missing);
     if (!missing.empty())
         return fail(
             archive.string() + ": could not add " + nameList(missing) + " (nothing was saved)");
-    for (const StagedName &named : plan.recordNames()) {
-        const std::string relative = prefix + named.relative.string();
-        const fs::path file = fs::path(session.document().archiveInSituPath()) / relative;
-        std::string recordName = named.recordName;
-        if (!prefix.empty()) {
-            std::string folders = prefix.substr(0, prefix.size() - 1);
-            for (char &c : folders)
-                if (c == '/')
-                    c = ':';
-            recordName = folders + ":" + recordName;
-        }
-        auto block = document::edit::attributeBlockOrDefault(file);
-        document::edit::setBlockFileSysInfo(block, ':');
-        document::edit::writeAttributeBlock(file, block);
-        document::writeRecordNameAttribute(file, relative, recordName);
-    }
+    writeRecordNames(session, plan, prefix);
     if ((change.fileType || change.auxType)
         && session.applyAttributes(added, change) != added.size())
         return fail(archive.string()
