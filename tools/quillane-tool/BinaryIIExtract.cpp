@@ -55,6 +55,93 @@ std::optional<std::vector<std::uint8_t>> dataOf(
     return bytes;
 }
 
+// One entry to write: a file, or a folder to make.
+struct Output {
+    const archive::BinaryIIEntry *entry = nullptr;
+    fs::path target;
+};
+
+// The chosen entries and where each goes; the PATHs that chose something go to *found, the
+// entries that cannot be written (names, squeezed or encrypted data) to *problems.
+std::vector<Output> plannedOutputs(const std::vector<archive::BinaryIIEntry> &entries,
+    const std::vector<std::string> &paths, BinaryIIForks forks, const OutputFolder &folder,
+    std::set<std::string> *found, std::vector<std::string> *problems)
+{
+    std::vector<Output> outputs;
+    for (const auto &entry : entries) {
+        const std::string &name = entry.item.fileName;
+        if (!chosen(name, paths))
+            continue;
+        for (const std::string &path : paths) {
+            if (chosen(name, { path }))
+                found->insert(path);
+        }
+        auto components = napsComponents(document::splitRecordName(name, '/'));
+        if (forks == BinaryIIForks::Naps && !entry.isDirectory && !components.empty())
+            components.back()
+                += napsSuffix(entry.item.fileType, entry.item.auxType, NapsFork::Data);
+        const fs::path target = folder.join(components);
+        if (target.empty() || components.empty()) {
+            problems->push_back(name + ": its name cannot be written as a file name");
+            continue;
+        }
+        // Squeezed or encrypted data would come out as something else than the file.
+        if (entry.isSqueezed || entry.isEncrypted) {
+            problems->push_back(name + (entry.isSqueezed ? " is squeezed" : " is encrypted")
+                + ", which extract does not undo");
+            continue;
+        }
+        outputs.push_back({ &entry, target });
+    }
+    return outputs;
+}
+
+// Writes one entry (its folder, or its data with the types and dates the forks choice keeps);
+// what failed, one line each.
+void writeOutput(const fs::path &archive, const Output &output, BinaryIIForks forks,
+    const OutputFolder &folder, std::vector<std::string> *failures)
+{
+    const archive::BinaryIIEntry &entry = *output.entry;
+    std::string problem;
+    if (!folder.makeParents(output.target, problem)) {
+        failures->push_back(problem);
+        return;
+    }
+    if (entry.isDirectory) {
+        std::error_code ec;
+        fs::create_directory(output.target, ec);
+        if (!fs::is_directory(fs::symlink_status(output.target, ec)))
+            failures->push_back(output.target.string() + ": the folder cannot be made");
+        return;
+    }
+    const auto bytes = dataOf(archive, entry);
+    if (!bytes) {
+        failures->push_back(entry.item.fileName + ": its data is cut off in the archive");
+        return;
+    }
+    if (existsHere(output.target) && ::unlink(output.target.c_str()) != 0) {
+        failures->push_back(output.target.string() + ": cannot be replaced");
+        return;
+    }
+    const std::int64_t modified = entry.item.modificationDateTime;
+    if (!OutputFolder::writeBytes(output.target, *bytes, modified, problem)) {
+        failures->push_back(problem);
+        return;
+    }
+    if (forks == BinaryIIForks::AppleDouble) {
+        // Type and creator codes and dates as Extract... gives them, and the exact types
+        // where the codes cannot hold them.
+        const core::ProdosTypes types { entry.item.fileType, entry.item.auxType };
+        if (!core::setExactProdosTypes(output.target, types))
+            failures->push_back(output.target.string() + ": its file type cannot be kept");
+        if (auto attributes = platform::fileAttributes(output.target)) {
+            attributes->modificationDate = modified;
+            attributes->creationDate = entry.item.creationDateTime;
+            platform::setFileAttributes(output.target, *attributes);
+        }
+    }
+}
+
 } // namespace
 
 int extractBinaryII(const fs::path &archive, const std::vector<std::string> &paths,
@@ -65,39 +152,11 @@ int extractBinaryII(const fs::path &archive, const std::vector<std::string> &pat
     if (!entries)
         return fail(archive.string() + ": " + describeError(error));
 
-    struct Output {
-        const archive::BinaryIIEntry *entry = nullptr;
-        fs::path target;
-    };
     const OutputFolder folder(directory);
-    std::vector<Output> outputs;
     std::set<std::string> found;
     std::vector<std::string> problems;
-    for (const auto &entry : *entries) {
-        const std::string &name = entry.item.fileName;
-        if (!chosen(name, paths))
-            continue;
-        for (const std::string &path : paths) {
-            if (chosen(name, { path }))
-                found.insert(path);
-        }
-        auto components = napsComponents(document::splitRecordName(name, '/'));
-        if (forks == BinaryIIForks::Naps && !entry.isDirectory && !components.empty())
-            components.back()
-                += napsSuffix(entry.item.fileType, entry.item.auxType, NapsFork::Data);
-        const fs::path target = folder.join(components);
-        if (target.empty() || components.empty()) {
-            problems.push_back(name + ": its name cannot be written as a file name");
-            continue;
-        }
-        // Squeezed or encrypted data would come out as something else than the file.
-        if (entry.isSqueezed || entry.isEncrypted) {
-            problems.push_back(name + (entry.isSqueezed ? " is squeezed" : " is encrypted")
-                + ", which extract does not undo");
-            continue;
-        }
-        outputs.push_back({ &entry, target });
-    }
+    const std::vector<Output> outputs
+        = plannedOutputs(*entries, paths, forks, folder, &found, &problems);
     std::vector<std::string> missing;
     for (const std::string &path : paths) {
         if (!found.count(path))
@@ -121,47 +180,8 @@ int extractBinaryII(const fs::path &archive, const std::vector<std::string> &pat
             + " (use --overwrite to replace them)");
 
     std::vector<std::string> failures;
-    for (const Output &output : outputs) {
-        const archive::BinaryIIEntry &entry = *output.entry;
-        std::string problem;
-        if (!folder.makeParents(output.target, problem)) {
-            failures.push_back(problem);
-            continue;
-        }
-        if (entry.isDirectory) {
-            std::error_code ec;
-            fs::create_directory(output.target, ec);
-            if (!fs::is_directory(fs::symlink_status(output.target, ec)))
-                failures.push_back(output.target.string() + ": the folder cannot be made");
-            continue;
-        }
-        const auto bytes = dataOf(archive, entry);
-        if (!bytes) {
-            failures.push_back(entry.item.fileName + ": its data is cut off in the archive");
-            continue;
-        }
-        if (existsHere(output.target) && ::unlink(output.target.c_str()) != 0) {
-            failures.push_back(output.target.string() + ": cannot be replaced");
-            continue;
-        }
-        const std::int64_t modified = entry.item.modificationDateTime;
-        if (!OutputFolder::writeBytes(output.target, *bytes, modified, problem)) {
-            failures.push_back(problem);
-            continue;
-        }
-        if (forks == BinaryIIForks::AppleDouble) {
-            // Type and creator codes and dates as Extract... gives them, and the exact types
-            // where the codes cannot hold them.
-            const core::ProdosTypes types { entry.item.fileType, entry.item.auxType };
-            if (!core::setExactProdosTypes(output.target, types))
-                failures.push_back(output.target.string() + ": its file type cannot be kept");
-            if (auto attributes = platform::fileAttributes(output.target)) {
-                attributes->modificationDate = modified;
-                attributes->creationDate = entry.item.creationDateTime;
-                platform::setFileAttributes(output.target, *attributes);
-            }
-        }
-    }
+    for (const Output &output : outputs)
+        writeOutput(archive, output, forks, folder, &failures);
     if (!failures.empty())
         return fail(failures.front()
             + (failures.size() > 1 ? " (and " + std::to_string(failures.size() - 1) + " more)"
