@@ -196,6 +196,18 @@ bool PackrillArchive::readItems()
 
 std::optional<std::vector<PackrillArchiveItem>> PackrillArchive::archiveItems()
 {
+    const auto order = sortedOrder();
+    if (!order)
+        return std::nullopt;
+    std::vector<PackrillArchiveItem> sorted;
+    sorted.reserve(order->size());
+    for (const std::size_t i : *order)
+        sorted.push_back((*items_)[i]);
+    return sorted;
+}
+
+std::optional<std::vector<std::size_t>> PackrillArchive::sortedOrder()
+{
     if (!readItems())
         return std::nullopt;
     // The order of PackrillArchiveItem::compare, with each name's sort key made once: items
@@ -208,11 +220,11 @@ std::optional<std::vector<PackrillArchiveItem>> PackrillArchive::archiveItems()
     }
     std::stable_sort(
         keys.begin(), keys.end(), [](const auto &a, const auto &b) { return a.first < b.first; });
-    std::vector<PackrillArchiveItem> sorted;
-    sorted.reserve(keys.size());
+    std::vector<std::size_t> order;
+    order.reserve(keys.size());
     for (const auto &key : keys)
-        sorted.push_back((*items_)[key.second]);
-    return sorted;
+        order.push_back(key.second);
+    return order;
 }
 
 bool PackrillArchive::build()

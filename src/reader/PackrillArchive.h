@@ -59,6 +59,8 @@ public:
     // The items sorted by name, or nothing when the records cannot be read (then the archive
     // drops its items and its data for good).
     std::optional<std::vector<PackrillArchiveItem>> archiveItems();
+    // The same order as positions in items(), without a copy of the items.
+    std::optional<std::vector<std::size_t>> sortedOrder();
     // Reads the records (once) without sorting or copying them: false when they cannot be
     // read, as archiveItems() fails. items() then holds them in file order.
     bool readItems();

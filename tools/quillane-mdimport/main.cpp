@@ -18,6 +18,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <clocale>
 #include <cstdio>
@@ -86,6 +87,51 @@ bool importFile(const std::string &path, Attributes &attributes, quillane::Error
     importer.ImporterImportData(
         session->interface(), &dictionary, "application/x-nufx", path.c_str());
     return true;
+}
+
+// The attributes as one JSON object, laid out as nlohmann::json's dump(2) lays out the whole
+// object, but written a value at a time: an archive of many records lists many names.
+void printAttributes(const Attributes &attributes)
+{
+    if (attributes.empty()) {
+        std::cout << "{}\n";
+        return;
+    }
+    // Printable ASCII needs no escape but for quote and backslash; anything else is quoted by
+    // the library itself.
+    const auto quoted = [](const std::string &text) {
+        const bool plain = std::all_of(text.begin(), text.end(),
+            [](char c) { return c >= 0x20 && c < 0x7F && c != '"' && c != '\\'; });
+        if (plain)
+            return '"' + text + '"';
+        return nlohmann::json(text).dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
+    };
+    constexpr std::size_t kBlock = 64 * 1024;
+    std::string out = "{\n";
+    bool firstKey = true;
+    for (const auto &[key, values] : attributes) {
+        out += firstKey ? "  " : ",\n  ";
+        firstKey = false;
+        out += quoted(key);
+        out += ": ";
+        if (values.empty()) {
+            out += "[]";
+            continue;
+        }
+        out += "[\n";
+        for (std::size_t i = 0; i < values.size(); ++i) {
+            out += "    ";
+            out += quoted(values[i]);
+            out += i + 1 < values.size() ? ",\n" : "\n";
+            if (out.size() >= kBlock) {
+                std::cout << out;
+                out.clear();
+            }
+        }
+        out += "  ]";
+    }
+    out += "\n}\n";
+    std::cout << out;
 }
 
 // Item names joined one a line, as KFileMetaData indexes plain text.
@@ -218,10 +264,7 @@ int run(int argc, char **argv)
         std::fprintf(stderr, "%s: %s\n", kProgram, error.message().c_str());
         return quillane::cli::finishOutput(kProgram, 1);
     }
-    nlohmann::json object = nlohmann::json::object();
-    for (const auto &[key, values] : attributes)
-        object[key] = values;
-    std::cout << object.dump(2, ' ', false, nlohmann::json::error_handler_t::replace) << '\n';
+    printAttributes(attributes);
     return quillane::cli::finishOutput(kProgram, 0);
 }
 

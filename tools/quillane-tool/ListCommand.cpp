@@ -83,16 +83,44 @@ nlohmann::ordered_json itemJson(
     return j;
 }
 
+// value in upper-case hex digits, at least `digits` of them.
+void appendHex(std::string &out, std::uint32_t value, int digits)
+{
+    static const char hexDigits[] = "0123456789ABCDEF";
+    char text[8];
+    int n = 0;
+    do {
+        text[n++] = hexDigits[value & 0xF];
+        value >>= 4;
+    } while (value != 0);
+    for (int i = n; i < digits; ++i)
+        out += '0';
+    while (n > 0)
+        out += text[--n];
+}
+
 // Appends the item's lines to out.
 void appendText(std::string &out, const PackrillArchiveItem &item,
     const std::optional<archive::RecordComment> &comment)
 {
-    char line[160];
-    std::snprintf(line, sizeof line,
-        "%s $%04X  access $%02X  fs %u  info $%02X  sep %s  stype %u  ",
-        core::fileTypeName(item.fileType).c_str(), unsigned(item.auxType), unsigned(item.access),
-        unsigned(item.fileSysID), unsigned(item.fileSysInfo),
-        item.separator ? item.separator->c_str() : "none", unsigned(item.storageType));
+    // What snprintf into a 160-byte line made of
+    // "%s $%04X  access $%02X  fs %u  info $%02X  sep %s  stype %u  ", without its cost.
+    std::string line = core::fileTypeName(item.fileType);
+    line += " $";
+    appendHex(line, item.auxType, 4);
+    line += "  access $";
+    appendHex(line, item.access, 2);
+    line += "  fs ";
+    line += std::to_string(item.fileSysID);
+    line += "  info $";
+    appendHex(line, item.fileSysInfo, 2);
+    line += "  sep ";
+    line += item.separator ? item.separator->c_str() : "none";
+    line += "  stype ";
+    line += std::to_string(item.storageType);
+    line += "  ";
+    if (line.size() > 159)
+        line.resize(159);
     const auto number = [&](std::uint64_t n) { out += std::to_string(n); };
     out += item.fileName;
     out += "\n  ";

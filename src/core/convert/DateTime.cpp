@@ -3,7 +3,10 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <cstdlib>
 #include <ctime>
+#include <string>
+#include <string_view>
 
 namespace quillane::core {
 
@@ -20,16 +23,45 @@ std::int64_t daysFromCivil(std::int64_t year, unsigned month, unsigned day)
     return era * 146097 + static_cast<std::int64_t>(dayOfEra) - 719468;
 }
 
-// The local zone's offset from UTC at that instant, by the zone's own rules for that date.
-// localtime_r sets up the zone once and, unlike mktime, does not look at the zone file again
-// on every call.
-std::int64_t offsetAt(std::int64_t time)
+std::int64_t offsetByLibrary(std::int64_t time)
 {
     const auto seconds = static_cast<std::time_t>(time);
     std::tm parts {};
     if (!localtime_r(&seconds, &parts))
         return 0;
     return parts.tm_gmtoff;
+}
+
+// The local zone's offset from UTC at that instant, by the zone's own rules for that date.
+// localtime_r sets up the zone once and, unlike mktime, does not look at the zone file again
+// on every call; a listing converts many close dates, so the offset is asked once an hour of
+// time and kept for the hour when it is the same at both of its ends (per thread, and for the
+// TZ it was asked under).
+// The TZ the offsets are asked under, "\x01" for none.
+std::string_view currentZone()
+{
+    const char *tz = std::getenv("TZ");
+    return tz ? std::string_view(tz) : std::string_view("\x01");
+}
+
+std::int64_t offsetAt(std::int64_t time, std::string_view zone)
+{
+    constexpr std::int64_t kHour = 3600;
+    struct Hour {
+        std::string zone;
+        std::int64_t start = -1;
+        bool even = false;
+        std::int64_t offset = 0;
+    };
+    thread_local Hour hour;
+    const std::int64_t start = time - ((time % kHour) + kHour) % kHour;
+    if (hour.start != start || hour.zone != zone) {
+        hour.zone = zone;
+        hour.start = start;
+        hour.offset = offsetByLibrary(start);
+        hour.even = hour.offset == offsetByLibrary(start + kHour - 1);
+    }
+    return hour.even ? hour.offset : offsetByLibrary(time);
 }
 
 } // namespace
@@ -46,11 +78,12 @@ UnixTime DateTimeToUNIXTime(const DateTimeRecord &record)
     // The instant whose local time that is: the offset at a first guess, then at the result,
     // which settles unless the time falls in the hour summer time skips; that hour is read with
     // the offset before the change (02:30 on the spring day is 03:30 summer time).
-    const std::int64_t first = offsetAt(wall);
-    const std::int64_t second = offsetAt(wall - first);
+    const std::string_view zone = currentZone();
+    const std::int64_t first = offsetAt(wall, zone);
+    const std::int64_t second = offsetAt(wall - first, zone);
     if (second == first)
         return wall - first;
-    const std::int64_t third = offsetAt(wall - second);
+    const std::int64_t third = offsetAt(wall - second, zone);
     if (third == second)
         return wall - second;
     return wall - std::min(first, second);

@@ -15,11 +15,14 @@ std::optional<ItemMetadata> readItemMetadata(const std::filesystem::path &path)
     auto archive = reader::PackrillArchive::initWithPath(path, importerReaderConfig());
     if (!archive)
         return std::nullopt;
-    const auto items = archive->archiveItems();
-    if (!items)
+    const auto order = archive->sortedOrder();
+    if (!order)
         return std::nullopt;
     ItemMetadata metadata;
-    for (const auto &item : *items) {
+    metadata.names.reserve(order->size());
+    metadata.modificationDates.reserve(order->size());
+    for (const std::size_t i : *order) {
+        const reader::PackrillArchiveItem &item = (*archive->items())[i];
         // An item without a name gives empty texts, so the two lists stay parallel.
         metadata.names.push_back(item.fileName.value_or(std::string {}));
         metadata.modificationDates.push_back(item.modificationDateTime);
