@@ -104,18 +104,28 @@ std::string PreviewArchive::preRenderedTable()
 {
     buildTreeTable();
     std::string rows;
+    const auto cell = [&rows](const std::string &text) {
+        rows += "<td>";
+        rows += text;
+        rows += "</td>\n";
+    };
     for (const PRTreeObject *node : treeTableList_) {
-        const std::string name = reader::escapeHtml(node->fileName());
-        rows += "<tr data-tt-id=\"" + node->nodeID() + "\"";
-        if (node->parent())
-            rows += " data-tt-parent-id=\"" + node->parentNodeID() + "\"";
-        rows += ">\n<td>" + name + "</td>\n";
+        rows += "<tr data-tt-id=\"";
+        rows += node->nodeID();
+        rows += '"';
+        if (node->parent()) {
+            rows += " data-tt-parent-id=\"";
+            rows += node->parentNodeID();
+            rows += '"';
+        }
+        rows += ">\n";
+        cell(reader::escapeHtml(node->fileName()));
         // Files carry a comment, folders none; a disk image is a file with children.
         if (node->isLeaf() || node->comments()) {
-            rows += "<td>" + node->fileTypeText() + "</td>\n";
-            rows += "<td>" + node->modificationDateTime() + "</td>\n";
-            rows += "<td>" + node->totalSize() + "</td>\n";
-            rows += "<td>" + node->comments().value_or(std::string {}) + "</td>\n";
+            cell(node->fileTypeText());
+            cell(node->modificationDateTime());
+            cell(node->totalSize());
+            cell(node->comments().value_or(std::string {}));
         } else {
             rows += "<td>DIR</td>\n";
         }
