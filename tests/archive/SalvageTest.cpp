@@ -318,6 +318,51 @@ void put32(Bytes &bytes, std::uint64_t at, std::uint32_t value)
     put16(bytes, at + 2, std::uint16_t(value >> 16));
 }
 
+TEST(Salvage, ARecordThatReadsPastItsNeighboursIsNotSavedAsIntact)
+{
+    // ONE's stored data fork claims to run on to the middle of FIVE's data, its thread CRC made
+    // to hold over all of that; FIVE's data fails its CRC. ONE's neighbour TWO is saved with it,
+    // but without FIVE the file ends before ONE's claimed data does.
+    Fixture f(0);
+    Bytes bytes = f.original;
+    const auto &one = f.records[0];
+    const auto &five = f.records[4];
+    bytes[dataForkOffset(five) + 200] ^= 0x08;
+    const auto fork = std::find_if(one.threads.begin(), one.threads.end(),
+        [](const reader::ScannedThread &t) { return t.threadClass == 2 && t.kind == 0; });
+    ASSERT_NE(fork, one.threads.end());
+    const std::uint32_t eof = std::uint32_t(dataForkOffset(five) + 100 - fork->dataOffset);
+    const std::uint64_t threadRecord = one.offset + one.headerLength
+        - 16 * (one.threads.size() - std::size_t(fork - one.threads.begin()));
+    put32(bytes, threadRecord + 8, eof);
+    put16(bytes, threadRecord + 6,
+        reader::nufxCrc16(
+            std::span<const std::uint8_t>(bytes).subspan(std::size_t(fork->dataOffset), eof),
+            0xFFFF));
+    put16(bytes, one.offset + 4,
+        reader::nufxCrc16(std::span<const std::uint8_t>(bytes).subspan(
+            std::size_t(one.offset + 6), std::size_t(one.headerLength - 6))));
+
+    auto salvage = ArchiveSalvage::open(f.damaged(bytes));
+    ASSERT_TRUE(salvage);
+    EXPECT_EQ(intactNames(*salvage), (std::vector<std::string> { "TWO", "THREE", "FOUR" }));
+    const auto named = byName(*salvage);
+    ASSERT_TRUE(named.count("ONE"));
+    EXPECT_NE(named.at("ONE")->reason.find("it reads only with the damaged bytes after it"),
+        std::string::npos)
+        << named.at("ONE")->reason;
+    const auto out = f.dir / "out.shk";
+    ASSERT_TRUE(salvage->writeIntactRecords(out));
+    auto reread = ArchiveSalvage::open(out);
+    ASSERT_TRUE(reread);
+    EXPECT_FALSE(reread->isDamaged());
+    EXPECT_EQ(intactNames(*reread), intactNames(*salvage));
+    if (onPath("nulib2")) {
+        const auto tested = run({ "nulib2", "-i", out.string() });
+        EXPECT_EQ(tested.exitCode, 0) << tested.out << tested.err;
+    }
+}
+
 TEST(Salvage, LzwDataThatEndsBeforeItsLastCodesIsDamagedWhateverWasReadBefore)
 {
     // Two LZW/1 records with the same data. The second one's data fork loses its last bytes

@@ -596,15 +596,15 @@ std::unique_ptr<ArchiveSalvage> ArchiveSalvage::open(const fs::path &path, Error
     }
 
     // The intact records alone, as they are saved. A record can test intact only because the
-    // bytes after it in the damaged file let the library read past its own end: each record
-    // whose neighbour changed is tested again in the archive of the intact records, and one
-    // that fails there is damaged, until every one holds. Each round drops a record or ends.
+    // bytes after it in the damaged file let the library read past its own end, and a thread
+    // that claims more than it holds can read past its neighbours to the end of the file: every
+    // record is tested again in the archive of the intact records, and one that fails there is
+    // damaged, until every one holds. Each round drops a record or ends.
     std::vector<std::size_t> intact;
     for (const std::size_t i : framed) {
         if (found[i].record.intact)
             intact.push_back(i);
     }
-    std::vector<std::size_t> before = framed; // the order each record was last tested in
     while (!intact.empty() && intact.size() != framed.size()) {
         if (!salvage->intactCopy_) {
             salvage->intactCopy_ = std::make_unique<Copy>();
@@ -616,10 +616,6 @@ std::unique_ptr<ArchiveSalvage> ArchiveSalvage::open(const fs::path &path, Error
             records.push_back(found[i].framing);
         if (!writeArchive(salvage->intactCopy_->fd, scan, file, records))
             return copyFailure("Its temporary copy could not be written");
-        auto nextIn = [&](const std::vector<std::size_t> &order, std::size_t i) {
-            const auto at = std::find(order.begin(), order.end(), i);
-            return at == order.end() || at + 1 == order.end() ? found.size() : *(at + 1);
-        };
         LibraryArchive test;
         const bool opened = test.open(salvage->intactCopy_->path);
         std::vector<std::size_t> kept;
@@ -629,7 +625,7 @@ std::unique_ptr<ArchiveSalvage> ArchiveSalvage::open(const fs::path &path, Error
             if (!opened || n >= test.records.size()
                 || NuGetRecord(test.archive, test.records[n], &nuRecord) != kNuErrNone) {
                 record.reason = "its record cannot be read without the damaged bytes around it";
-            } else if (nextIn(before, intact[n]) != nextIn(intact, intact[n])) {
+            } else {
                 std::string reason;
                 testRecord(test.archive, nuRecord, reason);
                 if (!reason.empty())
@@ -641,7 +637,7 @@ std::unique_ptr<ArchiveSalvage> ArchiveSalvage::open(const fs::path &path, Error
         }
         if (kept.size() == intact.size())
             break;
-        before = std::exchange(intact, std::move(kept));
+        intact = std::move(kept);
     }
 
     for (auto &f : found) {
