@@ -6,11 +6,16 @@
 #include <QAbstractItemView>
 #include <QEvent>
 
+#include <chrono>
 #include <cstdio>
 
 namespace quillane::app {
 
 namespace {
+
+// Set as the program's libraries load, before main: "since start" counts from about the
+// moment the program was started.
+const std::chrono::steady_clock::time_point programStart = std::chrono::steady_clock::now();
 
 void report(const char *name, const char *what, qint64 ns)
 {
@@ -57,6 +62,13 @@ bool ViewTiming::eventFilter(QObject *watched, QEvent *event)
             this,
             [this] {
                 report(name_, "paint", paint_.nsecsElapsed());
+                if (!painted_) {
+                    painted_ = true;
+                    report(name_, "first paint since start",
+                        std::chrono::duration_cast<std::chrono::nanoseconds>(
+                            std::chrono::steady_clock::now() - programStart)
+                            .count());
+                }
                 if (input_.isValid()) {
                     report(name_, "input to paint", input_.nsecsElapsed());
                     input_.invalidate();
