@@ -5,6 +5,8 @@
 #include <QThread>
 #include <QTimer>
 
+#include <algorithm>
+
 namespace quillane::app {
 
 BackgroundTask::BackgroundTask(QWidget *parent, const QString &label, std::function<void()> done)
@@ -15,10 +17,12 @@ BackgroundTask::BackgroundTask(QWidget *parent, const QString &label, std::funct
 }
 
 BackgroundTask *BackgroundTask::run(QWidget *parent, const QString &label,
-    std::function<void()> work, std::function<void()> done, std::function<void()> cancel)
+    std::function<void()> work, std::function<void()> done, std::function<void()> cancel,
+    std::shared_ptr<Progress> progress)
 {
     auto *task = new BackgroundTask(parent, label, std::move(done));
     task->cancel_ = std::move(cancel);
+    task->progress_ = std::move(progress);
     task->thread_ = QThread::create(std::move(work));
     task->thread_->setObjectName(QStringLiteral("quillane-background"));
     // The thread's finished signal arrives queued here, on the starting thread.
@@ -60,8 +64,41 @@ void BackgroundTask::showProgress()
     dialog_->setAutoClose(false);
     dialog_->setAutoReset(false);
     dialog_->setWindowModality(parentWidget_ ? Qt::WindowModal : Qt::NonModal);
+    if (progress_) {
+        showPart();
+        auto *parts = new QTimer(dialog_);
+        connect(parts, &QTimer::timeout, this, &BackgroundTask::showPart);
+        parts->start(kPartIntervalMs);
+    }
     dialog_->show();
     Q_EMIT progressShown();
+}
+
+void BackgroundTask::showPart()
+{
+    const std::optional<int> part = progress_ ? progress_->permille() : std::nullopt;
+    if (!dialog_ || !part)
+        return;
+    if (dialog_->maximum() != 1000)
+        dialog_->setRange(0, 1000);
+    dialog_->setValue(*part);
+}
+
+void BackgroundTask::Progress::report(std::size_t done, std::size_t total)
+{
+    total_.store(total, std::memory_order_relaxed);
+    // Several threads report: the largest part wins.
+    std::size_t seen = done_.load(std::memory_order_relaxed);
+    while (done > seen && !done_.compare_exchange_weak(seen, done, std::memory_order_relaxed)) { }
+}
+
+std::optional<int> BackgroundTask::Progress::permille() const
+{
+    const std::size_t total = total_.load(std::memory_order_relaxed);
+    if (total == 0)
+        return std::nullopt;
+    const std::size_t done = std::min(done_.load(std::memory_order_relaxed), total);
+    return static_cast<int>(done * 1000 / total);
 }
 
 void BackgroundTask::complete()

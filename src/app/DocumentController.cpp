@@ -70,12 +70,16 @@ void DocumentController::openDocument(const QString &path)
     const std::filesystem::path target = file.toStdString();
     auto cancelled = std::make_shared<std::atomic<bool>>(false);
     raw->setCancelFlag(cancelled.get());
+    auto progress = std::make_shared<BackgroundTask::Progress>();
+    raw->setProgressHandler(
+        [progress](std::size_t done, std::size_t total) { progress->report(done, total); });
     BackgroundTask::run(
         nullptr, tr("Opening “%1”…").arg(QFileInfo(file).fileName()),
         [raw, target, error, ok] { *ok = raw->readFromURL(target, error.get()); },
         [this, file, document, error, ok, cancelled] {
             opening_.remove(file);
             (*document)->setCancelFlag(nullptr);
+            (*document)->setProgressHandler({});
             if (!*ok && error->code == kUserCancelledError) {
                 Q_EMIT openFailed(file, QString::fromStdString(error->message()));
                 Q_EMIT windowsChanged();
@@ -96,7 +100,7 @@ void DocumentController::openDocument(const QString &path)
             NUWindowController *window = addDocument(std::move(*document));
             Q_EMIT documentOpened(window);
         },
-        [cancelled] { cancelled->store(true); });
+        [cancelled] { cancelled->store(true); }, progress);
 }
 
 NUWindowController *DocumentController::addDocument(

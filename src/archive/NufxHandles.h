@@ -29,6 +29,7 @@ struct PackrillArchive::Library {
     // document's file stays, and NufxLib opens an empty file for update as a new archive.
     std::string keepPath;
     const std::atomic<bool> *abort = nullptr; // see PackrillArchive::setAbortFlag
+    std::function<void()> threadWritten; // see PackrillArchive::setFlushProgress
     ~Library();
 };
 

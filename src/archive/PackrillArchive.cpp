@@ -102,6 +102,12 @@ const NuThread *findThread(const NuRecord *record, NuThreadID threadID)
 
 PackrillArchive::Library::~Library()
 {
+    // Whoever watched the flush has gone by now.
+    threadWritten = nullptr;
+    // NufxLib writes pending changes as it closes; after a cancel they are dropped instead
+    // (otherwise the close would do all the work the user has just stopped).
+    if (archive && abort && abort->load())
+        NuAbort(archive);
     if (archive)
         NuClose(archive); // its result tells nothing the user could act on
     std::error_code ec;

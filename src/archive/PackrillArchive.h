@@ -9,6 +9,7 @@
 #include <atomic>
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <span>
@@ -124,6 +125,9 @@ public:
     // While the flag is set (from another thread), the flush stops and fails; the archive file
     // is left as it was. nullptr for none.
     void setAbortFlag(const std::atomic<bool> *flag);
+    // Called during the flush each time the library has written a thread (a fork) it
+    // compresses or stores; not for records it copies as they are. Empty for none.
+    void setFlushProgress(std::function<void()> threadWritten);
     // Writes the pending changes; fails unless the library reports that the flush succeeded.
     bool flush(Error *error = nullptr);
     // Drops the pending changes unwritten (closing the library's archive writes them).
@@ -150,6 +154,7 @@ public:
 private:
     struct Library;
     explicit PackrillArchive(std::string pathName);
+    void installProgressUpdater();
 
     std::vector<PackrillArchiveItem> archiveItems_;
     std::vector<std::uint32_t> recordIndexes_;

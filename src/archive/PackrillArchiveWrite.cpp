@@ -387,13 +387,29 @@ bool PackrillArchive::setCompression(int format, Error *error)
 void PackrillArchive::setAbortFlag(const std::atomic<bool> *flag)
 {
     library_->abort = flag;
+    installProgressUpdater();
+}
+
+void PackrillArchive::setFlushProgress(std::function<void()> threadWritten)
+{
+    library_->threadWritten = std::move(threadWritten);
+    installProgressUpdater();
+}
+
+void PackrillArchive::installProgressUpdater()
+{
     NuSetExtraData(library_->archive, this);
-    NuSetProgressUpdater(library_->archive, [](NuArchive *archive, void *) -> NuResult {
+    NuSetProgressUpdater(library_->archive, [](NuArchive *archive, void *data) -> NuResult {
         void *self = nullptr;
         if (NuGetExtraData(archive, &self) != kNuErrNone || !self)
             return kNuOK;
-        const std::atomic<bool> *abort = static_cast<PackrillArchive *>(self)->library_->abort;
-        return abort && abort->load() ? kNuAbort : kNuOK;
+        const Library &library = *static_cast<PackrillArchive *>(self)->library_;
+        if (library.abort && library.abort->load())
+            return kNuAbort;
+        const auto *progress = static_cast<const NuProgressData *>(data);
+        if (library.threadWritten && progress && progress->state == kNuProgressDone)
+            library.threadWritten();
+        return kNuOK;
     });
 }
 

@@ -357,6 +357,9 @@ bool PackrillDocument::readFromURL(const std::filesystem::path &url, Error *erro
     if (!written) {
         clearMirror();
         archive.reset();
+        // Stopped by the user: nothing is damaged, and nothing more is to be read.
+        if (cancelRequested())
+            return false;
         return readDamagedArchive(url, error);
     }
     timer.step("open: mirror written");
@@ -409,6 +412,7 @@ bool PackrillDocument::createArchiveInSituWithItems(archive::PackrillArchive &ar
     std::atomic<bool> stopped = false;
     // Each file's forks as written, for the save to tell an attribute edit from a new content.
     std::vector<std::optional<core::ContentDigest>> digests(items.size());
+    std::atomic<std::size_t> done = 0;
     std::string handleProblem;
     std::vector<std::optional<MirrorStamp>> stamps(items.size()); // one writer per slot
     const bool allRead = RecordWorkers::run(
@@ -419,17 +423,22 @@ bool PackrillDocument::createArchiveInSituWithItems(archive::PackrillArchive &ar
                 stopped = true;
                 return false;
             }
-            if (!plan.files[position])
-                return true;
-            MirrorFile file = std::move(*plan.files[position]);
-            core::ContentDigest digest;
-            if (auto problem = writeMirrorFile(handle, item, file, &digest)) {
-                std::lock_guard lock(mutex);
-                problems.push_back(std::move(*problem));
-            } else {
-                digests[position] = digest;
-                stamps[position] = stampOfNewFile(file);
+            if (plan.files[position]) {
+                // A cancel also stops the expansion of one long fork part-way.
+                if (cancel_)
+                    handle.setAbortFlag(cancel_);
+                MirrorFile file = std::move(*plan.files[position]);
+                core::ContentDigest digest;
+                if (auto problem = writeMirrorFile(handle, item, file, &digest)) {
+                    std::lock_guard lock(mutex);
+                    problems.push_back(std::move(*problem));
+                } else {
+                    digests[position] = digest;
+                    stamps[position] = stampOfNewFile(file);
+                }
             }
+            if (progress_)
+                progress_(++done, items.size());
             return true;
         },
         &handleProblem);

@@ -9,7 +9,9 @@
 #include "document/StoredForks.h"
 
 #include <atomic>
+#include <cstddef>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -115,6 +117,12 @@ public:
     // mirror, the save leaves the archive as it was; either fails with kUserCancelledError.
     void setCancelFlag(const std::atomic<bool> *flag) { cancel_ = flag; }
     bool cancelRequested() const { return cancel_ && cancel_->load(); }
+    // Told how far an open or a save has got, as records done of total: from the open's
+    // workers after each mirror file, from the save as it prepares records and as the library
+    // writes them (the save counts each record twice, total is twice their number). Called on
+    // any of the work's threads, often: keep it cheap. Empty for none.
+    using ProgressHandler = std::function<void(std::size_t done, std::size_t total)>;
+    void setProgressHandler(ProgressHandler handler) { progress_ = std::move(handler); }
 
     bool isDirty() const { return isDirty_; }
     void setIsDirty(bool dirty) { isDirty_ = dirty; }
@@ -192,6 +200,7 @@ private:
     bool isDirty_ = false;
     bool ownsMirror_ = false;
     const std::atomic<bool> *cancel_ = nullptr;
+    ProgressHandler progress_;
     std::filesystem::path originalURL_;
 
     std::filesystem::path mirrorFolder() const;

@@ -34,6 +34,7 @@
 #include <cstdint>
 #include <cstring>
 #include <ctime>
+#include <memory>
 #include <mutex>
 #include <span>
 
@@ -347,13 +348,19 @@ bool PackrillDocument::saveDocument(int compressionFormat, Error *error)
     if (!gatherSave(compressionFormat, plan, error))
         return false;
     timer.step("save: gather");
+    if (cancelRequested()) {
+        setError(error, cancelledSave(plan.target));
+        return false;
+    }
     TemporaryArchive temporary(plan.folder
         / (save::workFileStem(plan.target) + WorkArea::globallyUniqueString().substr(0, 8)));
     // Held until the new archive has replaced the old one (or the save failed).
     std::string lockProblem;
-    const auto guard = save::SaveGuard::begin(plan.target, temporary.path(), &lockProblem);
+    const auto guard = save::SaveGuard::begin(
+        plan.target, temporary.path(), &lockProblem, save::SaveGuard::kPatience, cancel_);
     if (!guard) {
-        setError(error, saveError(plan.target, lockProblem));
+        setError(error,
+            cancelRequested() ? cancelledSave(plan.target) : saveError(plan.target, lockProblem));
         return false;
     }
     if (!buildSavedArchive(plan, temporary, *guard, error))
@@ -719,6 +726,13 @@ bool PackrillDocument::addRecordsFromFiles(SavePlan &plan, archive::PackrillArch
     const std::filesystem::path &target = plan.target;
     std::vector<std::pair<std::string, std::string>> failures; // file, why
     std::size_t added = 0;
+    // Half the progress for reading the records, half for the library writing them (in the
+    // flush that follows).
+    const std::size_t entries = plan.entries.size();
+    if (progress_)
+        archive.setFlushProgress([this, entries, stored = std::make_shared<std::size_t>(0)] {
+            progress_(entries + std::min(++*stored, entries), 2 * entries);
+        });
     SavePrefetcher prefetcher(plan.entries);
     for (std::size_t i = 0; i < plan.entries.size(); ++i) {
         if (cancelRequested()) {
@@ -726,6 +740,8 @@ bool PackrillDocument::addRecordsFromFiles(SavePlan &plan, archive::PackrillArch
             return false;
         }
         PreparedRecord record = prefetcher.take(i);
+        if (progress_)
+            progress_(i + 1, 2 * entries);
         SaveEntry &entry = plan.entries[i];
         if (record.skip)
             plan.leftOut.push_back(entry.relative);

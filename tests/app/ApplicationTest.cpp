@@ -24,6 +24,7 @@
 #include <QAbstractButton>
 #include <QMessageBox>
 #include <QProgressDialog>
+#include <QPushButton>
 #include <QSettings>
 #include <QSignalSpy>
 #include <QThread>
@@ -34,6 +35,7 @@
 
 #include <atomic>
 #include <fstream>
+#include <memory>
 
 using namespace quillane;
 using namespace quillane::app;
@@ -400,6 +402,69 @@ private Q_SLOTS:
         QVERIFY(shown.wait(5000)); // the work outlasts the delay
         QVERIFY(task->progressDialog());
         QCOMPARE(task->progressDialog()->labelText(), QStringLiteral("Working"));
+        release = true;
+        QVERIFY(finished.wait(5000));
+    }
+
+    // With a cancel function the dialog has a Cancel button; pressing it calls the function
+    // once, says the work is being cancelled, and done() still comes. What the work reports
+    // shows as the dialog's part done.
+    void longWorkCanBeCancelledAndShowsItsPart()
+    {
+        std::atomic<bool> stop = false;
+        int cancels = 0;
+        bool done = false;
+        auto progress = std::make_shared<BackgroundTask::Progress>();
+        QWidget parent;
+        BackgroundTask *task = BackgroundTask::run(
+            &parent, QStringLiteral("Working"),
+            [&] {
+                progress->report(3, 12);
+                progress->report(1, 12); // another thread behind: the largest part stays
+                while (!stop)
+                    QThread::msleep(5);
+            },
+            [&] { done = true; },
+            [&] {
+                ++cancels;
+                stop = true;
+            },
+            progress);
+        QSignalSpy shown(task, &BackgroundTask::progressShown);
+        QVERIFY(shown.wait(5000));
+        QProgressDialog *dialog = task->progressDialog();
+        QVERIFY(dialog);
+        QTRY_COMPARE(dialog->value(), 250);
+        QCOMPARE(dialog->maximum(), 1000);
+        QPushButton *button = nullptr;
+        for (QPushButton *candidate : dialog->findChildren<QPushButton *>()) {
+            if (candidate->isVisible() && candidate->text() == QStringLiteral("Cancel"))
+                button = candidate;
+        }
+        QVERIFY2(button, "the dialog has a Cancel button");
+        QTest::mouseClick(button, Qt::LeftButton);
+        QTRY_VERIFY(done);
+        QCOMPARE(cancels, 1);
+    }
+
+    // Without one, no button: the work cannot be stopped half-way.
+    void workWithoutCancelHasNoButton()
+    {
+        std::atomic<bool> release = false;
+        BackgroundTask *task = BackgroundTask::run(nullptr, QStringLiteral("Working"),
+            [&] {
+                while (!release)
+                    QThread::msleep(5);
+            },
+            {});
+        QSignalSpy shown(task, &BackgroundTask::progressShown);
+        QSignalSpy finished(task, &BackgroundTask::finished);
+        QVERIFY(shown.wait(5000));
+        bool anyButton = false;
+        for (QPushButton *candidate : task->progressDialog()->findChildren<QPushButton *>())
+            anyButton = anyButton || candidate->isVisible();
+        QVERIFY(!anyButton);
+        QCOMPARE(task->progressDialog()->maximum(), 0); // busy: nothing known of the part
         release = true;
         QVERIFY(finished.wait(5000));
     }

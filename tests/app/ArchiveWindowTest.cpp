@@ -2,6 +2,7 @@
 // The archive window over an archive made at test time (and over a real one of the corpus where
 // it is present): tree rows and column texts, search, totals, saving.
 #include "app/support/AppFixtures.h"
+#include "support/ArchiveFixtures.h"
 #include "support/TestSupport.h"
 
 #include "app/window/ArchiveSize.h"
@@ -25,12 +26,17 @@
 #include <QLineEdit>
 #include <QLocale>
 #include <QMessageBox>
+#include <QProgressDialog>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTabWidget>
 #include <QtTest>
 
 #include <fstream>
+
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
 
 using namespace quillane;
 using namespace quillane::app;
@@ -446,6 +452,49 @@ private Q_SLOTS:
             QTRY_VERIFY_WITH_TIMEOUT(guard.isNull(), 20000);
         }
         QVERIFY(!fs::exists(target)); // nothing was written anywhere
+    }
+
+    // The save's progress dialog has a Cancel button. Here the save waits for the lock
+    // another saver holds, so the dialog is surely up; Cancel ends it without an alert, the
+    // archive as it was, no work file beside it, the window open with its change.
+    void saveProgressCancelLeavesTheArchive()
+    {
+        const fs::path archive = temp_->path() / "made.shk";
+        test::writeArchive(archive.string(),
+            { { "text", test::fileItem("NOTE", ':', 0x04, 0), test::textBytes(900, 1), {},
+                "NOTE" } },
+            3);
+        const auto before = test::readFile(archive);
+        auto document = test::openArchive(archive);
+        QVERIFY(document);
+        auto window = std::make_unique<NUWindowController>(std::move(document));
+        window->setErrorSink([](const Error &error) { QFAIL(error.message().c_str()); });
+        writeBytes(window->mirrorPath(QStringLiteral("ADDED")), 10);
+        window->setDirty();
+
+        const int other = ::open(archive.c_str(), O_RDONLY | O_CLOEXEC);
+        QVERIFY(other >= 0);
+        QCOMPARE(::flock(other, LOCK_EX), 0);
+        QSignalSpy saved(window.get(), &NUWindowController::documentSaved);
+        window->findChild<QAction *>(QStringLiteral("saveItem"))->trigger();
+        QProgressDialog *dialog = nullptr;
+        QTRY_VERIFY_WITH_TIMEOUT(
+            (dialog = window->findChild<QProgressDialog *>()) && dialog->isVisible(), 4000);
+        QPushButton *cancel = nullptr;
+        for (QPushButton *button : dialog->findChildren<QPushButton *>()) {
+            if (button->isVisible() && button->text() == QStringLiteral("Cancel"))
+                cancel = button;
+        }
+        QVERIFY2(cancel, "the save's progress has a Cancel button");
+        QTest::mouseClick(cancel, Qt::LeftButton);
+        QTRY_COMPARE_WITH_TIMEOUT(saved.count(), 1, 4000);
+        ::close(other);
+        QCOMPARE(saved.first().first().toBool(), false);
+        QVERIFY(test::readFile(archive) == before);
+        for (const auto &entry : fs::directory_iterator(temp_->path()))
+            QVERIFY2(entry.path().filename().string().find(".saving-") == std::string::npos,
+                entry.path().c_str());
+        QVERIFY(window->document()->isDirty());
     }
 
     void fileSaveSavesAtAnyTime_data() { addArchiveRows(); }

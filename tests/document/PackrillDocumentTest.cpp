@@ -686,3 +686,92 @@ TEST_F(DocumentTest, CancelledOpenAndSaveLeaveNothingBehind)
     ASSERT_TRUE(doc->saveDocument(3, &error)) << error.message();
     EXPECT_EQ(recordNames(path("in.shk")), (std::vector<std::string> { "A", "DIR:B", "C" }));
 }
+
+// A cancel that arrives while the work runs (here from the progress report of the k-th step,
+// as the dialog's button would): the open stops with nothing of the mirror left once the
+// document goes, the save with the archive byte for byte as it was and no work file beside
+// it; the document still saves afterwards.
+TEST_F(DocumentTest, CancelPartWayThroughOpenAndSaveLeavesNothingBehind)
+{
+    constexpr std::size_t kRecords = 48;
+    std::vector<RecordSpec> files;
+    for (std::size_t i = 0; i < kRecords; ++i)
+        files.push_back(
+            { "F" + std::to_string(i % 4) + ":G" + std::to_string(i % 3) + ":T" + std::to_string(i),
+                ':', std::vector<std::uint8_t>(300 + 97 * i, std::uint8_t('a' + i % 26)) });
+    makeArchive(path("in.shk"), files);
+    const auto before = readFile(path("in.shk"));
+    const auto onlyTheArchiveIsLeft = [&] {
+        std::vector<std::string> left;
+        for (const auto &entry : fs::directory_iterator(dir_.path()))
+            left.push_back(entry.path().filename().string());
+        std::sort(left.begin(), left.end());
+        return left == std::vector<std::string> { "Quillane", "in.shk" };
+    };
+
+    for (const std::size_t stopAt : { std::size_t(1), kRecords / 2 }) {
+        SCOPED_TRACE("open stopped at record " + std::to_string(stopAt));
+        std::atomic<bool> cancel = false;
+        std::atomic<std::size_t> furthest = 0;
+        fs::path mirror;
+        {
+            PackrillDocument doc;
+            doc.setCancelFlag(&cancel);
+            doc.setProgressHandler([&](std::size_t done, std::size_t total) {
+                EXPECT_EQ(total, kRecords);
+                std::size_t seen = furthest;
+                while (done > seen && !furthest.compare_exchange_weak(seen, done)) { }
+                if (done >= stopAt)
+                    cancel = true;
+            });
+            mirror = doc.archiveInSituPath();
+            Error error;
+            EXPECT_FALSE(doc.readFromURL(path("in.shk"), &error));
+            EXPECT_EQ(error.code, kUserCancelledError) << error.message();
+            EXPECT_TRUE(fs::is_empty(mirror)) << "the files written so far are gone";
+            EXPECT_TRUE(doc.arrayOfRootObjects().empty());
+        }
+        // Each worker finishes at most the record it is on.
+        EXPECT_LT(furthest.load(), kRecords) << "the open stopped";
+        EXPECT_FALSE(fs::exists(mirror)) << "no mirror folder is left";
+        EXPECT_EQ(readFile(path("in.shk")), before);
+        EXPECT_TRUE(onlyTheArchiveIsLeft());
+    }
+
+    auto doc = open(path("in.shk"));
+    addMirrorFile(*doc, "NEW", "new");
+    // Steps 1..n read the mirror's files, n+1..2n are the library writing them.
+    const std::size_t entries = kRecords + 1;
+    struct Case {
+        const char *target;
+        std::size_t stopAt;
+    };
+    for (const Case &c : { Case { "other.shk", 1 }, Case { "other.shk", entries + 1 },
+             Case { "in.shk", entries / 2 }, Case { "in.shk", entries + 1 } }) {
+        SCOPED_TRACE(
+            std::string("save into ") + c.target + " stopped at step " + std::to_string(c.stopAt));
+        std::atomic<bool> cancel = false;
+        std::size_t furthest = 0;
+        doc->setOriginalURL(path(c.target));
+        doc->setCancelFlag(&cancel);
+        doc->setProgressHandler([&](std::size_t done, std::size_t total) {
+            EXPECT_EQ(total, 2 * entries);
+            furthest = std::max(furthest, done);
+            if (done >= c.stopAt)
+                cancel = true;
+        });
+        Error error;
+        EXPECT_FALSE(doc->saveDocument(3, &error));
+        EXPECT_EQ(error.code, kUserCancelledError) << error.message();
+        EXPECT_GE(furthest, c.stopAt) << "the cancel came part-way";
+        EXPECT_EQ(readFile(path("in.shk")), before);
+        EXPECT_FALSE(fs::exists(path("other.shk")));
+        EXPECT_TRUE(onlyTheArchiveIsLeft());
+    }
+    doc->setCancelFlag(nullptr);
+    doc->setProgressHandler({});
+    doc->setOriginalURL(path("in.shk"));
+    Error error;
+    ASSERT_TRUE(doc->saveDocument(3, &error)) << error.message();
+    EXPECT_EQ(recordNames(path("in.shk")).size(), kRecords + 1);
+}

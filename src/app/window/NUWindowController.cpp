@@ -716,6 +716,9 @@ void NUWindowController::saveDocument(std::function<void(bool)> done)
               .arg(QString::fromStdString(document->originalURL().filename().string()));
     auto cancelled = std::make_shared<std::atomic<bool>>(false);
     document->setCancelFlag(cancelled.get());
+    auto progress = std::make_shared<BackgroundTask::Progress>();
+    document->setProgressHandler(
+        [progress](std::size_t done, std::size_t total) { progress->report(done, total); });
     BackgroundTask::run(
         this, label, [document, error, ok] { *ok = document->saveDocument(error.get()); },
         [this, error, ok, cancelled, done = std::move(done)] {
@@ -723,6 +726,7 @@ void NUWindowController::saveDocument(std::function<void(bool)> done)
             centralWidget()->setEnabled(true);
             updateStatus();
             document_->setCancelFlag(nullptr);
+            document_->setProgressHandler({});
             if (!*ok && error->code == kUserCancelledError) {
                 closeAfterSave_ = false; // the user stopped the save: the window stays
             } else if (*ok) {
@@ -751,7 +755,7 @@ void NUWindowController::saveDocument(std::function<void(bool)> done)
                     close();
             }
         },
-        [cancelled] { cancelled->store(true); });
+        [cancelled] { cancelled->store(true); }, progress);
 }
 
 void NUWindowController::closeEvent(QCloseEvent *event)

@@ -61,7 +61,8 @@ std::string workFileStem(const std::filesystem::path &archive)
 }
 
 std::unique_ptr<SaveGuard> SaveGuard::begin(const std::filesystem::path &target,
-    const std::filesystem::path &temporary, std::string *why, std::chrono::milliseconds patience)
+    const std::filesystem::path &temporary, std::string *why, std::chrono::milliseconds patience,
+    const std::atomic<bool> *cancel)
 {
     std::unique_ptr<SaveGuard> guard(new SaveGuard);
     guard->target_ = target;
@@ -79,6 +80,8 @@ std::unique_ptr<SaveGuard> SaveGuard::begin(const std::filesystem::path &target,
                 guard->lock_ = -1;
                 break;
             }
+            if (cancel && cancel->load())
+                return nullptr;
             if (std::chrono::steady_clock::now() >= deadline) {
                 *why = "Another program is saving this archive right now. Try again when it "
                        "has finished";

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: Apache-2.0
 #pragma once
 
+#include <atomic>
 #include <chrono>
 #include <filesystem>
 #include <memory>
@@ -22,10 +23,11 @@ public:
     // How long a save waits for another save of the same archive.
     static constexpr std::chrono::milliseconds kPatience { 5000 };
 
-    // Nothing when the lock could not be had in time; `why` then says so for the user.
+    // Nothing when the lock could not be had in time; `why` then says so for the user. The
+    // wait also ends, with nothing and `why` left empty, once *cancel is set.
     static std::unique_ptr<SaveGuard> begin(const std::filesystem::path &target,
         const std::filesystem::path &temporary, std::string *why,
-        std::chrono::milliseconds patience = kPatience);
+        std::chrono::milliseconds patience = kPatience, const std::atomic<bool> *cancel = nullptr);
     ~SaveGuard();
     SaveGuard(const SaveGuard &) = delete;
     SaveGuard &operator=(const SaveGuard &) = delete;
