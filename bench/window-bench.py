@@ -90,7 +90,10 @@ class Window:
         """Input-to-paint times (ms) of the timing lines the keys caused."""
         before = len(self.lines())
         for key in keys:
-            if key.startswith("wheel"):
+            if key.startswith("mouse:"):
+                x, y = key[6:].split(",")
+                self.xdotool("mousemove", x, y, "click", "1")
+            elif key.startswith("wheel"):
                 self.xdotool("click", "5" if key == "wheel-down" else "4")
             elif key.startswith("type:"):
                 self.xdotool("type", "--delay", "0", key[5:])
@@ -159,16 +162,21 @@ def main():
         # The list of every file is filled once the window is up; let that finish.
         window.wait_for(r"timing: list: reset", 300)
         time.sleep(1)
-        window.xdotool("search", "--sync", "--onlyvisible", "--name", "Quillane", "windowfocus")
+        # Positions in the window, which comes up at the top left of the screen: the first row
+        # of the tree or the list, and the All Files tab.
+        row, tab = ("mouse:60,146", "mouse:108,103")
         actions = [
-            ("tree: open folders (Right)", ["Down", "Right", "Down", "Right", "Down", "Right",
+            ("tree: open folders (Right)", [row, "Right", "Down", "Right", "Down", "Right",
                                             "Down", "Right", "Down", "Right"]),
             ("tree: Page Down / End / Home", ["Next", "Next", "End", "Home"]),
+            ("tree: wheel", ["wheel-down"] * 4 + ["wheel-up"] * 2),
             ("search: keystrokes T, 0, 4", ["ctrl+f", "type:T", "type:0", "type:4"]),
             ("search: widen (BackSpace)", ["BackSpace", "BackSpace"]),
-            ("list: Page Down / End / Home", ["Tab", "Next", "Next", "End", "Home"]),
-            ("list: wheel", ["wheel-down"] * 6 + ["wheel-up"] * 3),
-            ("All Files, no search: Page Down / End", ["ctrl+f", "BackSpace", "ctrl+Tab", "Next", "End", "Home"]),
+            ("list: Page Down / End / Home", [row, "Next", "Next", "End", "Home"]),
+            ("list: wheel", ["wheel-down"] * 4 + ["wheel-up"] * 2),
+            ("All Files, no search: keys", ["ctrl+f", "BackSpace", tab, row, "Next", "End",
+                                            "Home"]),
+            ("All Files, no search: wheel", ["wheel-down"] * 4 + ["wheel-up"] * 2),
         ]
         worst_all = 0.0
         for name, keys in actions:
@@ -188,6 +196,8 @@ def main():
                            check=False)
     finally:
         window.stop()
+        if os.path.exists(window.log):
+            shutil.copy(window.log, os.path.join(args.work, "window-timing.log"))
         shutil.rmtree(scratch, ignore_errors=True)
 
 

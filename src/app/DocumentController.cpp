@@ -5,6 +5,7 @@
 #include "app/ErrorAlert.h"
 #include "app/RecentDocuments.h"
 #include "app/window/NUWindowController.h"
+#include "base/PhaseTiming.h"
 #include "document/PackrillDocument.h"
 
 #include <QFileInfo>
@@ -75,7 +76,11 @@ void DocumentController::openDocument(const QString &path)
         [progress](std::size_t done, std::size_t total) { progress->report(done, total); });
     BackgroundTask::run(
         nullptr, tr("Opening “%1”…").arg(QFileInfo(file).fileName()),
-        [raw, target, error, ok] { *ok = raw->readFromURL(target, error.get()); },
+        [raw, target, error, ok] {
+            PhaseTimer timer;
+            *ok = raw->readFromURL(target, error.get());
+            timer.step("window open: read the archive");
+        },
         [this, file, document, error, ok, cancelled] {
             opening_.remove(file);
             (*document)->setCancelFlag(nullptr);
@@ -97,7 +102,9 @@ void DocumentController::openDocument(const QString &path)
                 return;
             }
             RecentDocuments::add(file);
+            PhaseTimer timer;
             NUWindowController *window = addDocument(std::move(*document));
+            timer.step("window open: window made");
             Q_EMIT documentOpened(window);
         },
         [cancelled] { cancelled->store(true); }, progress);

@@ -13,6 +13,7 @@
 #include "app/window/FileListModel.h"
 #include "app/window/FileListView.h"
 #include "app/window/NUWindowController.h"
+#include "core/tree/NUTree.h"
 #include "core/tree/NUTreeObject.h"
 #include "document/PackrillDocument.h"
 #include "platform/xattr/ExtendedAttributes.h"
@@ -32,11 +33,12 @@
 #include <QTabWidget>
 #include <QtTest>
 
-#include <fstream>
-
 #include <fcntl.h>
 #include <sys/file.h>
 #include <unistd.h>
+
+#include <algorithm>
+#include <fstream>
 
 using namespace quillane;
 using namespace quillane::app;
@@ -557,6 +559,13 @@ private Q_SLOTS:
         if (withFolder)
             fs::create_directories(mirror.path() / "EMPTY");
         QCOMPARE(qulonglong(archiveSizeKiB(mirror.path())), kib);
+        // The tree of that mirror gives the same total from its nodes' sizes.
+        std::vector<fs::path> paths;
+        for (const auto &entry : fs::recursive_directory_iterator(mirror.path()))
+            paths.push_back(entry.path());
+        std::sort(paths.begin(), paths.end());
+        const auto roots = core::NUTree::build(paths, mirror.path());
+        QCOMPARE(qulonglong(roots ? archiveSizeKiB(*roots) : 0), kib);
     }
 
     void pathFixUpFollowsTheTreeShape()

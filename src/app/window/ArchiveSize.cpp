@@ -1,11 +1,14 @@
 // SPDX-License-Identifier: Apache-2.0
 #include "app/window/ArchiveSize.h"
 
+#include "core/tree/NUTreeObject.h"
+
 #include "platform/FileAttributes.h"
 #include "platform/FileOperations.h"
 #include "platform/xattr/ExtendedAttributes.h"
 
 #include <system_error>
+#include <vector>
 
 namespace quillane::app {
 
@@ -33,6 +36,30 @@ std::uint64_t archiveSizeKiB(const std::filesystem::path &mirror)
             = platform::extendedAttributeSize(path, platform::kResourceForkAttribute);
             fork && *fork > 0)
             bytes += *fork;
+    }
+    return bytes / 1024;
+}
+
+std::uint64_t archiveSizeKiB(const core::TreeRoots &roots)
+{
+    std::uint64_t bytes = 0;
+    std::vector<const core::NUTreeObject *> pending;
+    for (const auto &root : roots)
+        pending.push_back(root.get());
+    while (!pending.empty()) {
+        const core::NUTreeObject *node = pending.back();
+        pending.pop_back();
+        if (node->isMirrorFile()) {
+            if (platform::isEntryName(node->fileName()))
+                bytes += node->size();
+            continue; // a disk image's contents are in its file
+        }
+        if (node->isLeaf() || node->isDiskImage())
+            continue; // a damaged record's row: no file
+        if (const auto *children = node->children()) {
+            for (const auto &child : *children)
+                pending.push_back(static_cast<const core::NUTreeObject *>(child.get()));
+        }
     }
     return bytes / 1024;
 }

@@ -146,6 +146,7 @@ NUWindowController::~NUWindowController()
 
 void NUWindowController::awakeFromNib()
 {
+    PhaseTimer timer;
     treeModel_->setDetails(details_.get());
     listModel_->setDetails(details_.get());
     treeModel_->setRoots(&document_->arrayOfRootObjects());
@@ -154,6 +155,7 @@ void NUWindowController::awakeFromNib()
     ui_->nuTableView->setModel(listFilter_);
     ui_->nuTableView->sortByColumn(static_cast<int>(EntryColumn::Name), Qt::AscendingOrder);
     setUpColumns();
+    timer.step("window: models and columns");
 
     ui_->activityIndicator->hide();
     ViewTiming::watch(ui_->nuOutlineView, "tree");
@@ -192,10 +194,14 @@ void NUWindowController::awakeFromNib()
     connect(listFilter_, &QAbstractItemModel::modelReset, this, &NUWindowController::updateStatus);
     connect(ui_->tabView, &QTabWidget::currentChanged, this, &NUWindowController::updateStatus);
 
-    totalSize_ = archiveSize();
+    timer.step("window: connections");
+    // The tree is what the open wrote: its sizes give the total without a walk of the mirror.
+    totalSize_ = archiveSizeKiB(document_->arrayOfRootObjects());
     updateTotalSize();
+    timer.step("window: total size");
     updateTitle();
     rememberDiskState();
+    timer.step("window: title and disk state");
     // The list tab's rows and sort keys are made once the window is on screen, from what the
     // open wrote, so that the first search keystroke only filters.
     if (document_->allFileEntries())
@@ -896,7 +902,7 @@ bool NUWindowController::revertToSaved()
     listIsStale_ = true;
     document_->setIsDirty(false);
     setWindowModified(false);
-    totalSize_ = archiveSize();
+    totalSize_ = ok ? archiveSizeKiB(document_->arrayOfRootObjects()) : archiveSize();
     updateTotalSize();
     handleSearchQuery();
     updateTitle();

@@ -52,7 +52,13 @@ void ViewTiming::inputArrived(QAbstractItemView *view)
 
 bool ViewTiming::eventFilter(QObject *watched, QEvent *event)
 {
-    if (watched == view_ && (event->type() == QEvent::KeyPress || event->type() == QEvent::Wheel)) {
+    // Wheel turns and clicks reach the viewport, keys the view. A click counts too, so that an
+    // input that needed no repaint is not measured up to the paint of a later click.
+    const QEvent::Type type = event->type();
+    const bool onView = watched == view_ || watched == view_->viewport();
+    if (onView
+        && (type == QEvent::KeyPress || type == QEvent::Wheel
+            || type == QEvent::MouseButtonPress)) {
         input_.start();
     } else if (watched == view_->viewport() && event->type() == QEvent::Paint) {
         // The paint runs after this filter returns; a queued call ends the measurement, so it

@@ -9,10 +9,10 @@ class QAbstractItemView;
 namespace quillane::app {
 
 // With QUILLANE_TIMING set, reports for a view how long each paint of its rows takes and how
-// long it takes from a key press, a wheel turn or a search keystroke until the rows are painted
-// ("timing: NAME paint 3.1 ms", "timing: NAME input to paint 12.4 ms"), and once how long
-// after the program started its rows were first painted. Measuring only: it
-// changes nothing the view does. Does nothing (and is not installed) otherwise.
+// long it takes from a key press, a click, a wheel turn or a search keystroke until the rows
+// are painted ("timing: NAME paint 3.1 ms", "timing: NAME input to paint 12.4 ms"), and once
+// how long after the program started its rows were first painted. Measuring only: it changes
+// nothing the view does. Does nothing (and is not installed) otherwise.
 class ViewTiming : public QObject {
     Q_OBJECT
 public:
