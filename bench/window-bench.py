@@ -16,7 +16,8 @@ made by nulib2 in the work folder the first time (that takes nulib2 over 20 minu
 --archive to time another one, e.g. one `quillane-tool add` made).
 
 Usage: bench/window-bench.py [--build DIR] [--work DIR] [--archive FILE] [--display :N]
-       [--screenshot FILE]
+       [--screenshot FILE] [--rounds N]
+(--rounds: how many times each of the two is timed, in turn; the medians are compared)
 Needs: an X display (Xvfb :N -screen 0 1400x900x24), xdotool, a build with the window
 (build/default by default). Not part of the tests.
 """
@@ -87,9 +88,10 @@ class Window:
                        check=True, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
 
     def action(self, keys, settle=0.4):
-        """Input-to-paint times (ms) of the timing lines the keys caused."""
-        before = len(self.lines())
+        """Input-to-paint times (ms) of the timing lines the keys caused, and (key, times)."""
+        times, detail = [], []
         for key in keys:
+            before = len(self.lines())
             if key.startswith("mouse:"):
                 x, y = key[6:].split(",")
                 self.xdotool("mousemove", x, y, "click", "1")
@@ -100,12 +102,14 @@ class Window:
             else:
                 self.xdotool("key", key)
             time.sleep(settle)
-        times = []
-        for line in self.lines()[before:]:
-            m = re.search(r"timing: (\w+) input to paint ([0-9.]+) ms", line)
-            if m:
-                times.append(float(m.group(2)))
-        return times
+            these = []
+            for line in self.lines()[before:]:
+                m = re.search(r"timing: (\w+) input to paint ([0-9.]+) ms", line)
+                if m:
+                    these.append(float(m.group(2)))
+            times += these
+            detail.append((key, these))
+        return times, detail
 
     def stop(self):
         if self.process.poll() is None:
@@ -120,6 +124,7 @@ def main():
     parser.add_argument("--archive")
     parser.add_argument("--display", default=os.environ.get("DISPLAY", ""))
     parser.add_argument("--screenshot")
+    parser.add_argument("--rounds", type=int, default=3)
     args = parser.parse_args()
     if not args.display:
         sys.exit("window-bench: give --display (an Xvfb of your own)")
@@ -145,18 +150,29 @@ def main():
     os.makedirs(scratch)
     print("cores: %d; archive %s" % (os.cpu_count(), archive))
 
-    start = time.monotonic()
-    subprocess.run([tool, "open", archive], env=dict(os.environ, TMPDIR=scratch), check=True,
-                   stdout=subprocess.DEVNULL)
-    opened = time.monotonic() - start
-    shutil.rmtree(scratch)
-    os.makedirs(scratch)
-
-    window = Window(window_program, archive, scratch, args.display)
+    # Both timed in turn, several times: under load single wall times swing widely.
+    opens, shows = [], []
+    window = None
+    for round_ in range(args.rounds):
+        start = time.monotonic()
+        subprocess.run([tool, "open", archive], env=dict(os.environ, TMPDIR=scratch), check=True,
+                       stdout=subprocess.DEVNULL)
+        opens.append(time.monotonic() - start)
+        shutil.rmtree(scratch)
+        os.makedirs(scratch)
+        window = Window(window_program, archive, scratch, args.display)
+        shows.append(window.wait_for(r"timing: tree paint", 1800))
+        print("round %d: quillane-tool open %.2fs, window on screen %.2fs (%.2fx)" % (
+            round_ + 1, opens[-1], shows[-1], shows[-1] / opens[-1]))
+        if round_ + 1 < args.rounds:
+            window.stop()
+            shutil.rmtree(scratch)
+            os.makedirs(scratch)
     try:
-        shown = window.wait_for(r"timing: tree paint", 1800)
-        print("%-34s %8.2fs" % ("quillane-tool open", opened))
-        print("%-34s %8.2fs" % ("window on screen (launch to rows)", shown))
+        opened, shown = statistics.median(opens), statistics.median(shows)
+        print("%-34s %8.2fs (median of %d)" % ("quillane-tool open", opened, len(opens)))
+        print("%-34s %8.2fs (median of %d)" % ("window on screen (launch to rows)", shown,
+                                               len(shows)))
         print("%-34s %8.2fx  target 1.20x  %s" % ("ratio", shown / opened,
                                                   "met" if shown / opened <= 1.2 else "NOT met"))
         # The list of every file is filled once the window is up; let that finish.
@@ -180,7 +196,7 @@ def main():
         ]
         worst_all = 0.0
         for name, keys in actions:
-            times = window.action(keys)
+            times, detail = window.action(keys)
             if not times:
                 print("%-38s no timing lines (the keys did not reach a view)" % name)
                 continue
@@ -189,6 +205,8 @@ def main():
             print("%-38s worst %7.1f ms  median %7.1f ms  (%d paints)  %s" % (
                 name, worst, statistics.median(times), len(times),
                 "met" if worst < 100 else "NOT met"))
+            print("    " + ", ".join("%s %s" % (key, "/".join("%.0f" % t for t in these) or "-")
+                                     for key, these in detail))
         print("%-38s worst %7.1f ms  target under 100 ms  %s" % (
             "every action", worst_all, "met" if worst_all < 100 else "NOT met"))
         if args.screenshot:
