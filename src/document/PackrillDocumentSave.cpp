@@ -693,7 +693,8 @@ PackrillDocument::InPlaceUpdate PackrillDocument::updateInPlace(SavePlan &plan,
     const bool flushed = archive->flush(&archiveError);
     discard.archive = nullptr;
     archive.reset();
-    if (!flushed || !before.sync()) {
+    // A cancel that came while the last record was written still leaves the archive as it was.
+    if (!flushed || cancelRequested() || !before.sync()) {
         before.restore();
         setError(error,
             cancelRequested() ? cancelledSave(target)
