@@ -258,6 +258,126 @@ std::optional<std::string> writeMirrorFile(archive::PackrillArchive &archive,
     return MirrorWriter::writeAttributes(file);
 }
 
+namespace {
+
+// What the handles' threads wrote, by record position: each file's forks as written (for
+// the save to tell an attribute edit from a new content) and its stamp right after.
+struct WrittenMirror {
+    std::vector<std::optional<core::ContentDigest>> digests;
+    std::vector<std::optional<MirrorStamp>> stamps;
+    bool stopped = false; // by a cancel
+};
+
+// Every record's file written on the handles' threads, its data fork expanded straight into
+// it. What could not be written goes into problems.
+WrittenMirror writeMirrorRecords(archive::PackrillArchive &archive,
+    const std::vector<core::PackrillArchiveItem> &items, MirrorPlan &plan,
+    const std::atomic<bool> *cancel, const PackrillDocument::ProgressHandler &progress,
+    std::vector<std::string> &problems)
+{
+    WrittenMirror written;
+    written.digests.resize(items.size());
+    written.stamps.resize(items.size()); // one writer per slot
+    std::mutex mutex;
+    std::atomic<bool> stopped = false;
+    std::atomic<std::size_t> done = 0;
+    std::string handleProblem;
+    const bool allRead = RecordWorkers::run(
+        archive, items,
+        [&](archive::PackrillArchive &handle, const core::PackrillArchiveItem &item,
+            std::size_t position) {
+            if (cancel && cancel->load()) {
+                stopped = true;
+                return false;
+            }
+            if (plan.files[position]) {
+                // A cancel also stops the expansion of one long fork part-way.
+                if (cancel)
+                    handle.setAbortFlag(cancel);
+                MirrorFile file = std::move(*plan.files[position]);
+                core::ContentDigest digest;
+                if (auto problem = writeMirrorFile(handle, item, file, &digest)) {
+                    std::lock_guard lock(mutex);
+                    problems.push_back(std::move(*problem));
+                } else {
+                    written.digests[position] = digest;
+                    written.stamps[position] = stampOfNewFile(file);
+                }
+            }
+            if (progress)
+                progress(++done, items.size());
+            return true;
+        },
+        &handleProblem);
+    if (!allRead)
+        problems.push_back(handleProblem);
+    written.stopped = stopped;
+    return written;
+}
+
+// The files of records that hold more data threads than a file can keep, with their counts.
+std::vector<std::pair<std::filesystem::path, std::uint16_t>> filesWithExtraDataThreads(
+    const std::vector<core::PackrillArchiveItem> &items, const MirrorPlan &plan)
+{
+    std::vector<std::pair<std::filesystem::path, std::uint16_t>> files;
+    for (std::size_t i = 0; i < items.size() && i < plan.files.size(); ++i) {
+        if (plan.files[i] && items[i].extraDataThreads > 0)
+            files.emplace_back(plan.files[i]->file, items[i].extraDataThreads);
+    }
+    return files;
+}
+
+// Marked before the open state is taken, so that the marks count as part of the files.
+void markExtraDataThreads(const std::filesystem::path &mirror,
+    const std::vector<std::pair<std::filesystem::path, std::uint16_t>> &extraThreads,
+    const std::vector<core::PackrillArchiveItem> &items, const std::vector<std::string> &order,
+    std::vector<std::optional<MirrorStamp>> &stamps, std::vector<std::string> &problems)
+{
+    for (const auto &[file, count] : extraThreads) {
+        const std::string text = std::to_string(count);
+        Log::line("The record at " + file.string() + " holds " + text
+            + " more data thread(s) than a file can keep (a second data fork); only its first "
+              "data fork is shown, and a save keeps the record only while it is unchanged");
+        if (!platform::setExtendedAttribute(file, kExtraDataThreadsAttribute,
+                std::span(reinterpret_cast<const std::uint8_t *>(text.data()), text.size())))
+            problems.push_back("\u201C" + file.string()
+                + "\u201D: the mark of its second data thread could not be kept");
+    }
+    for (std::size_t i = 0; i < items.size() && i < order.size() && !extraThreads.empty(); ++i) {
+        if (items[i].extraDataThreads > 0 && stamps[i])
+            stamps[i] = mirrorStamp(mirror / order[i]); // marked since
+    }
+}
+
+// The record order and what a save needs to copy untouched records, kept only for a mirror
+// written whole (without them every record is rebuilt on saving).
+void keepRecordOrderAndOpenState(const std::filesystem::path &mirror,
+    const archive::PackrillArchive &archive, const std::vector<core::PackrillArchiveItem> &items,
+    const MirrorPlan &plan, const WrittenMirror &written, bool whole)
+{
+    if (whole && !writeRecordOrder(mirror, plan.order))
+        Log::line("The record order of " + mirror.string() + " could not be kept");
+    removeOpenState(mirror);
+    if (whole
+        && !writeOpenStateAfterOpen(
+            mirror, archive, items, plan.order, plan.rewrite, written.digests, written.stamps))
+        Log::line("Every record of " + mirror.string() + " will be rebuilt on saving");
+}
+
+Error incompleteOpen(
+    const archive::PackrillArchive &archive, const std::vector<std::string> &problems)
+{
+    std::string reason;
+    for (const auto &text : problems)
+        reason += (reason.empty() ? "" : "; ") + text;
+    return { kCocoaErrorDomain, kFileWriteUnknownError,
+        "The archive \u201C" + std::filesystem::path(archive.pathName()).filename().string()
+            + "\u201D could not be opened completely",
+        reason, "The archive may be damaged.", { "OK" } };
+}
+
+} // namespace
+
 PackrillDocument::PackrillDocument()
     : diskImages_(std::make_unique<DiskImageEntries>())
 {
@@ -393,11 +513,10 @@ bool PackrillDocument::createArchiveInSituWithItems(archive::PackrillArchive &ar
     MirrorPlan plan = planMirror(mirror, items);
     timer.step("open: plan");
     std::vector<std::string> problems = std::move(plan.problems);
-    std::vector<std::pair<std::filesystem::path, std::uint16_t>> extraThreads; // file, count
+    // Taken before the writers move each planned file out of the plan.
+    const auto extraThreads = filesWithExtraDataThreads(items, plan);
     storedForks_.clear();
     for (std::size_t i = 0; i < items.size() && i < plan.files.size(); ++i) {
-        if (plan.files[i] && items[i].extraDataThreads > 0)
-            extraThreads.emplace_back(plan.files[i]->file, items[i].extraDataThreads);
         if (plan.files[i])
             storedForks_[plan.files[i]->relativePath] = storedForksOf(items[i]);
     }
@@ -406,83 +525,18 @@ bool PackrillDocument::createArchiveInSituWithItems(archive::PackrillArchive &ar
         return false;
     }
 
-    // Every record's file written on the handles' threads, its data fork expanded straight
-    // into it.
-    std::mutex mutex;
-    std::atomic<bool> stopped = false;
-    // Each file's forks as written, for the save to tell an attribute edit from a new content.
-    std::vector<std::optional<core::ContentDigest>> digests(items.size());
-    std::atomic<std::size_t> done = 0;
-    std::string handleProblem;
-    std::vector<std::optional<MirrorStamp>> stamps(items.size()); // one writer per slot
-    const bool allRead = RecordWorkers::run(
-        archive, items,
-        [&](archive::PackrillArchive &handle, const core::PackrillArchiveItem &item,
-            std::size_t position) {
-            if (cancelRequested()) {
-                stopped = true;
-                return false;
-            }
-            if (plan.files[position]) {
-                // A cancel also stops the expansion of one long fork part-way.
-                if (cancel_)
-                    handle.setAbortFlag(cancel_);
-                MirrorFile file = std::move(*plan.files[position]);
-                core::ContentDigest digest;
-                if (auto problem = writeMirrorFile(handle, item, file, &digest)) {
-                    std::lock_guard lock(mutex);
-                    problems.push_back(std::move(*problem));
-                } else {
-                    digests[position] = digest;
-                    stamps[position] = stampOfNewFile(file);
-                }
-            }
-            if (progress_)
-                progress_(++done, items.size());
-            return true;
-        },
-        &handleProblem);
+    WrittenMirror written = writeMirrorRecords(archive, items, plan, cancel_, progress_, problems);
     timer.step("open: records written");
-    if (!allRead)
-        problems.push_back(handleProblem);
-    if (stopped || cancelRequested()) {
+    if (written.stopped || cancelRequested()) {
         setError(error, cancelledOpen());
         return false;
     }
-    // Marked before the open state is taken, so that the marks count as part of the files.
-    for (const auto &[file, count] : extraThreads) {
-        const std::string text = std::to_string(count);
-        Log::line("The record at " + file.string() + " holds " + text
-            + " more data thread(s) than a file can keep (a second data fork); only its first "
-              "data fork is shown, and a save keeps the record only while it is unchanged");
-        if (!platform::setExtendedAttribute(file, kExtraDataThreadsAttribute,
-                std::span(reinterpret_cast<const std::uint8_t *>(text.data()), text.size())))
-            problems.push_back("\u201C" + file.string()
-                + "\u201D: the mark of its second data thread could not be kept");
-    }
-    for (std::size_t i = 0; i < items.size() && i < plan.order.size() && !extraThreads.empty();
-         ++i) {
-        if (items[i].extraDataThreads > 0 && stamps[i])
-            stamps[i] = mirrorStamp(mirror / plan.order[i]); // marked since
-    }
+    markExtraDataThreads(mirror, extraThreads, items, plan.order, written.stamps, problems);
     writtenRecords_ = std::move(plan.records);
-    const std::vector<std::string> &order = plan.order;
-    if (problems.empty() && !writeRecordOrder(mirror, order))
-        Log::line("The record order of " + archiveInSituPath_ + " could not be kept");
-    removeOpenState(mirror);
-    if (problems.empty()
-        && !writeOpenStateAfterOpen(mirror, archive, items, order, plan.rewrite, digests, stamps))
-        Log::line("Every record of " + archiveInSituPath_ + " will be rebuilt on saving");
+    keepRecordOrderAndOpenState(mirror, archive, items, plan, written, problems.empty());
     timer.step("open: record order and open state");
     if (!problems.empty()) {
-        std::string reason;
-        for (const auto &text : problems)
-            reason += (reason.empty() ? "" : "; ") + text;
-        setError(error,
-            { kCocoaErrorDomain, kFileWriteUnknownError,
-                "The archive \u201C" + std::filesystem::path(archive.pathName()).filename().string()
-                    + "\u201D could not be opened completely",
-                reason, "The archive may be damaged.", { "OK" } });
+        setError(error, incompleteOpen(archive, problems));
         return false;
     }
     return true;
