@@ -10,7 +10,6 @@
 #include <signal.h>
 #include <sys/stat.h>
 #include <sys/time.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -73,18 +72,16 @@ std::optional<std::vector<std::string>> completeArchive(const fs::path &path)
     return names;
 }
 
-pid_t spawn(const std::vector<std::string> &argv)
+// Starts argv, kills it after delay and waits for it; false when it could not start.
+bool killedAfter(const std::vector<std::string> &argv, std::chrono::microseconds delay)
 {
-    const pid_t pid = fork();
-    if (pid == 0) {
-        std::vector<char *> args;
-        for (const auto &arg : argv)
-            args.push_back(const_cast<char *>(arg.c_str()));
-        args.push_back(nullptr);
-        execv(args[0], args.data());
-        _exit(127);
-    }
-    return pid;
+    const auto pid = spawn(argv, { -1, -1, -1 });
+    if (!pid)
+        return false;
+    std::this_thread::sleep_for(delay);
+    kill(*pid, SIGKILL);
+    waitForExit(*pid);
+    return true;
 }
 
 // After a kill: nulib2 still tests the archive, and what the save left beside it is hidden,
@@ -131,15 +128,18 @@ TEST(CrashDuringSave, KilledSavesLeaveTheOldOrTheNewArchive)
         std::chrono::steady_clock::now() - start);
     ASSERT_EQ(completeArchive(scratch), newNames);
 
+    std::mt19937 random(42);
     int sawOld = 0, sawNew = 0;
-    const auto killedSave = [&](int round, std::chrono::microseconds delay) {
-        const pid_t pid = spawn({ tool, "save", mirror.string(), archivePath.string(),
-            "--compression", std::to_string(round % 8) });
-        ASSERT_GT(pid, 0);
-        std::this_thread::sleep_for(delay);
-        kill(pid, SIGKILL);
-        int status = 0;
-        waitpid(pid, &status, 0);
+    // Saves in the slower compressions, or on a busy machine, can take far longer than the
+    // measured one, so that every kill lands on one side. After 40 rounds, more rounds aim at
+    // the outcome not yet seen.
+    for (int round = 0; round < 80 && (round < 40 || sawOld == 0 || sawNew == 0); ++round) {
+        const double reach = round < 40 ? 1.2 : (sawNew == 0 ? 4.0 : 0.3);
+        const auto delay = std::chrono::microseconds(
+            random() % static_cast<std::uint64_t>(static_cast<double>(full.count()) * reach + 1));
+        ASSERT_TRUE(killedAfter({ tool, "save", mirror.string(), archivePath.string(),
+                                    "--compression", std::to_string(round % 8) },
+            delay));
 
         const auto names = completeArchive(archivePath);
         ASSERT_TRUE(names) << "round " << round << ": the archive is damaged after a kill at "
@@ -154,26 +154,6 @@ TEST(CrashDuringSave, KilledSavesLeaveTheOldOrTheNewArchive)
             fs::rename(dir / "restore.shk", archivePath);
         }
         checkAfterKill(dir.path(), archivePath, round);
-    };
-    const auto randomDelay = [](std::mt19937 &random, double from, double to, auto whole) {
-        const double span = (to - from) * static_cast<double>(whole.count()) + 1;
-        return std::chrono::microseconds(
-            static_cast<std::int64_t>(from * static_cast<double>(whole.count()))
-            + static_cast<std::int64_t>(random() % static_cast<std::uint64_t>(span)));
-    };
-
-    std::mt19937 random(42);
-    for (int round = 0; round < 40 && !HasFatalFailure(); ++round)
-        killedSave(round, randomDelay(random, 0.0, 1.2, full));
-    // Saves in the slower compressions, or on a busy machine, can take far longer than the
-    // measured one, so that every kill lands early. Then more rounds aim at the outcome not yet
-    // seen: late kills (or none before the save ends) for the new archive, early ones for the old.
-    for (int round = 40; round < 80 && !HasFatalFailure() && (sawOld == 0 || sawNew == 0);
-         ++round) {
-        if (sawNew == 0)
-            killedSave(round, randomDelay(random, 1.0, 4.0 + (round - 40), full));
-        else
-            killedSave(round, randomDelay(random, 0.0, 0.3, full));
     }
     // Both outcomes were reached, so the kills did land before and after the replacement.
     EXPECT_GT(sawOld, 0);
@@ -223,13 +203,8 @@ TEST(CrashDuringSave, KilledIncrementalSavesLeaveTheOldOrTheNewArchive)
         const double reach = round < 24 ? 1.2 : (sawNew == 0 ? 4.0 : 0.3);
         const auto delay = std::chrono::microseconds(
             random() % static_cast<std::uint64_t>(static_cast<double>(whole.count()) * reach + 1));
-        const pid_t pid
-            = spawn({ tool, "save", mirror.string(), archivePath.string(), "--compression", "3" });
-        ASSERT_GT(pid, 0);
-        std::this_thread::sleep_for(delay);
-        kill(pid, SIGKILL);
-        int status = 0;
-        waitpid(pid, &status, 0);
+        ASSERT_TRUE(killedAfter(
+            { tool, "save", mirror.string(), archivePath.string(), "--compression", "3" }, delay));
         const auto names = completeArchive(archivePath);
         ASSERT_TRUE(names) << "round " << round << ": the archive is damaged after a kill at "
                            << delay.count() << " us";
@@ -335,13 +310,9 @@ TEST(CrashDuringSave, KilledSavesInPlaceLeaveTheOldOrTheNewArchive)
             const double reach = round < 16 ? 1.5 : (sawNew == 0 ? 4.0 : 0.3);
             const auto delay = std::chrono::microseconds(random()
                 % static_cast<std::uint64_t>(static_cast<double>(whole.count()) * reach + 1));
-            const pid_t pid = spawn(
-                { tool, "save", mirror.string(), archivePath.string(), "--compression", "3" });
-            ASSERT_GT(pid, 0);
-            std::this_thread::sleep_for(delay);
-            kill(pid, SIGKILL);
-            int status = 0;
-            waitpid(pid, &status, 0);
+            ASSERT_TRUE(killedAfter(
+                { tool, "save", mirror.string(), archivePath.string(), "--compression", "3" },
+                delay));
             const auto state = namesAndDates(archivePath);
             ASSERT_TRUE(state) << "round " << round << ": the archive is damaged after a kill at "
                                << delay.count() << " us";
