@@ -239,96 +239,107 @@ bool ArchiveTreeModel::hasChildren(const QModelIndex &parent) const
     return parent.column() == 0 && node && !node->isLeaf() && node->countOfChildren() > 0;
 }
 
+namespace {
+// Looked up once: the style builds a new icon on every call, for every painted row.
+QIcon iconFor(const NUTreeObject &node)
+{
+    static const QIcon damaged = QApplication::style()->standardIcon(QStyle::SP_MessageBoxWarning);
+    static const QIcon image = QApplication::style()->standardIcon(QStyle::SP_DriveFDIcon);
+    static const QIcon file = QApplication::style()->standardIcon(QStyle::SP_FileIcon);
+    static const QIcon folder = QApplication::style()->standardIcon(QStyle::SP_DirIcon);
+    return node.isDamaged() ? damaged : node.isDiskImage() ? image : node.isLeaf() ? file : folder;
+}
+
+QString sizeText(const NUTreeObject &node)
+{
+    // An image is a file with contents; a volume shows its capacity.
+    return node.isMirrorFile() || (node.isInsideDiskImage() && node.size() > 0)
+        ? QString::number(node.size())
+        : QString();
+}
+} // namespace
+
+const EntryDetails::Details &ArchiveTreeModel::detailsOf(const NUTreeObject &node) const
+{
+    static const EntryDetails::Details none;
+    return details_ && !node.isInsideDiskImage()
+        ? details_->detailsFor(node.pathName(), node.size(), node.isMirrorFile())
+        : none;
+}
+
+QVariant ArchiveTreeModel::columnValue(
+    const NUTreeObject &node, EntryColumn column, bool sorting) const
+{
+    if (EntryDetails::isDetailsColumn(column))
+        return EntryDetails::columnValue(detailsOf(node), column, sorting);
+    switch (column) {
+    case EntryColumn::Name:
+        return displayedEntryName(node.fileName());
+    case EntryColumn::Type:
+        // A damaged row says so where the type would be, when its header gave none.
+        if (!sorting && node.isDamaged() && node.fileTypeText().empty())
+            return QCoreApplication::translate("ArchiveTreeModel", "Damaged");
+        return QString::fromStdString(node.fileTypeText());
+    case EntryColumn::AuxType:
+        return QString::fromStdString(node.auxTypeText());
+    case EntryColumn::Modified:
+        return entryDateValue(node.modificationTime(), sorting, node.modificationDate());
+    case EntryColumn::Created:
+        return entryDateValue(node.creationTime(), sorting, node.creationDate());
+    case EntryColumn::FileSystem:
+        return QString::fromStdString(node.fileSystemTxt());
+    case EntryColumn::Size:
+        return sorting ? QVariant::fromValue<qulonglong>(node.size()) : QVariant(sizeText(node));
+    case EntryColumn::Access:
+        return QString::fromStdString(node.access());
+    default:
+        return {};
+    }
+}
+
+QVariant ArchiveTreeModel::toolTip(const NUTreeObject &node, EntryColumn column) const
+{
+    switch (column) {
+    case EntryColumn::Name:
+        return node.isDamaged() ? QCoreApplication::translate("ArchiveTreeModel", "Damaged: %1")
+                                      .arg(QString::fromStdString(node.damage()))
+                                : QString::fromStdString(node.pathName());
+    case EntryColumn::Type:
+        // As nulib2 lists a disk image: its size in KiB where other records show their type.
+        if (node.isDiskImage())
+            return tr("Disk %1k").arg(node.size() / 1024);
+        return {};
+    case EntryColumn::Comment: {
+        const QString &comment = detailsOf(node).comment;
+        return comment.isEmpty() ? QVariant() : QVariant(comment);
+    }
+    default:
+        return {};
+    }
+}
+
 QVariant ArchiveTreeModel::data(const QModelIndex &index, int role) const
 {
     const NUTreeObject *node = nodeForIndex(index);
     if (!node)
         return {};
     const auto column = static_cast<EntryColumn>(index.column());
-    // A damaged row says so where the type would be, when its header gave none.
-    if (role == Qt::DisplayRole && column == EntryColumn::Type && node->isDamaged()
-        && node->fileTypeText().empty())
-        return QCoreApplication::translate("ArchiveTreeModel", "Damaged");
-    const auto details = [&]() -> const EntryDetails::Details & {
-        static const EntryDetails::Details none;
-        return details_ && !node->isInsideDiskImage()
-            ? details_->detailsFor(node->pathName(), node->size(), node->isMirrorFile())
-            : none;
-    };
-    if (role == Qt::DisplayRole || role == kSortRole) {
-        const bool sorting = role == kSortRole;
-        switch (column) {
-        case EntryColumn::Name:
-            return displayedEntryName(node->fileName());
-        case EntryColumn::Type:
-            return QString::fromStdString(node->fileTypeText());
-        case EntryColumn::AuxType:
-            return QString::fromStdString(node->auxTypeText());
-        case EntryColumn::Modified:
-            if (sorting)
-                return QVariant::fromValue<qlonglong>(node->modificationTime().value_or(0));
-            return displayedDate(node->modificationTime(), node->modificationDate());
-        case EntryColumn::Created:
-            if (sorting)
-                return QVariant::fromValue<qlonglong>(node->creationTime().value_or(0));
-            return displayedDate(node->creationTime(), node->creationDate());
-        case EntryColumn::Packed:
-            if (sorting) {
-                const auto &forks = details().forks;
-                return forks ? QVariant::fromValue<qlonglong>(qlonglong(forks->packed()))
-                             : QVariant();
-            }
-            return EntryDetails::packedText(details());
-        case EntryColumn::Ratio:
-            if (sorting)
-                return QVariant::fromValue<qlonglong>(EntryDetails::ratioPermille(details()));
-            return EntryDetails::ratioText(details());
-        case EntryColumn::Format:
-            return EntryDetails::formatText(details());
-        case EntryColumn::Comment:
-            return EntryDetails::commentLine(details().comment);
-        case EntryColumn::FileSystem:
-            return QString::fromStdString(node->fileSystemTxt());
-        case EntryColumn::Size:
-            if (role == kSortRole)
-                return QVariant::fromValue<qulonglong>(node->size());
-            // An image is a file with contents; a volume shows its capacity.
-            return node->isMirrorFile() || (node->isInsideDiskImage() && node->size() > 0)
-                ? QString::number(node->size())
-                : QString();
-        case EntryColumn::Access:
-            return QString::fromStdString(node->access());
-        case EntryColumn::Count:
-            break;
-        }
+    switch (role) {
+    case Qt::DisplayRole:
+    case kSortRole:
+        return columnValue(*node, column, role == kSortRole);
+    case kPathNameRole:
+        return QString::fromStdString(node->pathName());
+    case Qt::ToolTipRole:
+        return toolTip(*node, column);
+    case Qt::DecorationRole:
+        return column == EntryColumn::Name ? QVariant(iconFor(*node)) : QVariant();
+    case Qt::TextAlignmentRole:
+        return entryColumnIsNumeric(column) ? QVariant(Qt::AlignRight | Qt::AlignVCenter)
+                                            : QVariant();
+    default:
         return {};
     }
-    if (role == kPathNameRole)
-        return QString::fromStdString(node->pathName());
-    if (role == Qt::ToolTipRole && column == EntryColumn::Comment && !details().comment.isEmpty())
-        return details().comment;
-    // As nulib2 lists a disk image: its size in KiB where other records show their type.
-    if (role == Qt::ToolTipRole && column == EntryColumn::Type && node->isDiskImage())
-        return tr("Disk %1k").arg(node->size() / 1024);
-    if (role == Qt::ToolTipRole && column == EntryColumn::Name)
-        return node->isDamaged() ? QCoreApplication::translate("ArchiveTreeModel", "Damaged: %1")
-                                       .arg(QString::fromStdString(node->damage()))
-                                 : QString::fromStdString(node->pathName());
-    if (role == Qt::DecorationRole && column == EntryColumn::Name) {
-        // Looked up once: the style builds a new icon on every call, for every painted row.
-        static const QIcon damaged
-            = QApplication::style()->standardIcon(QStyle::SP_MessageBoxWarning);
-        static const QIcon image = QApplication::style()->standardIcon(QStyle::SP_DriveFDIcon);
-        static const QIcon file = QApplication::style()->standardIcon(QStyle::SP_FileIcon);
-        static const QIcon folder = QApplication::style()->standardIcon(QStyle::SP_DirIcon);
-        return node->isDamaged()  ? damaged
-            : node->isDiskImage() ? image
-            : node->isLeaf()      ? file
-                                  : folder;
-    }
-    if (role == Qt::TextAlignmentRole && entryColumnIsNumeric(column))
-        return QVariant(Qt::AlignRight | Qt::AlignVCenter);
-    return {};
 }
 
 QVariant ArchiveTreeModel::headerData(int section, Qt::Orientation orientation, int role) const

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: Apache-2.0
 #pragma once
 
+#include "app/window/EntryDetails.h"
 #include "core/tree/NUTree.h"
 
 #include <QAbstractItemModel>
@@ -14,8 +15,6 @@ namespace quillane::app {
 // folder's children are shown sorted by fileName with a plain, case-sensitive comparison;
 // that order is worked out per folder the first time the view asks for it, so a large
 // archive costs nothing for folders nobody opens.
-class EntryDetails;
-
 class ArchiveTreeModel : public QAbstractItemModel {
     Q_OBJECT
 public:
@@ -60,6 +59,12 @@ private:
     // Children of a folder (null = the top level) in display order.
     const std::vector<core::NUTreeObject *> &sortedChildren(const core::NUTreeObject *folder) const;
     int rowOf(const core::NUTreeObject *node) const;
+
+    // What data() gives, one step per role: a column's text or (sorting) the value it sorts
+    // by, and the tool tip.
+    const EntryDetails::Details &detailsOf(const core::NUTreeObject &node) const;
+    QVariant columnValue(const core::NUTreeObject &node, EntryColumn column, bool sorting) const;
+    QVariant toolTip(const core::NUTreeObject &node, EntryColumn column) const;
 
     QVariant sortValue(const core::NUTreeObject &node, int column) const;
     bool lessThan(const core::NUTreeObject *a, const core::NUTreeObject *b) const;

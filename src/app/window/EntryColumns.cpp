@@ -86,6 +86,13 @@ QString displayedDate(std::optional<std::int64_t> time, const std::string &text)
     return QLocale().toString(QDateTime::fromSecsSinceEpoch(*time), QLocale::ShortFormat);
 }
 
+QVariant entryDateValue(std::optional<std::int64_t> time, bool sorting, const std::string &text)
+{
+    if (sorting)
+        return QVariant::fromValue<qlonglong>(time.value_or(0));
+    return displayedDate(time, text);
+}
+
 QString displayedEntryName(const std::string &mirrorName)
 {
     return QString::fromStdString(document::displayedComponent(mirrorName));

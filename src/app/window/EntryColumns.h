@@ -2,6 +2,7 @@
 #pragma once
 
 #include <QString>
+#include <QVariant>
 
 #include <cstdint>
 #include <optional>
@@ -37,6 +38,9 @@ int entryColumnWidth(EntryColumn column);
 // A date as both views show it: date and hours:minutes in the locale's short form; without a
 // time, the text the entry holds.
 QString displayedDate(std::optional<std::int64_t> time, const std::string &text = {});
+// A date column's value: the seconds (0 without a time) for sorting, else displayedDate.
+QVariant entryDateValue(
+    std::optional<std::int64_t> time, bool sorting, const std::string &text = {});
 
 // An entry's name as the window shows it: the mirror's escapes of characters a host name
 // cannot hold ("%2F" for a "/" inside a record name component, "%2E" for a leading ".")

@@ -51,6 +51,34 @@ QString EntryDetails::formatName(int threadFormat)
     return QString::fromLatin1(names[threadFormat]);
 }
 
+bool EntryDetails::isDetailsColumn(EntryColumn column)
+{
+    return column == EntryColumn::Packed || column == EntryColumn::Ratio
+        || column == EntryColumn::Format || column == EntryColumn::Comment;
+}
+
+QVariant EntryDetails::columnValue(const Details &details, EntryColumn column, bool sorting)
+{
+    switch (column) {
+    case EntryColumn::Packed:
+        if (sorting)
+            return details.forks
+                ? QVariant::fromValue<qlonglong>(qlonglong(details.forks->packed()))
+                : QVariant();
+        return packedText(details);
+    case EntryColumn::Ratio:
+        if (sorting)
+            return QVariant::fromValue<qlonglong>(ratioPermille(details));
+        return ratioText(details);
+    case EntryColumn::Format:
+        return formatText(details);
+    case EntryColumn::Comment:
+        return commentLine(details.comment);
+    default:
+        return {};
+    }
+}
+
 QString EntryDetails::packedText(const Details &details)
 {
     return details.forks ? QString::number(details.forks->packed()) : QString();

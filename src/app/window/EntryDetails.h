@@ -1,9 +1,11 @@
 // SPDX-License-Identifier: Apache-2.0
 #pragma once
 
+#include "app/window/EntryColumns.h"
 #include "document/StoredForks.h"
 
 #include <QString>
+#include <QVariant>
 
 #include <cstdint>
 #include <optional>
@@ -36,6 +38,11 @@ public:
         const std::string &pathName, std::uint64_t size, bool mirrorFile) const;
     void clear() const { cache_.clear(); }
     void forget(const std::string &pathName) const { cache_.erase(pathName); }
+
+    // The Packed, Ratio, Format and Comment columns, which both models show alike: the text,
+    // or with sorting the value the column sorts by (none for another column).
+    static bool isDetailsColumn(EntryColumn column);
+    static QVariant columnValue(const Details &details, EntryColumn column, bool sorting);
 
     // The column texts.
     static QString packedText(const Details &details);

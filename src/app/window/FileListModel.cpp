@@ -166,6 +166,62 @@ int FileListModel::columnCount(const QModelIndex &parent) const
     return parent.isValid() ? 0 : kFolderColumn + 1;
 }
 
+const EntryDetails::Details &FileListModel::detailsOf(const core::NUTreeRecord &record) const
+{
+    static const EntryDetails::Details none;
+    return details_ && record.damage.empty()
+        ? details_->detailsFor(record.pathName, record.size, true)
+        : none;
+}
+
+QVariant FileListModel::columnValue(std::size_t row, EntryColumn column, bool sorting) const
+{
+    const core::NUTreeRecord &record = records_[row];
+    if (EntryDetails::isDetailsColumn(column))
+        return EntryDetails::columnValue(detailsOf(record), column, sorting);
+    // A damaged record is marked as in the tree: "Damaged" where its header gave no type,
+    // and no size (nothing of it is in the mirror).
+    const bool damaged = !record.damage.empty();
+    switch (column) {
+    case EntryColumn::Name:
+        return names_[row];
+    case EntryColumn::Type:
+        if (!sorting && damaged && record.fileTypeText.empty())
+            return QCoreApplication::translate("ArchiveTreeModel", "Damaged");
+        return QString::fromStdString(record.fileTypeText);
+    case EntryColumn::AuxType:
+        return QString::fromStdString(record.auxTypeText);
+    case EntryColumn::Modified:
+        return entryDateValue(record.modificationDate, sorting);
+    case EntryColumn::Created:
+        return entryDateValue(record.creationDate, sorting);
+    case EntryColumn::FileSystem:
+        return QString::fromStdString(record.format);
+    case EntryColumn::Size:
+        if (sorting)
+            return QVariant::fromValue<qulonglong>(record.size);
+        return damaged ? QString() : QString::number(record.size);
+    case EntryColumn::Access:
+        return QString::fromStdString(record.access);
+    default:
+        return {};
+    }
+}
+
+QVariant FileListModel::toolTip(const core::NUTreeRecord &record, EntryColumn column) const
+{
+    if (column == EntryColumn::Name)
+        return record.damage.empty()
+            ? QString::fromStdString(record.pathName)
+            : QCoreApplication::translate("ArchiveTreeModel", "Damaged: %1")
+                  .arg(QString::fromStdString(record.damage));
+    if (column == EntryColumn::Comment) {
+        const QString &comment = detailsOf(record).comment;
+        return comment.isEmpty() ? QVariant() : QVariant(comment);
+    }
+    return {};
+}
+
 QVariant FileListModel::data(const QModelIndex &index, int role) const
 {
     const core::NUTreeRecord *record = index.isValid() ? recordAt(index.row()) : nullptr;
@@ -177,83 +233,29 @@ QVariant FileListModel::data(const QModelIndex &index, int role) const
         return folderOf(record->pathName);
     }
     const auto column = static_cast<EntryColumn>(index.column());
-    const bool damaged = !record->damage.empty();
-    // A damaged record is marked as in the tree: the warning icon, "Damaged" where its header
-    // gave no type, why in the tool tip, and no size (nothing of it is in the mirror).
-    if (damaged && role == Qt::DisplayRole
-        && ((column == EntryColumn::Type && record->fileTypeText.empty())
-            || column == EntryColumn::Size))
-        return column == EntryColumn::Type
-            ? QCoreApplication::translate("ArchiveTreeModel", "Damaged")
-            : QString();
-    const auto date = [](const std::optional<core::UnixTime> &time) { return displayedDate(time); };
-    const auto details = [&]() -> const EntryDetails::Details & {
-        static const EntryDetails::Details none;
-        return details_ && record->damage.empty()
-            ? details_->detailsFor(record->pathName, record->size, true)
-            : none;
-    };
-    if (role == Qt::DisplayRole || role == kSortRole) {
-        switch (column) {
-        case EntryColumn::Name:
-            return names_[static_cast<std::size_t>(index.row())];
-        case EntryColumn::Type:
-            return QString::fromStdString(record->fileTypeText);
-        case EntryColumn::AuxType:
-            return QString::fromStdString(record->auxTypeText);
-        case EntryColumn::Modified:
-            if (role == kSortRole)
-                return QVariant::fromValue<qlonglong>(record->modificationDate.value_or(0));
-            return date(record->modificationDate);
-        case EntryColumn::Created:
-            if (role == kSortRole)
-                return QVariant::fromValue<qlonglong>(record->creationDate.value_or(0));
-            return date(record->creationDate);
-        case EntryColumn::FileSystem:
-            return QString::fromStdString(record->format);
-        case EntryColumn::Size:
-            if (role == kSortRole)
-                return QVariant::fromValue<qulonglong>(record->size);
-            return QString::number(record->size);
-        case EntryColumn::Access:
-            return QString::fromStdString(record->access);
-        case EntryColumn::Packed:
-            if (role == kSortRole) {
-                const auto &forks = details().forks;
-                return forks ? QVariant::fromValue<qlonglong>(qlonglong(forks->packed()))
-                             : QVariant();
-            }
-            return EntryDetails::packedText(details());
-        case EntryColumn::Ratio:
-            if (role == kSortRole)
-                return QVariant::fromValue<qlonglong>(EntryDetails::ratioPermille(details()));
-            return EntryDetails::ratioText(details());
-        case EntryColumn::Format:
-            return EntryDetails::formatText(details());
-        case EntryColumn::Comment:
-            return EntryDetails::commentLine(details().comment);
-        case EntryColumn::Count:
-            break;
-        }
-        return {};
-    }
-    if (role == Qt::ToolTipRole && column == EntryColumn::Name && damaged)
-        return QCoreApplication::translate("ArchiveTreeModel", "Damaged: %1")
-            .arg(QString::fromStdString(record->damage));
-    if (role == kPathNameRole || (role == Qt::ToolTipRole && column == EntryColumn::Name))
+    switch (role) {
+    case Qt::DisplayRole:
+    case kSortRole:
+        return columnValue(static_cast<std::size_t>(index.row()), column, role == kSortRole);
+    case kPathNameRole:
         return QString::fromStdString(record->pathName);
-    if (role == Qt::DecorationRole && column == EntryColumn::Name) {
+    case Qt::ToolTipRole:
+        return toolTip(*record, column);
+    case Qt::DecorationRole: {
+        if (column != EntryColumn::Name)
+            return {};
         // Looked up once: the style builds a new icon on every call, for every painted row.
         static const QIcon file = QApplication::style()->standardIcon(QStyle::SP_FileIcon);
         static const QIcon warning
             = QApplication::style()->standardIcon(QStyle::SP_MessageBoxWarning);
-        return damaged ? warning : file;
+        return record->damage.empty() ? file : warning;
     }
-    if (role == Qt::ToolTipRole && column == EntryColumn::Comment && !details().comment.isEmpty())
-        return details().comment;
-    if (role == Qt::TextAlignmentRole && entryColumnIsNumeric(column))
-        return QVariant(Qt::AlignRight | Qt::AlignVCenter);
-    return {};
+    case Qt::TextAlignmentRole:
+        return entryColumnIsNumeric(column) ? QVariant(Qt::AlignRight | Qt::AlignVCenter)
+                                            : QVariant();
+    default:
+        return {};
+    }
 }
 
 QVariant FileListModel::headerData(int section, Qt::Orientation orientation, int role) const

@@ -2,6 +2,7 @@
 #pragma once
 
 #include "app/window/EntryColumns.h"
+#include "app/window/EntryDetails.h"
 #include "core/tree/NUTreeRecord.h"
 
 #include <QAbstractTableModel>
@@ -10,8 +11,6 @@
 #include <vector>
 
 namespace quillane::app {
-
-class EntryDetails;
 
 // The list tab: every file of the work mirror, one row per record (no folders). The records
 // are the model's own copy of the document's allFileEntries. The model keeps its rows in the
@@ -48,6 +47,11 @@ public:
 
 private:
     const EntryDetails *details_ = nullptr;
+    // What data() gives, one step per role: a column's text or (sorting) the value it sorts
+    // by, and the tool tip.
+    const EntryDetails::Details &detailsOf(const core::NUTreeRecord &record) const;
+    QVariant columnValue(std::size_t row, EntryColumn column, bool sorting) const;
+    QVariant toolTip(const core::NUTreeRecord &record, EntryColumn column) const;
     // The order of the rows for sortColumn_ and sortOrder_, as old row numbers.
     std::vector<std::size_t> sortedRows() const;
     // Puts the rows in the given order (new row i is old row order[i]).
