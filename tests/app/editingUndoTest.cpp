@@ -6,11 +6,17 @@
 #include "app/AppMenus.h"
 #include "app/editing/ApplicationHistory.h"
 #include "app/editing/CleanWindowController.h"
+#include "app/window/ArchiveSize.h"
 #include "document/edit/ArchiveEditor.h"
+#include "document/edit/AttributeEditing.h"
 #include "document/edit/EditDelegate.h"
+
+#include "support/DiskImageBuilder.h"
 
 #include <QMainWindow>
 #include <QMenuBar>
+
+#include <functional>
 
 using namespace editing_test;
 
@@ -331,6 +337,79 @@ private Q_SLOTS:
         QVERIFY(!window->isWindowModified());
         QCOMPARE(test::readFile(archive), original);
         QVERIFY(w.errors.empty());
+    }
+
+    // The status bar's total is kept from the tree through every kind of edit, its Undo and
+    // its Redo: each time it is what a walk of the mirror gives. The files are KiB-sized, so a
+    // size left behind in a node shows.
+    void totalSizeFollowsEveryEditItsUndoAndRedo()
+    {
+        Workspace space;
+        EditingController::setDuplicateQuestion([] { return true; });
+        auto &editor = space.editing().editor();
+        const auto bytes
+            = [](std::size_t count, std::uint8_t value) { return std::string(count, char(value)); };
+        writeOutsideFile(space.outside("BIG"), bytes(10 * 1024, 1),
+            std::vector<std::uint8_t>(5 * 1024, 2)); // 15 KiB with its resource fork
+        writeOutsideFile(space.outside("D") / "f1", bytes(6 * 1024, 3));
+        writeOutsideFile(space.outside("D") / "f2", bytes(9 * 1024, 4));
+        writeOutsideFile(space.outside("later") / "BIG", bytes(3 * 1024, 5));
+        test::ProdosImageBuilder volume("VOL", 280);
+        volume.addFile(0, { .name = "INSIDE", .data = std::vector<std::uint8_t>(20000, 6) });
+        test::writeFile(space.outside("DISK.PO"), volume.build()); // 140 KiB
+
+        const auto check = [&](const QString &step) {
+            const std::uint64_t walked = app::archiveSizeKiB(space.document().archiveInSituPath());
+            const QString label = space.window->totalSizeLabel()->text();
+            return std::make_pair(space.window->totalSize() == walked
+                    && label.contains(QStringLiteral(" %1 KiB").arg(walked)),
+                (step + ": window " + QString::number(space.window->totalSize()) + " (" + label
+                    + "), walk " + QString::number(walked))
+                    .toStdString());
+        };
+        using document::edit::AttributeChange;
+        const std::vector<std::pair<QString, std::function<void()>>> edits = {
+            { "drop a file with a resource fork",
+                [&] { editor.handleDropsFromFinder({ space.outside("BIG") }, nullptr); } },
+            { "drop a folder",
+                [&] { editor.handleDropsFromFinder({ space.outside("D") }, space.node("A/")); } },
+            { "drop replacing a file",
+                [&] {
+                    editor.handleDropsFromFinder({ space.outside("later") / "BIG" }, nullptr);
+                } },
+            { "move a folder",
+                [&] { editor.handleInternalDrops({ space.node("A/D/") }, nullptr); } },
+            { "edit attributes",
+                [&] {
+                    AttributeChange change;
+                    change.fileType = 0x04;
+                    editor.applyAttributes({ space.node("BIG"), space.node("D/f1") }, change);
+                } },
+            { "add a disk image", [&] { editor.addDiskImage(space.outside("DISK.PO"), nullptr); } },
+            { "delete a folder", [&] { space.editing().removeItems({ space.node("D/") }); } },
+            { "delete files",
+                [&] {
+                    space.editing().removeItems({ space.node("BIG"), space.node("t") });
+                } },
+        };
+        std::vector<std::uint64_t> totals;
+        for (const auto &[name, edit] : edits) {
+            edit();
+            auto [same, text] = check(name);
+            QVERIFY2(same, text.c_str());
+            totals.push_back(space.window->totalSize());
+            QVERIFY(editor.undo());
+            std::tie(same, text) = check("undo " + name);
+            QVERIFY2(same, text.c_str());
+            QVERIFY(editor.redo());
+            std::tie(same, text) = check("redo " + name);
+            QVERIFY2(same, text.c_str());
+            QCOMPARE(space.window->totalSize(), totals.back());
+        }
+        // The totals after each edit: those that change sizes moved it, by whole KiB.
+        QCOMPARE(totals, std::vector<std::uint64_t>({ 15, 30, 18, 18, 18, 158, 143, 140 }));
+        QVERIFY(space.errors.empty());
+        EditingController::setDuplicateQuestion({});
     }
 };
 

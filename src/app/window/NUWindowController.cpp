@@ -528,7 +528,10 @@ void NUWindowController::setDirty()
 {
     setWindowModified(true);
     document_->setIsDirty(true);
-    totalSize_ = archiveSize();
+    // Every edit leaves each node with its file's size (new nodes are read from their files,
+    // moved ones keep theirs, Undo and Redo rebuild the tree from the mirror): the total comes
+    // from the tree, not from a walk of the mirror (seconds at 100,000 files).
+    totalSize_ = archiveSizeKiB(document_->arrayOfRootObjects());
     updateTotalSize();
     listIsStale_ = true;
     Q_EMIT dirtyChanged(true);
