@@ -267,6 +267,86 @@ void addStretches(const ByteView &data, RecordScan &scan, std::uint64_t from, st
     }
 }
 
+// The headers a scan can walk: every intact record header and master header at or after
+// its start, in data order, and the offset of every record ID.
+struct Candidates {
+    std::uint64_t dataLength = 0;
+    std::vector<ScannedRecord> records;
+    std::vector<ScannedMasterHeader> masters;
+    std::vector<std::uint64_t> recordIDs; // every record ID, intact header or not
+    std::vector<Event> events;
+
+    std::vector<Event>::const_iterator firstAtOrAfter(std::uint64_t offset) const
+    {
+        return std::lower_bound(events.begin(), events.end(), offset,
+            [](const Event &e, std::uint64_t o) { return e.offset < o; });
+    }
+    // Whether offset is the data's end or where an intact header begins.
+    bool onBoundary(std::uint64_t offset) const
+    {
+        const auto at = firstAtOrAfter(offset);
+        return offset == dataLength || (at != events.end() && at->offset == offset);
+    }
+};
+
+Candidates candidatesIn(const ByteView &data, std::uint64_t start)
+{
+    Candidates found;
+    found.dataLength = data.size();
+    for (const std::uint64_t offset : idPrefixes(data, start)) {
+        if (data.matches(offset, kRecordID)) {
+            found.recordIDs.push_back(offset);
+            if (auto record = recordHeaderAt(data, offset)) {
+                found.events.push_back({ offset, false, found.records.size() });
+                found.records.push_back(std::move(*record));
+            }
+        } else if (auto master = masterHeaderAt(data, offset)) {
+            found.events.push_back({ offset, true, found.masters.size() });
+            found.masters.push_back(*master);
+        }
+    }
+    return found;
+}
+
+bool beforeFirstHeader(const RecordScan &scan)
+{
+    return scan.records.empty() && scan.masterHeaders.empty();
+}
+
+// A damaged header between cursor and the next intact one (at next) whose lengths still end
+// exactly on a header (or the end): its bytes are its own, whatever headers they hold. It is
+// added to the scan, after the stretches before it; where it ends.
+std::optional<std::uint64_t> takeDamagedHeader(const ByteView &data, const Candidates &found,
+    RecordScan &scan, std::uint64_t cursor, std::uint64_t next)
+{
+    const auto damagedID = std::lower_bound(found.recordIDs.begin(), found.recordIDs.end(), cursor);
+    if (damagedID == found.recordIDs.end() || *damagedID >= next)
+        return std::nullopt;
+    const auto claimed = claimedLength(data, *damagedID);
+    if (!claimed || *damagedID + *claimed <= next || !found.onBoundary(*damagedID + *claimed))
+        return std::nullopt;
+    addStretches(data, scan, cursor, *damagedID, found.recordIDs, beforeFirstHeader(scan));
+    scan.stretches.push_back(describeDamagedHeader(data, *damagedID, *damagedID + *claimed));
+    return *damagedID + *claimed;
+}
+
+// An intact record into the scan: whole when it ends on a boundary inside the data, else cut
+// off at the next intact record header inside it (or the data's end); where it ends.
+std::uint64_t takeRecord(const Candidates &found, RecordScan &scan, ScannedRecord record)
+{
+    const std::uint64_t end = record.offset + record.length;
+    const bool whole = end <= scan.dataLength && found.onBoundary(end);
+    std::uint64_t next = std::min(end, scan.dataLength);
+    if (!whole) {
+        const auto inside = found.firstAtOrAfter(record.offset + record.headerLength);
+        if (inside != found.events.end() && inside->offset < next && !inside->master)
+            next = inside->offset;
+    }
+    record.available = next - record.offset;
+    scan.records.push_back(std::move(record));
+    return next;
+}
+
 } // namespace
 
 std::uint16_t nufxCrc16(std::span<const std::uint8_t> bytes, std::uint16_t seed)
@@ -335,23 +415,7 @@ RecordScan scanRecords(const ByteView &data)
     RecordScan scan;
     scan.dataLength = data.size();
     scan.start = searchStart(data);
-
-    std::vector<ScannedRecord> records;
-    std::vector<ScannedMasterHeader> masters;
-    std::vector<std::uint64_t> recordIDs; // every record ID, intact header or not
-    std::vector<Event> events;
-    for (const std::uint64_t offset : idPrefixes(data, scan.start)) {
-        if (data.matches(offset, kRecordID)) {
-            recordIDs.push_back(offset);
-            if (auto record = recordHeaderAt(data, offset)) {
-                events.push_back({ offset, false, records.size() });
-                records.push_back(std::move(*record));
-            }
-        } else if (auto master = masterHeaderAt(data, offset)) {
-            events.push_back({ offset, true, masters.size() });
-            masters.push_back(*master);
-        }
-    }
+    const Candidates found = candidatesIn(data, scan.start);
 
     // Walk the chain: a record ends where its threads end. A record that does not end where the
     // next one (or the data) does is cut off at the next intact record header inside it; one
@@ -360,56 +424,27 @@ RecordScan scanRecords(const ByteView &data)
     // of its own: a master header inside a record's bytes marks the rest as that record's data,
     // never as records of this archive. Each step moves forward, so the walk ends.
     std::uint64_t cursor = scan.start;
-    auto firstAtOrAfter = [&](std::uint64_t offset) {
-        return std::lower_bound(events.begin(), events.end(), offset,
-            [](const Event &e, std::uint64_t o) { return e.offset < o; });
-    };
-    auto onBoundary = [&](std::uint64_t offset) {
-        const auto at = firstAtOrAfter(offset);
-        return offset == scan.dataLength || (at != events.end() && at->offset == offset);
-    };
-    for (auto it = firstAtOrAfter(cursor); it != events.end(); it = firstAtOrAfter(cursor)) {
-        // A damaged header before the next intact one whose lengths still end exactly on a
-        // header (or the end): its bytes are its own, whatever headers they hold.
-        const auto damagedID = std::lower_bound(recordIDs.begin(), recordIDs.end(), cursor);
-        if (damagedID != recordIDs.end() && *damagedID < it->offset) {
-            if (const auto claimed = claimedLength(data, *damagedID); claimed
-                && *damagedID + *claimed > it->offset && onBoundary(*damagedID + *claimed)) {
-                addStretches(data, scan, cursor, *damagedID, recordIDs,
-                    scan.records.empty() && scan.masterHeaders.empty());
-                auto stretch = describeDamagedHeader(data, *damagedID, *damagedID + *claimed);
-                scan.stretches.push_back(std::move(stretch));
-                cursor = *damagedID + *claimed;
-                continue;
-            }
+    for (auto it = found.firstAtOrAfter(cursor); it != found.events.end();
+         it = found.firstAtOrAfter(cursor)) {
+        if (const auto end = takeDamagedHeader(data, found, scan, cursor, it->offset)) {
+            cursor = *end;
+            continue;
         }
         // Before the first header only record IDs count: the rest is a wrapper or a master
         // header that lost its ID. The same before a later master header: what lies between
         // joined archives (a Binary II member's header) is no record, and the records the
         // master headers count but that are not found are missed anyway.
-        const bool leading = (scan.records.empty() && scan.masterHeaders.empty()) || it->master;
-        addStretches(data, scan, cursor, it->offset, recordIDs, leading);
+        const bool leading = beforeFirstHeader(scan) || it->master;
+        addStretches(data, scan, cursor, it->offset, found.recordIDs, leading);
         if (it->master) {
-            scan.masterHeaders.push_back(masters[it->index]);
+            scan.masterHeaders.push_back(found.masters[it->index]);
             cursor = it->offset + kNufxMasterHeaderSize;
-            continue;
+        } else {
+            cursor = takeRecord(found, scan, found.records[it->index]);
         }
-        ScannedRecord record = records[it->index];
-        const std::uint64_t end = record.offset + record.length;
-        const bool whole = end <= scan.dataLength && onBoundary(end);
-        std::uint64_t next = std::min(end, scan.dataLength);
-        if (!whole) {
-            const auto inside = firstAtOrAfter(record.offset + record.headerLength);
-            if (inside != events.end() && inside->offset < next && !inside->master)
-                next = inside->offset;
-        }
-        record.available = next - record.offset;
-        cursor = next;
-        scan.records.push_back(std::move(record));
     }
     if (cursor < scan.dataLength)
-        addStretches(data, scan, cursor, scan.dataLength, recordIDs,
-            scan.records.empty() && scan.masterHeaders.empty());
+        addStretches(data, scan, cursor, scan.dataLength, found.recordIDs, beforeFirstHeader(scan));
     return scan;
 }
 

@@ -378,6 +378,264 @@ std::string atByte(std::uint64_t offset)
     return "record at byte " + groupedNumber(offset);
 }
 
+Error unreadableFile(const fs::path &path, int code)
+{
+    return { kCocoaErrorDomain, 256,
+        "The file \u201C" + path.filename().string() + "\u201D couldn\u2019t be read.",
+        std::strerror(code), {}, { "OK" } };
+}
+
+Error notNufx(const fs::path &path)
+{
+    return { kNufxErrorDomain, kNotNufxArchive,
+        "\u201C" + path.filename().string() + "\u201D is not a NuFX archive",
+        "No NuFX master header or record was found in it.", {}, { "OK" } };
+}
+
+// The salvage's own temporary copy could not be made or written: what failed, and errno's why.
+std::nullptr_t copyFailure(const fs::path &path, Error *error, const std::string &what)
+{
+    setError(error,
+        { kCocoaErrorDomain, kFileWriteUnknownError,
+            "The damaged archive \u201C" + path.filename().string() + "\u201D could not be read.",
+            what + ": " + std::string(std::strerror(errno)), {}, { "OK" } });
+    return nullptr;
+}
+
+std::vector<std::string> masterHeaderProblems(const reader::RecordScan &scan)
+{
+    if (scan.masterHeaders.empty())
+        return { "no master header was found" };
+    if (!scan.masterHeaders.front().crcHolds)
+        return { "the master header is damaged" };
+    return {};
+}
+
+std::string joinedArchivesProblem(
+    const reader::RecordScan &scan, const reader::ByteView &file, std::size_t joined)
+{
+    const auto second = std::find_if(scan.masterHeaders.begin() + 1, scan.masterHeaders.end(),
+        [&](const auto &master) { return !isBinaryIIMember(file, master.offset); });
+    return groupedNumber(std::uint64_t(joined) + 1)
+        + " archives are joined in this file (the second begins at byte "
+        + groupedNumber(second->offset) + ")";
+}
+
+std::string missingRecordsProblem(std::uint64_t missing)
+{
+    return groupedNumber(missing)
+        + (missing == 1 ? " record that the master header counts was"
+                        : " records that the master header counts were")
+        + " not found";
+}
+
+// A record or damaged stretch of the file, and how it is framed for NufxLib when it is.
+struct Found {
+    SalvageRecord record;
+    const reader::ScannedRecord *scanned = nullptr;
+    Framing framing; // how it is framed when scanned is set
+    bool textCutOff = false; // its comment's or filename's room is cut off, its forks whole
+};
+
+Found foundRecord(const reader::ByteView &file, const reader::ScannedRecord &record)
+{
+    Found f;
+    f.record.offset = record.offset;
+    f.record.length = record.available;
+    f.record.name = record.rawName.empty() ? atByte(record.offset) : printableName(record.rawName);
+    if (!record.cutOff() || forksAreWhole(record)) {
+        f.scanned = &record;
+        f.framing = framingOf(record);
+    } else {
+        f.record.reason = "cut off " + groupedNumber(record.available) + " bytes into the record";
+        // A whole fork before the cut is read from a framing of its own; the record stays
+        // damaged, its whole fork offered as damaged data.
+        if (auto partial = partialRecord(file, record)) {
+            f.scanned = &record;
+            f.framing = std::move(partial->framing);
+            f.record.reason += ": " + partial->missing;
+            f.record.wholeForks = std::move(partial->whole);
+            f.record.missingForks = std::move(partial->lost);
+            f.record.cutOff = true;
+        }
+    }
+    f.textCutOff = record.cutOff() && f.scanned && f.record.reason.empty();
+    return f;
+}
+
+Found foundStretch(const reader::DamagedStretch &stretch)
+{
+    Found f;
+    f.record.offset = stretch.offset;
+    f.record.length = stretch.length;
+    f.record.name
+        = stretch.rawName.empty() ? atByte(stretch.offset) : printableName(stretch.rawName);
+    using Kind = reader::DamagedStretch::Kind;
+    switch (stretch.kind) {
+    case Kind::HeaderCutOff:
+        f.record.reason = "cut off " + groupedNumber(stretch.length) + " bytes into the record";
+        break;
+    case Kind::HeaderDamaged:
+        f.record.reason = "its record header is damaged (header CRC mismatch)";
+        break;
+    case Kind::NoHeader:
+        f.record.name = "unreadable data at byte " + groupedNumber(stretch.offset);
+        f.record.reason = groupedNumber(stretch.length) + " bytes without a readable record header";
+        break;
+    }
+    return f;
+}
+
+// The steps of one salvage: what the scan found, in file order; which of it is framed for
+// NufxLib; and what testing it there shows.
+class Salvaging {
+public:
+    Salvaging(const reader::RecordScan &scan, const reader::ByteView &file)
+        : scan_(scan)
+        , file_(file)
+    {
+        for (const auto &record : scan.records)
+            found_.push_back(foundRecord(file, record));
+        for (const auto &stretch : scan.stretches)
+            found_.push_back(foundStretch(stretch));
+        std::stable_sort(found_.begin(), found_.end(),
+            [](const Found &a, const Found &b) { return a.record.offset < b.record.offset; });
+        for (std::size_t i = 0; i < found_.size(); ++i) {
+            if (found_[i].scanned)
+                framed_.push_back(i);
+        }
+    }
+
+    // Gives NufxLib every record whose header is intact and whole, through the copy at fd
+    // (read at path); a record it still refuses is taken out and the copy made again, so one
+    // bad record never hides the others. False when the copy cannot be written.
+    bool openInNufxLib(int fd, const std::string &path, std::unique_ptr<PackrillArchive> &handle)
+    {
+        while (!framed_.empty()) {
+            if (!writeCopy(fd, framed_))
+                return false;
+            Error openError;
+            handle = PackrillArchive::openReadOnly(path, &openError);
+            if (!handle) {
+                for (const std::size_t i : framed_)
+                    found_[i].record.reason = "NufxLib cannot read it: " + openError.message();
+                framed_.clear();
+                break;
+            }
+            handle->readArchive();
+            const std::size_t listed = handle->recordIndexes().size();
+            if (listed >= framed_.size())
+                break;
+            found_[framed_[listed]].record.reason = "its record header cannot be read";
+            framed_.erase(framed_.begin() + long(listed));
+            handle.reset();
+        }
+        return true;
+    }
+
+    bool anyFramed() const { return !framed_.empty(); }
+
+    // Expands every thread of the framed records in the copy NufxLib opened as handle.
+    void testFramed(PackrillArchive &handle, const std::string &path)
+    {
+        handle.items();
+        LibraryArchive test;
+        const bool opened = test.open(path) && test.records.size() == framed_.size();
+        for (std::size_t n = 0; n < framed_.size(); ++n) {
+            SalvageRecord &record = found_[framed_[n]].record;
+            record.itemIndex = n;
+            if (const auto &items = handle.archiveItems(); n < items.size())
+                record.name = items[n].fileName;
+            const NuRecord *nuRecord = nullptr;
+            if (!opened || NuGetRecord(test.archive, test.records[n], &nuRecord) != kNuErrNone) {
+                record.reason = "its record cannot be read";
+                continue;
+            }
+            const ForkTest forks = testRecord(test.archive, nuRecord, record.reason);
+            record.intact = record.reason.empty();
+            // A fork that cannot be read does not take the whole ones with it.
+            record.damagedDataReadable = !record.intact && (forks.crcOnly || !forks.whole.empty());
+            if (!record.cutOff && !forks.whole.empty() && !forks.unreadable.empty()) {
+                record.wholeForks = forks.whole;
+                record.missingForks = forks.unreadable;
+            }
+        }
+    }
+
+    std::vector<std::size_t> intactFramed() const
+    {
+        std::vector<std::size_t> intact;
+        for (const std::size_t i : framed_) {
+            if (found_[i].record.intact)
+                intact.push_back(i);
+        }
+        return intact;
+    }
+
+    // Whether there is no archive of the intact records alone to test: none are intact, or
+    // all that were framed are.
+    bool allFramed(const std::vector<std::size_t> &intact) const
+    {
+        return intact.empty() || intact.size() == framed_.size();
+    }
+
+    // One round of testing the intact records in an archive of their own, written into the
+    // copy at fd (read at path): those that still hold. Nothing when the copy cannot be written.
+    std::optional<std::vector<std::size_t>> retestAlone(
+        const std::vector<std::size_t> &intact, int fd, const std::string &path)
+    {
+        if (!writeCopy(fd, intact))
+            return std::nullopt;
+        LibraryArchive test;
+        const bool opened = test.open(path);
+        std::vector<std::size_t> kept;
+        for (std::size_t n = 0; n < intact.size(); ++n) {
+            SalvageRecord &record = found_[intact[n]].record;
+            const NuRecord *nuRecord = nullptr;
+            if (!opened || n >= test.records.size()
+                || NuGetRecord(test.archive, test.records[n], &nuRecord) != kNuErrNone) {
+                record.reason = "its record cannot be read without the damaged bytes around it";
+            } else {
+                std::string reason;
+                testRecord(test.archive, nuRecord, reason);
+                if (!reason.empty())
+                    record.reason = reason + " (it reads only with the damaged bytes after it)";
+            }
+            record.intact = record.reason.empty();
+            if (record.intact)
+                kept.push_back(intact[n]);
+        }
+        return kept;
+    }
+
+    // Every record found, in file order; an intact one whose comment is cut off adds a problem.
+    std::vector<SalvageRecord> takeRecords(std::vector<std::string> &problems)
+    {
+        std::vector<SalvageRecord> records;
+        for (auto &f : found_) {
+            if (f.record.intact && f.textCutOff)
+                problems.push_back("the comment of \u201C" + f.record.name
+                    + "\u201D is cut off (its forks are whole)");
+            records.push_back(std::move(f.record));
+        }
+        return records;
+    }
+
+private:
+    bool writeCopy(int fd, const std::vector<std::size_t> &which) const
+    {
+        std::vector<Framing> records;
+        for (const std::size_t i : which)
+            records.push_back(found_[i].framing);
+        return writeArchive(fd, scan_, file_, records);
+    }
+
+    const reader::RecordScan &scan_;
+    const reader::ByteView &file_;
+    std::vector<Found> found_;
+    std::vector<std::size_t> framed_; // into found_: the records NufxLib is given
+};
+
 } // namespace
 
 std::string groupedNumber(std::uint64_t value)
@@ -436,162 +694,32 @@ std::unique_ptr<ArchiveSalvage> ArchiveSalvage::open(const fs::path &path, Error
     // memory a salvage takes does not grow with the archive.
     const auto window = reader::FileWindow::open(path);
     if (!window) {
-        const int code = errno ? errno : EINVAL;
-        setError(error,
-            { kCocoaErrorDomain, 256,
-                "The file \u201C" + path.filename().string() + "\u201D couldn\u2019t be read.",
-                std::strerror(code), {}, { "OK" } });
+        setError(error, unreadableFile(path, errno ? errno : EINVAL));
         return nullptr;
     }
     const reader::ByteView file(*window);
     const reader::RecordScan scan = reader::scanRecords(file);
     if (!scan.foundNufx()) {
-        setError(error,
-            { kNufxErrorDomain, kNotNufxArchive,
-                "\u201C" + path.filename().string() + "\u201D is not a NuFX archive",
-                "No NuFX master header or record was found in it.", {}, { "OK" } });
+        setError(error, notNufx(path));
         return nullptr;
     }
 
     std::unique_ptr<ArchiveSalvage> salvage(new ArchiveSalvage);
-    if (scan.masterHeaders.empty())
-        salvage->archiveProblems_.push_back("no master header was found");
-    else if (!scan.masterHeaders.front().crcHolds)
-        salvage->archiveProblems_.push_back("the master header is damaged");
+    salvage->archiveProblems_ = masterHeaderProblems(scan);
     const auto joined = joinedArchivesIn(scan, file);
     salvage->joinedArchives_ = joined > 0 ? joined + 1 : 0;
-    if (joined > 0) {
-        const auto second = std::find_if(scan.masterHeaders.begin() + 1, scan.masterHeaders.end(),
-            [&](const auto &master) { return !isBinaryIIMember(file, master.offset); });
-        salvage->archiveProblems_.push_back(groupedNumber(std::uint64_t(joined) + 1)
-            + " archives are joined in this file (the second begins at byte "
-            + groupedNumber(second->offset) + ")");
-    }
+    if (joined > 0)
+        salvage->archiveProblems_.push_back(joinedArchivesProblem(scan, file, joined));
 
-    struct Found {
-        SalvageRecord record;
-        const reader::ScannedRecord *scanned = nullptr;
-        Framing framing; // how it is framed when scanned is set
-    };
-    std::vector<Found> found;
-    std::vector<std::uint64_t> cutText; // records whose comment or filename room is cut off
-    for (const auto &record : scan.records) {
-        Found f;
-        f.record.offset = record.offset;
-        f.record.length = record.available;
-        f.record.name
-            = record.rawName.empty() ? atByte(record.offset) : printableName(record.rawName);
-        if (!record.cutOff() || forksAreWhole(record)) {
-            f.scanned = &record;
-            f.framing = framingOf(record);
-        } else {
-            f.record.reason
-                = "cut off " + groupedNumber(record.available) + " bytes into the record";
-            // A whole fork before the cut is read from a framing of its own; the record stays
-            // damaged, its whole fork offered as damaged data.
-            if (auto partial = partialRecord(file, record)) {
-                f.scanned = &record;
-                f.framing = std::move(partial->framing);
-                f.record.reason += ": " + partial->missing;
-                f.record.wholeForks = std::move(partial->whole);
-                f.record.missingForks = std::move(partial->lost);
-                f.record.cutOff = true;
-            }
-        }
-        if (record.cutOff() && f.scanned && f.record.reason.empty())
-            cutText.push_back(record.offset);
-        found.push_back(std::move(f));
-    }
-    for (const auto &stretch : scan.stretches) {
-        Found f;
-        f.record.offset = stretch.offset;
-        f.record.length = stretch.length;
-        f.record.name
-            = stretch.rawName.empty() ? atByte(stretch.offset) : printableName(stretch.rawName);
-        using Kind = reader::DamagedStretch::Kind;
-        switch (stretch.kind) {
-        case Kind::HeaderCutOff:
-            f.record.reason = "cut off " + groupedNumber(stretch.length) + " bytes into the record";
-            break;
-        case Kind::HeaderDamaged:
-            f.record.reason = "its record header is damaged (header CRC mismatch)";
-            break;
-        case Kind::NoHeader:
-            f.record.name = "unreadable data at byte " + groupedNumber(stretch.offset);
-            f.record.reason
-                = groupedNumber(stretch.length) + " bytes without a readable record header";
-            break;
-        }
-        found.push_back(std::move(f));
-    }
-    std::stable_sort(found.begin(), found.end(),
-        [](const Found &a, const Found &b) { return a.record.offset < b.record.offset; });
-
-    // Give NufxLib every record whose header is intact and whole; a record it still refuses is
-    // taken out and the copy made again, so one bad record never hides the others.
-    auto copyFailure = [&](const std::string &what) -> std::unique_ptr<ArchiveSalvage> {
-        setError(error,
-            { kCocoaErrorDomain, kFileWriteUnknownError,
-                "The damaged archive \u201C" + path.filename().string()
-                    + "\u201D could not be read.",
-                what + ": " + std::string(std::strerror(errno)), {}, { "OK" } });
-        return nullptr;
-    };
+    Salvaging salvaging(scan, file);
     salvage->copy_ = std::make_unique<Copy>();
     if (!salvage->copy_->make())
-        return copyFailure("No temporary copy could be made");
-    std::vector<std::size_t> framed;
-    for (std::size_t i = 0; i < found.size(); ++i) {
-        if (found[i].scanned)
-            framed.push_back(i);
-    }
+        return copyFailure(path, error, "No temporary copy could be made");
     std::unique_ptr<PackrillArchive> handle;
-    while (!framed.empty()) {
-        std::vector<Framing> records;
-        for (const std::size_t i : framed)
-            records.push_back(found[i].framing);
-        if (!writeArchive(salvage->copy_->fd, scan, file, records))
-            return copyFailure("Its temporary copy could not be written");
-        Error openError;
-        handle = PackrillArchive::openReadOnly(salvage->copy_->path, &openError);
-        if (!handle) {
-            for (const std::size_t i : framed)
-                found[i].record.reason = "NufxLib cannot read it: " + openError.message();
-            framed.clear();
-            break;
-        }
-        handle->readArchive();
-        const std::size_t listed = handle->recordIndexes().size();
-        if (listed >= framed.size())
-            break;
-        found[framed[listed]].record.reason = "its record header cannot be read";
-        framed.erase(framed.begin() + long(listed));
-        handle.reset();
-    }
-
-    if (handle && !framed.empty()) {
-        handle->items();
-        LibraryArchive test;
-        const bool opened = test.open(salvage->copy_->path) && test.records.size() == framed.size();
-        for (std::size_t n = 0; n < framed.size(); ++n) {
-            SalvageRecord &record = found[framed[n]].record;
-            record.itemIndex = n;
-            if (const auto &items = handle->archiveItems(); n < items.size())
-                record.name = items[n].fileName;
-            const NuRecord *nuRecord = nullptr;
-            if (!opened || NuGetRecord(test.archive, test.records[n], &nuRecord) != kNuErrNone) {
-                record.reason = "its record cannot be read";
-                continue;
-            }
-            const ForkTest forks = testRecord(test.archive, nuRecord, record.reason);
-            record.intact = record.reason.empty();
-            // A fork that cannot be read does not take the whole ones with it.
-            record.damagedDataReadable = !record.intact && (forks.crcOnly || !forks.whole.empty());
-            if (!record.cutOff && !forks.whole.empty() && !forks.unreadable.empty()) {
-                record.wholeForks = forks.whole;
-                record.missingForks = forks.unreadable;
-            }
-        }
+    if (!salvaging.openInNufxLib(salvage->copy_->fd, salvage->copy_->path, handle))
+        return copyFailure(path, error, "Its temporary copy could not be written");
+    if (handle && salvaging.anyFramed()) {
+        salvaging.testFramed(*handle, salvage->copy_->path);
         salvage->handle_ = std::move(handle);
     }
 
@@ -600,65 +728,31 @@ std::unique_ptr<ArchiveSalvage> ArchiveSalvage::open(const fs::path &path, Error
     // that claims more than it holds can read past its neighbours to the end of the file: every
     // record is tested again in the archive of the intact records, and one that fails there is
     // damaged, until every one holds. Each round drops a record or ends.
-    std::vector<std::size_t> intact;
-    for (const std::size_t i : framed) {
-        if (found[i].record.intact)
-            intact.push_back(i);
-    }
-    while (!intact.empty() && intact.size() != framed.size()) {
+    for (auto intact = salvaging.intactFramed(); !salvaging.allFramed(intact);) {
         if (!salvage->intactCopy_) {
             salvage->intactCopy_ = std::make_unique<Copy>();
             if (!salvage->intactCopy_->make())
-                return copyFailure("No temporary copy could be made");
+                return copyFailure(path, error, "No temporary copy could be made");
         }
-        std::vector<Framing> records;
-        for (const std::size_t i : intact)
-            records.push_back(found[i].framing);
-        if (!writeArchive(salvage->intactCopy_->fd, scan, file, records))
-            return copyFailure("Its temporary copy could not be written");
-        LibraryArchive test;
-        const bool opened = test.open(salvage->intactCopy_->path);
-        std::vector<std::size_t> kept;
-        for (std::size_t n = 0; n < intact.size(); ++n) {
-            SalvageRecord &record = found[intact[n]].record;
-            const NuRecord *nuRecord = nullptr;
-            if (!opened || n >= test.records.size()
-                || NuGetRecord(test.archive, test.records[n], &nuRecord) != kNuErrNone) {
-                record.reason = "its record cannot be read without the damaged bytes around it";
-            } else {
-                std::string reason;
-                testRecord(test.archive, nuRecord, reason);
-                if (!reason.empty())
-                    record.reason = reason + " (it reads only with the damaged bytes after it)";
-            }
-            record.intact = record.reason.empty();
-            if (record.intact)
-                kept.push_back(intact[n]);
-        }
-        if (kept.size() == intact.size())
+        auto kept
+            = salvaging.retestAlone(intact, salvage->intactCopy_->fd, salvage->intactCopy_->path);
+        if (!kept)
+            return copyFailure(path, error, "Its temporary copy could not be written");
+        if (kept->size() == intact.size())
             break;
-        intact = std::move(kept);
+        intact = std::move(*kept);
     }
 
-    for (auto &f : found) {
-        if (f.record.intact && std::count(cutText.begin(), cutText.end(), f.record.offset))
-            salvage->archiveProblems_.push_back("the comment of \u201C" + f.record.name
-                + "\u201D is cut off (its forks are whole)");
-        salvage->records_.push_back(std::move(f.record));
-    }
+    salvage->records_ = salvaging.takeRecords(salvage->archiveProblems_);
     // Offered as damaged data only what really comes out the way it is offered.
     for (auto &record : salvage->records_) {
         if (record.damagedDataReadable)
             record.damagedDataReadable = salvage->damagedForks(record).has_value();
     }
     salvage->expectedCount_ = scan.expectedRecords();
-    if (salvage->expectedCount_ > salvage->records_.size()) {
-        const std::uint64_t missing = salvage->expectedCount_ - salvage->records_.size();
-        salvage->archiveProblems_.push_back(groupedNumber(missing)
-            + (missing == 1 ? " record that the master header counts was"
-                            : " records that the master header counts were")
-            + " not found");
-    }
+    if (salvage->expectedCount_ > salvage->records_.size())
+        salvage->archiveProblems_.push_back(
+            missingRecordsProblem(salvage->expectedCount_ - salvage->records_.size()));
     return salvage;
 }
 
