@@ -48,8 +48,12 @@ protected:
         unsetenv("TMPDIR");
         ASSERT_EQ(opened.exitCode, 0) << opened.err;
         mirror_ = opened.out.substr(0, opened.out.find('\n'));
-        // Every file changed, so that the save writes every record again (unchanged ones
-        // would be kept as they are, and the save over before a signal reached it).
+        changeEveryFile();
+    }
+    // Every file changed, so that the next save writes every record again (unchanged ones
+    // would be kept as they are, and the save over before a signal reached it).
+    void changeEveryFile()
+    {
         for (int i = 0; i < 40; ++i) {
             const fs::path file = fs::path(mirror_) / ("F" + std::to_string(i));
             auto bytes = readFile(file);
@@ -68,8 +72,23 @@ protected:
         }
         return names;
     }
-    // Starts a save of the mirror onto the archive and sends it `signal` after `delay`.
-    int stoppedSave(int signal, std::chrono::microseconds delay)
+    bool workFileExists() const
+    {
+        for (const auto &name : leftovers()) {
+            if (name.rfind(".a.shk.saving-", 0) == 0)
+                return true;
+        }
+        return false;
+    }
+    struct StoppedSave {
+        int status = 0;
+        bool whileWriting = false; // the signal was sent while the work file was there
+    };
+    // Starts a save of the mirror onto the archive and, once its work file lies beside the
+    // archive, sends it `signal` after `delay`. A save that is over before its work file is
+    // seen gets no signal. Waiting for the work file, rather than timing from the start, keeps
+    // a busy machine (a slow start, a quick save) from sending every signal too late.
+    StoppedSave stoppedSave(int signal, std::chrono::microseconds delay)
     {
         const pid_t pid = ::fork();
         if (pid == 0) {
@@ -77,11 +96,17 @@ protected:
                 "--compression", "3", nullptr);
             ::_exit(127);
         }
+        StoppedSave stopped;
+        while (!workFileExists()) {
+            if (::waitpid(pid, &stopped.status, WNOHANG) == pid)
+                return stopped;
+            std::this_thread::sleep_for(std::chrono::microseconds(200));
+        }
         std::this_thread::sleep_for(delay);
+        stopped.whileWriting = true;
         ::kill(pid, signal);
-        int status = 0;
-        ::waitpid(pid, &status, 0);
-        return status;
+        ::waitpid(pid, &stopped.status, 0);
+        return stopped;
     }
 
     TempDir dir_;
@@ -101,26 +126,39 @@ TEST_F(InterruptedSave, TermAndIntLeaveNoWorkFiles)
         std::chrono::steady_clock::now() - start);
     std::mt19937 random(3);
     int stoppedBySignal = 0;
-    for (int round = 0; round < 12; ++round) {
+    // Twelve rounds at random moments of the save, then, should none of them have stopped a
+    // save while it was writing (a machine busy in bursts), up to forty more that signal it as
+    // soon as its work file shows.
+    for (int round = 0; round < 12 + 40 && (round < 12 || stoppedBySignal == 0); ++round) {
         const int signal = round % 2 ? SIGINT : SIGTERM;
-        const auto delay
-            = std::chrono::microseconds(random() % static_cast<std::uint64_t>(full.count() + 1));
-        const int status = stoppedSave(signal, delay);
-        if (WIFSIGNALED(status)) {
-            EXPECT_EQ(WTERMSIG(status), signal) << "round " << round;
+        const auto delay = round < 12
+            ? std::chrono::microseconds(random() % static_cast<std::uint64_t>(full.count() + 1))
+            : std::chrono::microseconds(0);
+        const StoppedSave stopped = stoppedSave(signal, delay);
+        if (WIFSIGNALED(stopped.status)) {
+            EXPECT_EQ(WTERMSIG(stopped.status), signal) << "round " << round;
+            EXPECT_TRUE(stopped.whileWriting) << "round " << round;
             ++stoppedBySignal;
+        } else {
+            EXPECT_TRUE(WIFEXITED(stopped.status) && WEXITSTATUS(stopped.status) == 0)
+                << "round " << round << ": status " << stopped.status;
         }
         EXPECT_EQ(leftovers(), std::vector<std::string> {}) << "round " << round;
         EXPECT_EQ(run({ "nulib2", "-i", archive_.string() }).exitCode, 0) << "round " << round;
+        changeEveryFile(); // a save that ended wrote them all; the next one must do it again
     }
     EXPECT_GT(stoppedBySignal, 0);
 }
 
 TEST_F(InterruptedSave, TheNextSaveRemovesWhatAKilledSaveLeft)
 {
-    // Killed once the work file exists (a tenth of a second in), it stays behind.
-    for (int attempt = 0; attempt < 20 && leftovers().empty(); ++attempt)
-        stoppedSave(SIGKILL, std::chrono::milliseconds(50 + 20 * attempt));
+    // Killed while its work file exists, it stays behind. A save that ended first wrote every
+    // record: the files change again, and the next kill comes sooner.
+    for (int attempt = 0; attempt < 20 && leftovers().empty(); ++attempt) {
+        if (attempt > 0)
+            changeEveryFile();
+        stoppedSave(SIGKILL, std::chrono::microseconds(50'000 >> attempt));
+    }
     ASSERT_FALSE(leftovers().empty()) << "no kill landed while the save was writing";
     for (const auto &name : leftovers())
         EXPECT_EQ(name.rfind(".a.shk.saving-", 0), 0u) << name;
