@@ -194,6 +194,28 @@ bool PackrillArchive::readItems()
     return items_.has_value();
 }
 
+bool PackrillArchive::readItems(ItemSink &sink)
+{
+    if (items_ && !items_->empty()) {
+        for (const PackrillArchiveItem &item : *items_)
+            sink.take(PackrillArchiveItem(item));
+        return true;
+    }
+    sink_ = &sink;
+    const bool read = readItems();
+    sink_ = nullptr;
+    return read;
+}
+
+void PackrillArchive::keep(PackrillArchiveItem &&item)
+{
+    ++taken_;
+    if (sink_)
+        sink_->take(std::move(item));
+    else
+        items_->push_back(std::move(item));
+}
+
 std::optional<std::vector<PackrillArchiveItem>> PackrillArchive::archiveItems()
 {
     const auto order = sortedOrder();
@@ -230,13 +252,14 @@ std::optional<std::vector<std::size_t>> PackrillArchive::sortedOrder()
 bool PackrillArchive::build()
 {
     std::uint64_t position = headerOffset_;
+    taken_ = 0;
     for (std::uint32_t n = 0; n < total_records_; ++n) {
         auto item = packrillItemHeaderAtOffset(position);
         if (!items_)
             return false;
         if (!item)
             return buildDamaged();
-        items_->push_back(std::move(*item));
+        keep(std::move(*item));
     }
     return true;
 }
@@ -246,18 +269,20 @@ bool PackrillArchive::buildDamaged()
     if (!items_)
         return false;
     items_->clear();
+    taken_ = 0;
+    if (sink_)
+        sink_->restart();
     const RecordScan scan = scanRecords(view());
     for (const ScannedRecord &record : scan.records) {
         if (record.cutOff())
             continue;
         std::uint64_t position = record.offset;
         if (auto item = packrillItemHeaderAtOffset(position))
-            items_->push_back(std::move(*item));
+            keep(std::move(*item));
     }
-    if (items_->empty())
+    if (taken_ == 0)
         return false;
-    damage_ = Damage { items_->size(),
-        std::max<std::uint64_t>(scan.expectedRecords(), items_->size()) };
+    damage_ = Damage { taken_, std::max<std::uint64_t>(scan.expectedRecords(), taken_) };
     return true;
 }
 

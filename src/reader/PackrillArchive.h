@@ -64,6 +64,20 @@ public:
     // Reads the records (once) without sorting or copying them: false when they cannot be
     // read, as archiveItems() fails. items() then holds them in file order.
     bool readItems();
+    // What takes the items of a walk that does not keep them.
+    class ItemSink {
+    public:
+        virtual ~ItemSink() = default;
+        // The next item in file order.
+        virtual void take(PackrillArchiveItem &&item) = 0;
+        // The walk begins again from the intact headers of a damaged archive: forget what was
+        // taken so far.
+        virtual void restart() = 0;
+    };
+    // Reads the records as readItems() does but hands each to `sink` as it is read, keeping
+    // none (items() stays empty; an archive whose items were already read hands over copies).
+    // False, as readItems(), when the records cannot be read.
+    bool readItems(ItemSink &sink);
     bool build();
     // The records whose headers are intact, wherever they are: after a damaged one, the walk
     // goes on at the next record whose header CRC holds.
@@ -109,6 +123,8 @@ private:
     std::optional<std::string> textAtOffset(std::uint64_t position, std::uint64_t length) const;
     ByteView view() const { return view_; }
     void log(const char *message) const;
+    // Keeps the item, or hands it to the walk's sink.
+    void keep(PackrillArchiveItem &&item);
     std::string decode(std::span<const std::uint8_t> bytes) const;
     std::string dateText(std::int64_t time) const;
     // The fixed fields of a record header, dates as text too (nothing is checked here).
@@ -134,6 +150,8 @@ private:
     std::unique_ptr<FileWindow> file_;
     std::optional<std::vector<PackrillArchiveItem>> items_;
     std::optional<Damage> damage_;
+    ItemSink *sink_ = nullptr; // set during readItems(sink)
+    std::size_t taken_ = 0; // items kept or handed over by this walk
     ByteView view_;
 };
 

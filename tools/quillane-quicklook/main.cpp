@@ -14,6 +14,7 @@
 #include "platform/plugin/PlugInInterfaces.h"
 #include "platform/plugin/PlugInSession.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <clocale>
 #include <cstdio>
@@ -24,6 +25,7 @@
 #include <optional>
 #include <spawn.h>
 #include <string>
+#include <string_view>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -42,10 +44,13 @@ struct Attachment {
     std::vector<std::uint8_t> data;
 };
 
+class StreamedPage;
+
 struct Preview {
     bool delivered = false;
     std::string html;
     std::vector<Attachment> attachments;
+    StreamedPage *streamed = nullptr; // where a page handed over in pieces goes
 };
 
 void receivePage(QLPreviewRequest *request, const std::uint8_t *data, std::size_t size,
@@ -133,6 +138,175 @@ bool writeFile(const fs::path &path, const void *data, std::size_t size)
     return true;
 }
 
+// The page as the plug-in hands it over in pieces: the attachments go into the folder first,
+// then the page is written beside index.html piece by piece, its "cid:" references naming
+// those files, and renamed over it once the plug-in says it is whole.
+class StreamedPage {
+public:
+    explicit StreamedPage(std::string outputDir)
+        : outputDir_(std::move(outputDir))
+    {
+    }
+    ~StreamedPage()
+    {
+        if (descriptor_ >= 0) {
+            ::close(descriptor_);
+            ::unlink(temporary_.c_str());
+        }
+    }
+    StreamedPage(const StreamedPage &) = delete;
+    StreamedPage &operator=(const StreamedPage &) = delete;
+
+    void begin(const QLPreviewProperties *properties);
+    void append(std::string_view piece);
+    void end();
+
+    bool begun() const { return begun_; }
+    // Begun but never ended, with nothing said about it yet.
+    bool unfinished() const { return begun_ && !failed_ && !page_; }
+    // The written page, or nothing after a line on standard error.
+    std::optional<fs::path> page() const { return page_; }
+
+private:
+    void fail(const fs::path &path)
+    {
+        if (!failed_)
+            std::fprintf(stderr, "quillane-quicklook: cannot write %s\n", path.c_str());
+        failed_ = true;
+    }
+    // Writes what is held, but for a tail that may be the start of a reference.
+    void writeHeld(bool last);
+
+    std::string outputDir_;
+    std::optional<fs::path> folder_;
+    bool begun_ = false;
+    bool failed_ = false;
+    int descriptor_ = -1;
+    std::string temporary_;
+    std::vector<std::pair<std::string, std::string>> references_; // "cid:X" quoted, then "X"
+    std::size_t longestReference_ = 0;
+    std::string held_;
+    std::optional<fs::path> page_;
+};
+
+std::optional<fs::path> outputFolder(const std::string &outputDir);
+
+void StreamedPage::begin(const QLPreviewProperties *properties)
+{
+    if (begun_)
+        return;
+    begun_ = true;
+    folder_ = outputFolder(outputDir_);
+    if (!folder_) {
+        failed_ = true;
+        return;
+    }
+    for (std::size_t i = 0; properties && i < properties->attachmentCount; ++i) {
+        const QLPreviewAttachment &a = properties->attachments[i];
+        const std::string contentID = a.contentID ? a.contentID : "";
+        if (!isPlainFileName(contentID))
+            continue;
+        if (!writeFile(*folder_ / contentID, a.data, a.size)) {
+            fail(*folder_ / contentID);
+            return;
+        }
+        references_.emplace_back("\"cid:" + contentID + "\"", "\"" + contentID + "\"");
+        longestReference_ = std::max(longestReference_, references_.back().first.size());
+    }
+    temporary_ = (*folder_ / ".quicklook-XXXXXX").string();
+    descriptor_ = ::mkstemp(temporary_.data());
+    if (descriptor_ < 0)
+        fail(*folder_ / "index.html");
+}
+
+void StreamedPage::append(std::string_view piece)
+{
+    if (!begun_ || failed_)
+        return;
+    held_.append(piece);
+    writeHeld(false);
+}
+
+void StreamedPage::writeHeld(bool last)
+{
+    static constexpr std::string_view kReference = "\"cid:";
+    const std::string_view text(held_);
+    std::string out;
+    out.reserve(text.size());
+    std::size_t done = 0;
+    for (;;) {
+        const std::size_t at = text.find(kReference, done);
+        if (at == std::string_view::npos) {
+            // The last few bytes may begin a reference that the next piece completes.
+            const std::size_t keep = last ? 0 : std::min(text.size() - done, kReference.size() - 1);
+            out.append(text.substr(done, text.size() - done - keep));
+            done = text.size() - keep;
+            break;
+        }
+        out.append(text.substr(done, at - done));
+        done = at;
+        if (!last && text.size() - at < longestReference_)
+            break;
+        const auto reference = std::find_if(references_.begin(), references_.end(),
+            [&](const auto &r) { return text.substr(at).starts_with(r.first); });
+        if (reference == references_.end()) {
+            out += text[at];
+            done = at + 1;
+        } else {
+            out += reference->second;
+            done = at + reference->first.size();
+        }
+    }
+    held_.erase(0, done);
+    std::size_t written = 0;
+    while (written < out.size()) {
+        const ssize_t wrote = ::write(descriptor_, out.data() + written, out.size() - written);
+        if (wrote < 0 && errno == EINTR)
+            continue;
+        if (wrote <= 0) {
+            fail(*folder_ / "index.html");
+            return;
+        }
+        written += static_cast<std::size_t>(wrote);
+    }
+}
+
+void StreamedPage::end()
+{
+    if (!begun_ || failed_)
+        return;
+    writeHeld(true);
+    if (failed_)
+        return;
+    const fs::path path = *folder_ / "index.html";
+    const bool moded
+        = ::fchmod(descriptor_, 0644 & ~currentUmask()) == 0 || errno == ENOSYS || errno == ENOTSUP;
+    const int closed = ::close(descriptor_);
+    descriptor_ = -1;
+    if (closed != 0 || !moded || ::rename(temporary_.c_str(), path.c_str()) != 0) {
+        ::unlink(temporary_.c_str());
+        fail(path);
+        return;
+    }
+    page_ = path;
+}
+
+void beginPage(QLPreviewRequest *request, const char *, const QLPreviewProperties *properties)
+{
+    static_cast<Preview *>(request->context)->streamed->begin(properties);
+}
+
+void appendToPage(QLPreviewRequest *request, const std::uint8_t *data, std::size_t size)
+{
+    static_cast<Preview *>(request->context)
+        ->streamed->append(std::string_view(reinterpret_cast<const char *>(data), size));
+}
+
+void endPage(QLPreviewRequest *request)
+{
+    static_cast<Preview *>(request->context)->streamed->end();
+}
+
 int openInBrowser(const fs::path &page)
 {
     const std::string target = page.string();
@@ -208,9 +382,10 @@ std::variant<Options, int> parseOptions(int argc, char **argv)
     return options;
 }
 
-// Loads the preview plug-in as the desktop would and asks it for the archive's page; nothing,
-// after a line on standard error, when it cannot be loaded or gives no page.
-std::optional<Preview> generatePreview(const fs::path &archivePath)
+// Loads the preview plug-in as the desktop would and asks it for the archive's page, offering
+// to take it in pieces into `streamed`; nothing, after a line on standard error, when it cannot
+// be loaded or gives no page.
+std::optional<Preview> generatePreview(const fs::path &archivePath, StreamedPage &streamed)
 {
     const auto bundle = quillane::plugin::findBundle(
         "quillane-preview", quillane::plugin::executableDirectory() / QUILLANE_PLUGIN_DIR_FROM_BIN);
@@ -223,11 +398,18 @@ std::optional<Preview> generatePreview(const fs::path &archivePath)
         return std::nullopt;
     }
     Preview preview;
+    preview.streamed = &streamed;
     QLPreviewRequest request { &preview, &receivePage };
+    const QLPreviewStreamOptions options { quillane::plugin::kQLPreviewStreamOptionsID.toBytes(),
+        &beginPage, &appendToPage, &endPage };
     const auto &generator = session->functions<QLGeneratorInterfaceStruct>();
     generator.GeneratePreviewForURL(
-        session->interface(), &request, archivePath.c_str(), "application/x-nufx", nullptr);
+        session->interface(), &request, archivePath.c_str(), "application/x-nufx", &options);
     session.reset();
+    if (streamed.unfinished())
+        std::fprintf(stderr, "quillane-quicklook: no preview for %s\n", archivePath.c_str());
+    if (streamed.begun())
+        return preview;
     if (!preview.delivered) {
         std::fprintf(stderr, "quillane-quicklook: no preview for %s\n", archivePath.c_str());
         return std::nullopt;
@@ -282,13 +464,17 @@ int run(int argc, char **argv)
         return *status;
     const Options &options = std::get<Options>(parsed);
 
-    auto preview = generatePreview(quillane::plugin::pathFromFileArgument(options.archive));
+    StreamedPage streamed(options.outputDir);
+    auto preview
+        = generatePreview(quillane::plugin::pathFromFileArgument(options.archive), streamed);
     if (!preview)
         return 1;
-    const auto folder = outputFolder(options.outputDir);
-    if (!folder)
-        return 1;
-    const auto page = writePreview(*preview, *folder);
+    std::optional<fs::path> page;
+    if (streamed.begun()) {
+        page = streamed.page();
+    } else if (const auto folder = outputFolder(options.outputDir)) {
+        page = writePreview(*preview, *folder);
+    }
     if (!page)
         return 1;
     std::error_code ignored;

@@ -62,6 +62,20 @@ struct QLPreviewRequest {
         std::size_t size, const char *contentType, const QLPreviewProperties *properties);
 };
 
+// A host that can take a preview page in pieces passes this as the `options` of
+// GeneratePreviewForURL. A plug-in that knows it may answer with begin, any number of appends and
+// end instead of one setDataRepresentation call (a large archive's page need not be held whole
+// by either side); one that does not answers as before, and the host takes that too. Each piece
+// is copied (or written out) by the host before the call returns. A page is whole only once end
+// has been called.
+struct QLPreviewStreamOptions {
+    quillane::plugin::UuidBytes tag; // kQLPreviewStreamOptionsID
+    void (*beginDataRepresentation)(
+        QLPreviewRequest *request, const char *contentType, const QLPreviewProperties *properties);
+    void (*appendData)(QLPreviewRequest *request, const std::uint8_t *data, std::size_t size);
+    void (*endDataRepresentation)(QLPreviewRequest *request);
+};
+
 struct QLThumbnailRequest {
     void *context;
     void (*setImageWithData)(QLThumbnailRequest *request, const std::uint8_t *data,

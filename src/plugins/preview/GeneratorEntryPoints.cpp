@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: Apache-2.0
 #include "plugins/preview/GeneratorEntryPoints.h"
 
+#include "platform/plugin/PlatformIds.h"
 #include "plugins/preview/PlugInResources.h"
 #include "plugins/preview/PreviewPage.h"
 #include "plugins/preview/Thumbnail.h"
@@ -26,12 +27,71 @@ std::filesystem::path ownResources()
 
 } // namespace
 
+namespace {
+
+// The options of a host that takes the page in pieces, or nothing.
+const QLPreviewStreamOptions *streamOptions(const void *options)
+{
+    const auto *stream = static_cast<const QLPreviewStreamOptions *>(options);
+    if (!stream
+        || quillane::plugin::Uuid::fromBytes(stream->tag)
+            != quillane::plugin::kQLPreviewStreamOptionsID
+        || !stream->beginDataRepresentation || !stream->appendData
+        || !stream->endDataRepresentation)
+        return nullptr;
+    return stream;
+}
+
+// Hands the page to such a host as it is written.
+class StreamedPage final : public quillane::plugin::preview::PageWriter {
+public:
+    StreamedPage(QLPreviewRequest *request, const QLPreviewStreamOptions &stream)
+        : request_(request)
+        , stream_(stream)
+    {
+    }
+
+    void begin(std::vector<quillane::plugin::preview::PageAttachment> attachments) override
+    {
+        attachments_ = std::move(attachments);
+        std::vector<QLPreviewAttachment> list;
+        for (const auto &attachment : attachments_)
+            list.push_back({ attachment.contentID.c_str(), attachment.mimeType.c_str(),
+                attachment.data.data(), attachment.data.size() });
+        const QLPreviewProperties properties { "UTF-8", "text/html", list.data(), list.size() };
+        stream_.beginDataRepresentation(request_, "text/html", &properties);
+        attachments_.clear();
+    }
+
+    void write(std::string &html) override
+    {
+        stream_.appendData(
+            request_, reinterpret_cast<const std::uint8_t *>(html.data()), html.size());
+    }
+
+private:
+    QLPreviewRequest *request_;
+    const QLPreviewStreamOptions &stream_;
+    std::vector<quillane::plugin::preview::PageAttachment> attachments_;
+};
+
+} // namespace
+
 QUILLANE_EXPORT PlugInStatus GeneratePreviewForURL(
-    void *, QLPreviewRequest *preview, const char *path, const char *, const void *)
+    void *, QLPreviewRequest *preview, const char *path, const char *, const void *options)
 {
     if (!path)
         return 0;
     // Nothing may leave through the C entry points: a failure is a request left unanswered.
+    if (const QLPreviewStreamOptions *stream = streamOptions(options); stream && preview) {
+        try {
+            StreamedPage page(preview, *stream);
+            if (quillane::plugin::preview::writePreview(path, ownResources(), page, &systemLog))
+                stream->endDataRepresentation(preview);
+        } catch (...) {
+        }
+        return 0;
+    }
     std::optional<quillane::plugin::preview::PreviewPage> page;
     try {
         page = quillane::plugin::preview::generatePreview(path, ownResources(), &systemLog);

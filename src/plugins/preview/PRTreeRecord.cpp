@@ -117,9 +117,8 @@ std::string sizeText(std::uint32_t bytes, const NumberStyle &style)
 
 } // namespace
 
-PRTreeRecord PRTreeRecord::initWithPackrillArchiveItem(const reader::PackrillArchiveItem &item)
+std::string PRTreeRecord::pathNameOf(const reader::PackrillArchiveItem &item)
 {
-    PRTreeRecord record;
     const std::string name = item.fileName.value_or(kUnnamedItemText);
     const char separator = separatorFor(item.file_sys_info);
     std::string path;
@@ -133,6 +132,13 @@ PRTreeRecord PRTreeRecord::initWithPackrillArchiveItem(const reader::PackrillArc
         path += '/';
         start = end + 1;
     }
+    return path;
+}
+
+PRTreeRecord PRTreeRecord::initWithPackrillArchiveItem(const reader::PackrillArchiveItem &item)
+{
+    PRTreeRecord record;
+    const std::string path = pathNameOf(item);
     record.pathName = path;
     record.fileName = lastPathComponent(path);
     record.fileTypeText = item.fileType;

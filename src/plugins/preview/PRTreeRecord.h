@@ -21,6 +21,9 @@ struct PRTreeRecord {
     bool isLeaf = false; // not used by the plug-in
 
     static PRTreeRecord initWithPackrillArchiveItem(const reader::PackrillArchiveItem &item);
+    // The item's name as a path: its components (split at its file system's separator, a "/"
+    // inside one shown as ":") joined by "/"; "(no name)" for an item without a name.
+    static std::string pathNameOf(const reader::PackrillArchiveItem &item);
     // "512 bytes", "1.5 KB", "1 MB": at most one decimal, in the number style of the C
     // library's locale (the one the host set with setlocale), or of the locale given.
     static std::string fileSize(std::uint32_t bytes);

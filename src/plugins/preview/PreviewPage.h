@@ -40,9 +40,24 @@ inline constexpr PageResource kPageResources[] = {
 // The call on the page that registers the tree-table script; treeTable.js defines it.
 inline constexpr const char *kTreeTableRegistration = "registerTreeTable(this)";
 
+// What takes a page as it is written: its attachments once, then the HTML in pieces.
+class PageWriter {
+public:
+    virtual ~PageWriter() = default;
+    virtual void begin(std::vector<PageAttachment> attachments) = 0;
+    // The next piece of the page; the writer may take its text (`html` is cleared after).
+    virtual void write(std::string &html) = 0;
+};
+
 // Nothing when the file is not an archive ("Problem opening NXA archive" is logged) or its
 // records cannot be read. A missing resource is left out; the page is still made.
 std::optional<PreviewPage> generatePreview(const std::filesystem::path &archivePath,
     const std::filesystem::path &resourceDirectory, void (*log)(const char *) = nullptr);
+
+// The same page handed to `writer` in pieces of about `piece` bytes, the archive's tree held
+// compactly; false, with nothing handed over, where generatePreview() gives nothing.
+bool writePreview(const std::filesystem::path &archivePath,
+    const std::filesystem::path &resourceDirectory, PageWriter &writer,
+    void (*log)(const char *) = nullptr, std::size_t piece = 256 * 1024);
 
 } // namespace quillane::plugin::preview
