@@ -228,6 +228,44 @@ TEST(QuickLook, WritesThePageWithItsAttachments)
     }
 }
 
+// A page handed over in many pieces: every reference resolved once, wherever the pieces end,
+// and the page whole to its end; a name that only looks like a reference stays as it is.
+TEST(QuickLook, APageInPiecesIsWrittenWhole)
+{
+    using namespace quillane::test::nufx;
+    std::vector<Record> records;
+    for (int i = 0; i < 6000; ++i)
+        records.push_back(namedFile("F" + std::to_string(i % 7) + ":N" + std::to_string(i)));
+    Record lookalike = namedFile("cid:style.css");
+    lookalike.fileSysInfo = '/';
+    records.push_back(lookalike);
+    test::TempDir dir;
+    test::writeFile(dir / "big.shk", archive(records));
+    const auto result = test::run(
+        { host("quillane-quicklook"), (dir / "big.shk").string(), "-o", (dir / "out").string() });
+    ASSERT_EQ(result.exitCode, 0) << result.err;
+    const auto bytes = test::readFile(dir / "out" / "index.html");
+    const std::string html(bytes.begin(), bytes.end());
+    EXPECT_GT(html.size(), 2u * 256 * 1024);
+    EXPECT_EQ(html.find("\"cid:"), std::string::npos);
+    for (const char *file : { "jquery.js", "treeTable.js", "style.css", "Archive.png" }) {
+        const std::string quoted = std::string("\"") + file + "\"";
+        EXPECT_NE(html.find(quoted), std::string::npos) << file;
+        EXPECT_EQ(html.find(quoted), html.rfind(quoted)) << file;
+    }
+    EXPECT_NE(html.find("<td>cid:style.css</td>"), std::string::npos);
+    for (int i = 0; i < 6000; i += 1499)
+        EXPECT_NE(html.find("<td>N" + std::to_string(i) + "</td>"), std::string::npos) << i;
+    EXPECT_TRUE(html.ends_with("</script>\n</body>\n</html>\n"));
+    // Nothing of the page's writing is left beside it.
+    std::size_t files = 0;
+    for (const auto &entry : std::filesystem::directory_iterator(dir / "out")) {
+        EXPECT_NE(entry.path().filename().string().rfind(".quicklook-", 0), 0u) << entry.path();
+        ++files;
+    }
+    EXPECT_EQ(files, 5u);
+}
+
 TEST(QuickLook, DefaultFolderIsAFreshOneInTheCache)
 {
     test::TempDir cache;
