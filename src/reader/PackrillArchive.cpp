@@ -345,11 +345,13 @@ PackrillArchiveItem PackrillArchive::itemFromHeader(const ByteView &header) cons
     item.storage_type = *header.u16(30);
 
     const auto toUnix = config_.conversions.dateTimeToUnixTime;
-    item.create_when = toUnix ? toUnix(*header.u64(32)) : 0;
     item.mod_when = toUnix ? toUnix(*header.u64(40)) : 0;
+    item.modificationDateTime = dateText(item.mod_when);
+    if (config_.onlyModificationDate)
+        return item;
+    item.create_when = toUnix ? toUnix(*header.u64(32)) : 0;
     item.archive_when = toUnix ? toUnix(*header.u64(48)) : 0;
     item.creationDateTime = dateText(item.create_when);
-    item.modificationDateTime = dateText(item.mod_when);
     return item;
 }
 

@@ -28,6 +28,9 @@ struct Conversions {
 struct ReaderConfig {
     Variant variant = Variant::Preview;
     Conversions conversions;
+    // For a reader that shows no other date: the creation and archiving dates are left 0 and
+    // their text empty, saving two date conversions a record.
+    bool onlyModificationDate = false;
 };
 
 } // namespace quillane::reader

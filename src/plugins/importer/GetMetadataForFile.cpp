@@ -143,7 +143,9 @@ private:
 bool collect(const std::filesystem::path &path, std::unique_ptr<reader::PackrillArchive> &archive,
     std::unique_ptr<MetadataCollector> &collector)
 {
-    archive = reader::PackrillArchive::initWithPath(path, importerReaderConfig());
+    reader::ReaderConfig config = importerReaderConfig();
+    config.onlyModificationDate = true;
+    archive = reader::PackrillArchive::initWithPath(path, config);
     if (!archive)
         return false;
     collector = std::make_unique<MetadataCollector>(*archive);

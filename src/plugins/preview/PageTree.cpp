@@ -10,14 +10,85 @@
 #include <algorithm>
 #include <charconv>
 #include <cstring>
-#include <unordered_map>
+#include <functional>
 
 namespace quillane::plugin::preview {
 
+namespace {
+
+// Numbers by text, for texts kept elsewhere that do not move: open addressing in one array,
+// so a hundred thousand folders cost no allocation each.
+class TextTable {
+public:
+    static constexpr std::uint32_t kAbsent = 0xFFFFFFFFu;
+
+    std::uint32_t find(std::string_view text) const
+    {
+        if (slots_.empty())
+            return kAbsent;
+        const std::size_t hash = std::hash<std::string_view> {}(text);
+        for (std::size_t at = hash & mask();; at = (at + 1) & mask()) {
+            const Slot &slot = slots_[at];
+            if (slot.value == kAbsent)
+                return kAbsent;
+            if (slot.hash == hash && std::string_view(slot.text, slot.length) == text)
+                return slot.value;
+        }
+    }
+
+    // For a text not in the table yet.
+    void add(std::string_view text, std::uint32_t value)
+    {
+        if ((used_ + 1) * 2 > slots_.size())
+            grow();
+        put({ std::hash<std::string_view> {}(text), text.data(),
+            static_cast<std::uint32_t>(text.size()), value });
+        ++used_;
+    }
+
+    void clear()
+    {
+        slots_ = {};
+        used_ = 0;
+    }
+
+private:
+    struct Slot {
+        std::size_t hash = 0;
+        const char *text = nullptr;
+        std::uint32_t length = 0;
+        std::uint32_t value = kAbsent;
+    };
+
+    std::size_t mask() const { return slots_.size() - 1; }
+
+    void put(const Slot &slot)
+    {
+        std::size_t at = slot.hash & mask();
+        while (slots_[at].value != kAbsent)
+            at = (at + 1) & mask();
+        slots_[at] = slot;
+    }
+
+    void grow()
+    {
+        std::vector<Slot> old = std::move(slots_);
+        slots_.assign(std::max<std::size_t>(64, old.size() * 2), Slot {});
+        for (const Slot &slot : old)
+            if (slot.value != kAbsent)
+                put(slot);
+    }
+
+    std::vector<Slot> slots_;
+    std::size_t used_ = 0;
+};
+
+} // namespace
+
 struct PageTree::TextIndexes {
-    std::unordered_map<std::string_view, std::uint32_t> texts;
+    TextTable texts;
     // Folders by their components, each followed by "/": where an item's path files it.
-    std::unordered_map<std::string_view, std::uint32_t> folders;
+    TextTable folders;
 };
 
 namespace {
@@ -118,13 +189,12 @@ std::string_view PageTree::store(std::string_view text)
 
 std::uint32_t PageTree::textIndex(std::string_view text)
 {
-    const auto found = textIndexes_->texts.find(text);
-    if (found != textIndexes_->texts.end())
-        return found->second;
+    if (const std::uint32_t found = textIndexes_->texts.find(text); found != TextTable::kAbsent)
+        return found;
     const std::string_view kept = store(text);
     const auto index = static_cast<std::uint32_t>(texts_.size());
     texts_.push_back(kept);
-    textIndexes_->texts.emplace(kept, index);
+    textIndexes_->texts.add(kept, index);
     return index;
 }
 
@@ -168,31 +238,44 @@ void PageTree::append(std::uint32_t folder, std::uint32_t child)
 
 std::uint32_t PageTree::folderNode(std::string_view path)
 {
-    const auto found = textIndexes_->folders.find(path);
-    if (found != textIndexes_->folders.end())
-        return found->second;
-    return kNone;
+    return textIndexes_->folders.find(path); // kNone when absent
 }
 
 void PageTree::fileEveryRecord()
 {
     // Each item goes to the end of its folder's list, the folders along its path made as they
     // are first needed; a folder listed for itself takes what is filed under its path after it.
+    // A folder once filed under a path stays the one for it, so the folders along the last
+    // item's path serve the next item as far as the two paths agree (items mostly come folder
+    // by folder).
     std::string key;
+    std::string lastKey;
+    std::vector<std::pair<std::size_t, std::uint32_t>> lastFolders; // key length, folder
     for (const std::uint32_t record : records_) {
         std::uint32_t folder = 0;
+        std::size_t depth = 0;
+        bool same = true;
         key.clear();
         eachFolderComponent(nodes_[record].pathName(), [&](std::string_view name) {
             key += name;
             key += '/';
-            std::uint32_t next = folderNode(key);
+            same = same && depth < lastFolders.size() && lastFolders[depth].first == key.size()
+                && std::string_view(lastKey).substr(0, key.size()) == key;
+            std::uint32_t next = same ? lastFolders[depth].second : folderNode(key);
             if (next == kNone) {
                 next = addNode(key, false);
-                textIndexes_->folders.emplace(nodes_[next].pathName(), next);
+                textIndexes_->folders.add(nodes_[next].pathName(), next);
                 append(folder, next);
             }
+            if (!same) {
+                lastFolders.resize(depth);
+                lastFolders.emplace_back(key.size(), next);
+            }
             folder = next;
+            ++depth;
         });
+        lastFolders.resize(depth);
+        lastKey = key;
         append(folder, record);
         if (!nodes_[record].leaf) {
             const std::string_view name = lastComponent(nodes_[record].pathName());
@@ -201,10 +284,10 @@ void PageTree::fileEveryRecord()
                 key += '/';
             }
             if (folderNode(key) == kNone)
-                textIndexes_->folders.emplace(store(key), record);
+                textIndexes_->folders.add(store(key), record);
         }
     }
-    textIndexes_->folders = {};
+    textIndexes_->folders.clear();
 }
 
 void PageTree::sortFolder(std::uint32_t folder)

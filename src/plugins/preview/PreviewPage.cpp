@@ -88,7 +88,10 @@ bool writePreview(const std::filesystem::path &archivePath,
     const std::filesystem::path &resourceDirectory, PageWriter &writer, void (*log)(const char *),
     std::size_t piece)
 {
-    auto archive = reader::PackrillArchive::initWithPath(archivePath, previewReaderConfig());
+    // The page shows the modification date alone.
+    reader::ReaderConfig config = previewReaderConfig();
+    config.onlyModificationDate = true;
+    auto archive = reader::PackrillArchive::initWithPath(archivePath, config);
     if (!archive) {
         if (log)
             log("Problem opening NXA archive");
