@@ -46,6 +46,7 @@ Needs: nulib2, python3, du, a C compiler (cc), a build of quillane-tool and the 
 a Release build made here). Not part of the tests.
 """
 import argparse
+import concurrent.futures
 import dataclasses
 import os
 import random
@@ -163,6 +164,12 @@ def run_once(command, output):
     return float(wall), int(peak_kb) / 1024.0, text
 
 
+def timed(argv, cwd=None, env=None):
+    """(seconds, peak MB, stdout) of one run of argv."""
+    with tempfile.TemporaryDirectory() as folder:
+        return run_once(Command(argv, cwd, env), os.path.join(folder, "stdout"))
+
+
 @dataclasses.dataclass
 class Sample:
     """The rounds of one command: wall times and the largest peak memory."""
@@ -203,8 +210,30 @@ def disk_kb(path):
     return int(out.split()[0])
 
 
-def fresh_folder(path):
+def remove_tree(path, workers=8):
+    """shutil.rmtree, with the folders two levels down removed side by side: on a loaded disk
+    one remover takes minutes for the 100,000 files of d's mirror."""
+    if not os.path.lexists(path):
+        return
+    if not os.path.isdir(path) or os.path.islink(path):
+        os.remove(path)
+        return
+    parts = [entry.path for top in os.scandir(path) if top.is_dir(follow_symlinks=False)
+             for entry in os.scandir(top.path)]
+    with concurrent.futures.ThreadPoolExecutor(workers) as pool:
+        list(pool.map(remove_tree_serially, parts))
     shutil.rmtree(path, ignore_errors=True)
+
+
+def remove_tree_serially(path):
+    if os.path.isdir(path) and not os.path.islink(path):
+        shutil.rmtree(path, ignore_errors=True)
+    elif os.path.lexists(path):
+        os.remove(path)
+
+
+def fresh_folder(path):
+    remove_tree(path)
     os.makedirs(path)
 
 
@@ -311,8 +340,12 @@ class Bench:
         self.results = Results()
         self.cores = len(os.sched_getaffinity(0))
 
-    def group(self, commands):
-        return interleaved(commands, self.args.rounds, self.args.budget, self.output)
+    def group(self, label, commands):
+        start = time.monotonic()
+        samples = interleaved(commands, self.args.rounds, self.args.budget, self.output)
+        print("  %s %s: %d rounds in %.1f s" % (self.name, label, samples[0].rounds,
+                                                time.monotonic() - start), file=sys.stderr)
+        return samples
 
     def start_archive(self, name):
         self.name = name
@@ -326,7 +359,7 @@ class Bench:
 
     def read_tasks(self):
         preview = os.path.join(self.scratch, "preview")
-        peer, *ours = self.group([
+        peer, *ours = self.group("list, tree, hosts", [
             Command(["nulib2", "-t", self.archive]),
             Command([self.tool, "list", self.archive]),
             Command([self.tool, "tree", self.archive]),
@@ -337,7 +370,7 @@ class Bench:
             self.results.time_row(task, "nulib2 -t", self.name, sample, peer, 1.5, not hosts_only)
         for task, sample in zip(READ_TASKS, ours):
             self.results.memory_row(task, self.name, sample, 32)
-        shutil.rmtree(preview, ignore_errors=True)
+        remove_tree(preview)
 
     def open_pair(self, cpus=None):
         """Our open and nulib2 -xe in turn; returns both Samples, our last mirror, its tree."""
@@ -346,10 +379,10 @@ class Bench:
 
         def keep_last(text):
             if mirrors:
-                shutil.rmtree(mirrors.pop(), ignore_errors=True)
+                remove_tree(mirrors.pop())
             mirrors.append(text.strip().splitlines()[-1])
 
-        ours, peer = self.group([
+        ours, peer = self.group("open" if not cpus else "open on CPU %s" % min(cpus), [
             Command([self.tool, "open", self.archive], env=self.env, cpus=cpus, after=keep_last),
             Command(["nulib2", "-xe", self.archive], cwd=extracted, cpus=cpus,
                     before=lambda: fresh_folder(extracted))])
@@ -366,12 +399,12 @@ class Bench:
         if self.name == "c":
             self.results.memory_row("open", self.name, ours, 64)
         self.results.size_row(self.name, disk_kb(mirror), disk_kb(extracted))
-        shutil.rmtree(extracted)
+        remove_tree(extracted)
         if self.cores > 1:
             one, peer_one, other, _ = self.open_pair({self.args.one_cpu})
             self.results.time_row("open, one core", "nulib2 -xe", self.name, one, peer_one, 1.2)
-            shutil.rmtree(other, ignore_errors=True)
-            shutil.rmtree(extracted)
+            remove_tree(other)
+            remove_tree(extracted)
         return mirror
 
     def full_saves(self, mirror):
@@ -384,10 +417,10 @@ class Bench:
             ours_save = Command([self.tool, "save", mirror, out, "--compression", ours_format],
                                 before=lambda: remove(out))
             if self.name == "d":
-                ours, = self.group([ours_save])
+                ours, = self.group("save " + label, [ours_save])
                 peer = self.build_time()
             else:
-                ours, peer = self.group([ours_save, Command(
+                ours, peer = self.group("save " + label, [ours_save, Command(
                     ["nulib2", "-aer"] + flags + [theirs_out, "."], cwd=self.files,
                     before=lambda: remove(theirs_out))])
             remove(out)
@@ -427,8 +460,8 @@ class Bench:
 
         save = [self.tool, "save", again, copy, "--compression", "3"]
         for task, step in (("save after one change", change), ("save after one added", add)):
-            ours, = self.group([Command(save, before=step)])
-            self.results.time_row(task, "our full LZW/2 save", self.name, ours, full_lzw, 0.1)
+            ours, = self.group(task, [Command(save, before=step)])
+            self.results.time_row(task, "our full save", self.name, ours, full_lzw, 0.1)
             if self.name == "c":
                 self.results.memory_row(task, self.name, ours, 64)
 
@@ -439,7 +472,7 @@ def remove(path):
 
 
 def first_file(folder):
-    for top, _, names in sorted(os.walk(folder)):
+    for top, _, names in os.walk(folder):
         visible = sorted(n for n in names if not n.startswith("."))
         if visible:
             return os.path.join(top, visible[0])
@@ -552,12 +585,15 @@ def main():
             full_lzw = bench.full_saves(mirror)
             if name in ("a", "c"):
                 bench.small_saves(full_lzw)
-        shutil.rmtree(bench.scratch, ignore_errors=True)
+        remove_tree(bench.scratch)
     bench.results.growth_rows()
     print()
     print_table(bench.results.rows)
     print("(times: min and median of the rounds, run in turn with the peer; ratio = our min /"
           " peer min; growth = our min on d / our min on b)")
+    if "save" in args.tasks and "d" in args.only.split(","):
+        print("(d: the saves in none, deflate and bzip2 are not timed: nulib2 takes over 20"
+              " minutes for each)")
     print_summary(bench.results.rows)
     print(machine("end"))
 
