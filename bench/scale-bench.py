@@ -211,17 +211,22 @@ def disk_kb(path):
 
 
 def remove_tree(path, workers=8):
-    """shutil.rmtree, with the folders two levels down removed side by side: on a loaded disk
+    """shutil.rmtree, with the folders some levels down removed side by side: on a loaded disk
     one remover takes minutes for the 100,000 files of d's mirror."""
     if not os.path.lexists(path):
         return
     if not os.path.isdir(path) or os.path.islink(path):
         os.remove(path)
         return
-    parts = [entry.path for top in os.scandir(path) if top.is_dir(follow_symlinks=False)
-             for entry in os.scandir(top.path)]
+    level = [path]
+    while len(level) < 4 * workers:
+        below = [entry.path for folder in level if os.path.isdir(folder) and not os.path.islink(folder)
+                 for entry in os.scandir(folder)]
+        if not any(os.path.isdir(p) and not os.path.islink(p) for p in below):
+            break
+        level = below
     with concurrent.futures.ThreadPoolExecutor(workers) as pool:
-        list(pool.map(remove_tree_serially, parts))
+        list(pool.map(remove_tree_serially, level))
     shutil.rmtree(path, ignore_errors=True)
 
 
