@@ -26,6 +26,7 @@ namespace quillane::document {
 class DiskImageEntries;
 struct SavePlan;
 class TemporaryArchive;
+enum class InPlaceUpdate;
 namespace save {
 class SaveGuard;
 struct WrittenRecord;
@@ -167,13 +168,18 @@ private:
         const save::SaveGuard &guard, Error *error) const;
     // The archive updated in its own file when the changes allow it (see fitsInPlace);
     // NotPossible leaves it untouched for the rebuild beside it.
-    enum class InPlaceUpdate { Done, Failed, NotPossible };
     InPlaceUpdate updateInPlace(SavePlan &plan, const TemporaryArchive &temporary,
         const save::SaveGuard &guard, Error *error) const;
     // Adds a record for every entry neither kept nor updated in place, in order; on failure
     // the error names every file that could not be added.
     bool addRecordsFromFiles(SavePlan &plan, archive::PackrillArchive &archive,
         std::vector<save::WrittenRecord> &written, Error *error) const;
+    // The archive the rebuild writes into: with fromCopy, the copy of the old archive in the
+    // temporary file, so that what lies around its records (a Binary II or self-extracting
+    // wrapper, the master header's creation date) is kept, less the records written anew; a
+    // copy NufxLib cannot update is dropped and the archive is written afresh.
+    std::unique_ptr<archive::PackrillArchive> openWorkingArchive(
+        SavePlan &plan, const TemporaryArchive &temporary, bool fromCopy, Error *error) const;
     bool commitSave(const SavePlan &plan, TemporaryArchive &temporary, Error *error) const;
     // Deletes from the copy of the archive the records the save writes anew; none are kept
     // (and every entry is written) when the copy is not the archive the plan counted in.

@@ -29,6 +29,7 @@
 
 #include <algorithm>
 #include <array>
+#include <atomic>
 #include <cerrno>
 #include <condition_variable>
 #include <cstdint>
@@ -319,6 +320,305 @@ private:
 // The master header: the first 48 bytes of a plain archive.
 constexpr std::uint32_t kMasterHeaderSize = 48;
 
+// The file a save writes to, once what needs nothing read is checked: the document has one
+// and may write it, the compression is one of NufxLib's, and its mirror folder is there.
+// Nothing (and the error set) otherwise.
+std::optional<std::filesystem::path> checkedSaveTarget(std::filesystem::path target, bool readOnly,
+    int compressionFormat, const std::string &mirror, Error *error)
+{
+    std::error_code ec;
+    if (target.empty()) {
+        setError(error, saveError("archive", "The document has no file to be saved to"));
+        return std::nullopt;
+    }
+    if (readOnly) {
+        setError(error, saveError(target.filename().string(), "The archive was opened read-only"));
+        return std::nullopt;
+    }
+    // Replace the file a link points to, not the link.
+    if (std::filesystem::is_symlink(target, ec)) {
+        auto resolved = std::filesystem::canonical(target, ec);
+        if (!ec)
+            target = resolved;
+    }
+    if (compressionFormat < 0 || compressionFormat > 7) {
+        setError(error,
+            saveError(target,
+                "The compression " + std::to_string(compressionFormat) + " is not one of 0 to 7"));
+        return std::nullopt;
+    }
+    if (mirror.empty() || !std::filesystem::is_directory(mirror, ec)) {
+        Log::line("Archive-in-situ does not exists or is not a directory\n");
+        setError(error, saveError(target, "Its work folder " + mirror + " is missing"));
+        return std::nullopt;
+    }
+    return target;
+}
+
+// One walk finds the files and their stamps; it also finds what it cannot reach, since a file
+// left out would be lost without a word: then nothing, and the error names those.
+std::optional<save::MirrorScan> scanWholeMirror(
+    const std::string &mirror, const std::filesystem::path &target, Error *error)
+{
+    auto scan = save::scanMirror(mirror);
+    if (scan.unreachable.empty())
+        return scan;
+    std::string reason = "These files are too deep in its work folder to be read (longer "
+                         "paths than the system allows): ";
+    for (std::size_t i = 0; i < scan.unreachable.size(); ++i)
+        reason += (i ? "; " : "") + scan.unreachable[i];
+    setError(error, saveError(target, reason));
+    return std::nullopt;
+}
+
+// The files to store: regular files (those without a NuFX attribute block are left out when
+// they are read), in the order of the archive they came from, then those added since in walk
+// order. totalBytes gets the size of all their contents.
+std::vector<SaveEntry> entriesInArchiveOrder(
+    const std::string &mirror, save::MirrorScan &scan, std::uint64_t &totalBytes)
+{
+    const auto order = readRecordOrder(mirror);
+    // Sorted by (place in the archive, or after all of them in walk order).
+    std::vector<std::pair<std::uint64_t, std::size_t>> sequence;
+    sequence.reserve(scan.files.size());
+    for (std::size_t i = 0; i < scan.files.size(); ++i) {
+        const auto found = order.find(scan.files[i].relative);
+        sequence.emplace_back(found != order.end() ? found->second : order.size() + i, i);
+    }
+    std::sort(sequence.begin(), sequence.end());
+    std::vector<SaveEntry> entries;
+    entries.reserve(scan.files.size());
+    totalBytes = 0;
+    for (const auto &[key, index] : sequence) {
+        save::ScannedFile &file = scan.files[index];
+        std::optional<std::uint64_t> position;
+        if (key < order.size())
+            position = key;
+        const auto size = static_cast<std::uint64_t>(file.info.st_size);
+        totalBytes += size;
+        MirrorStamp stamp { fileStampOf(file.info), {} };
+        if (file.companion)
+            stamp.companion = fileStampOf(*file.companion);
+        std::filesystem::path path(mirror + file.relative); // it ends in "/"
+        entries.push_back(
+            { std::move(path), std::move(file.relative), position, size, stamp, {}, {}, {} });
+    }
+    return entries;
+}
+
+// The folder of the target, when a new archive can be made there beside it.
+std::optional<std::filesystem::path> writableFolderOf(
+    const std::filesystem::path &target, Error *error)
+{
+    std::error_code ec;
+    const std::filesystem::path folder = target.parent_path().empty() ? "." : target.parent_path();
+    if (!std::filesystem::is_directory(folder, ec)) {
+        setError(error, saveError(target, "The folder " + folder.string() + " does not exist"));
+        return std::nullopt;
+    }
+    if (::access(folder.c_str(), W_OK) != 0) {
+        setError(error, saveError(target, "The folder " + folder.string() + " is not writable"));
+        return std::nullopt;
+    }
+    if (std::filesystem::is_directory(target, ec)) {
+        setError(error, saveError(target, target.string() + " is a folder"));
+        return std::nullopt;
+    }
+    return folder;
+}
+
+// Records whose file is untouched since the last open or save of this very archive, and whose
+// threads are already in the chosen compression, are copied as they are. A thread stored
+// without compression counts as in any: NufxLib stores one so whenever compressing it would
+// not make it smaller. Files whose forks may be their record's get their headerOrdinal.
+void findKeptRecords(const std::string &mirror, SavePlan &plan)
+{
+    const auto state = readOpenState(mirror);
+    if (!state || !archiveMatches(*state, plan.target))
+        return;
+    const std::uint16_t accepted = std::uint16_t((1u << plan.compressionFormat) | 1u);
+    for (SaveEntry &entry : plan.entries) {
+        const OpenStateRecord *record = state->unchanged(entry.relative, entry.stamp);
+        if (record && (record->forkThreadFormats & ~accepted) == 0) {
+            entry.keptOrdinal = record->ordinal;
+            entry.digest = record->digest;
+        } else if (!record) {
+            findUnchangedForks(*state, accepted, entry);
+        }
+    }
+    plan.sourceRecordCount = state->recordCount;
+    plan.sourceArchive = state->archive;
+}
+
+// A copy of the archive for the rebuild to work in; a copy that cannot be made (the disk is
+// full) fails the save with its one reason, where opening a partial copy would report every
+// record as damaged instead.
+bool copyForRebuild(
+    const std::filesystem::path &target, const TemporaryArchive &temporary, Error *error)
+{
+    std::string why;
+    if (copyWhole(target, temporary.path(), &why))
+        return true;
+    temporary.discard();
+    setError(error, saveError(target, "The working copy could not be made: " + why));
+    return false;
+}
+
+// The kept records stay first, in their order in the archive; the written ones follow.
+void putKeptRecordsFirst(SavePlan &plan)
+{
+    std::vector<std::size_t> kept;
+    for (std::size_t i = 0; i < plan.entries.size(); ++i) {
+        if (plan.entries[i].keptOrdinal)
+            kept.push_back(i);
+    }
+    std::stable_sort(kept.begin(), kept.end(), [&](std::size_t a, std::size_t b) {
+        return *plan.entries[a].keptOrdinal < *plan.entries[b].keptOrdinal;
+    });
+    plan.archiveOrder = kept;
+    plan.recordsKept = kept.size();
+}
+
+// Reads the written archive back: the first `unchanged` records of plan.archiveOrder as they
+// were, then those in `written`. Whatever limit of the format or the library a check before
+// did not know of shows here, while the original can still be kept. It also gives the formats
+// the records were written in, for the next save's choice of what to keep.
+std::optional<std::string> readBackSaved(SavePlan &plan, const std::filesystem::path &archive,
+    std::size_t unchanged, const std::vector<save::WrittenRecord> &written)
+{
+    std::vector<save::WrittenRecord> expected;
+    expected.reserve(unchanged + written.size());
+    for (std::size_t k = 0; k < unchanged; ++k)
+        expected.push_back({ plan.entries[plan.archiveOrder[k]].relative, 0, 0, false });
+    expected.insert(expected.end(), written.begin(), written.end());
+    return save::readBackProblem(archive, expected, &plan.archiveFormats, &plan.archiveForks);
+}
+
+bool cancelled(const std::atomic<bool> *flag)
+{
+    return flag && flag->load();
+}
+
+// An archive opened to update its own file. Until its changes are flushed, letting it go drops
+// them (closing it would write them).
+class InPlaceArchive {
+public:
+    explicit InPlaceArchive(std::unique_ptr<archive::PackrillArchive> archive)
+        : archive_(std::move(archive))
+    {
+    }
+    ~InPlaceArchive()
+    {
+        if (archive_)
+            archive_->discardPendingChanges();
+    }
+    InPlaceArchive(const InPlaceArchive &) = delete;
+    InPlaceArchive &operator=(const InPlaceArchive &) = delete;
+
+    archive::PackrillArchive &operator*() const { return *archive_; }
+    archive::PackrillArchive *operator->() const { return archive_.get(); }
+    // Writes the changes and closes the archive.
+    bool flushAndClose(Error *error)
+    {
+        const bool flushed = archive_->flush(error);
+        archive_.reset();
+        return flushed;
+    }
+
+private:
+    std::unique_ptr<archive::PackrillArchive> archive_;
+};
+
+// The archive at the plan's target opened to be updated in its own file, when it is the plain
+// archive the plan counted in.
+std::unique_ptr<archive::PackrillArchive> openForUpdateInPlace(
+    const SavePlan &plan, const std::filesystem::path &work)
+{
+    Error archiveError;
+    auto archive = archive::PackrillArchive::openToUpdateInPlace(plan.target, work, &archiveError);
+    if (!archive || !archive->readArchive(&archiveError)
+        || archive->recordIndexes().size() != plan.sourceRecordCount || !archive->isPlainArchive()
+        || !archive->setCompression(plan.compressionFormat, &archiveError))
+        return nullptr;
+    return archive;
+}
+
+// Puts the archive's records into plan.archiveOrder and gives the record whose attributes alone
+// changed (if one did) the file's attributes in its header, which keeps its threads, provided
+// nothing else about it changed (its comment, or what its header holds besides); `before` keeps
+// the header's bytes. Done when nothing stands in the way.
+InPlaceUpdate rewriteChangedHeader(
+    SavePlan &plan, archive::PackrillArchive &archive, OverwrittenBytes &before, Error *error)
+{
+    const auto &indexes = archive.recordIndexes();
+    std::vector<std::size_t> order(plan.entries.size());
+    std::size_t headers = 0;
+    for (std::size_t i = 0; i < plan.entries.size(); ++i) {
+        const SaveEntry &entry = plan.entries[i];
+        const auto ordinal = entry.keptOrdinal ? entry.keptOrdinal : entry.headerOrdinal;
+        if (ordinal)
+            order[*ordinal] = i;
+        if (!entry.headerOrdinal)
+            continue;
+        const PreparedRecord record = prepare(entry, false);
+        if (record.skip || !record.failure.empty())
+            return InPlaceUpdate::NotPossible;
+        const std::uint32_t index = indexes[*entry.headerOrdinal];
+        Error archiveError;
+        const auto comment = archive.commentForRecord(index, &archiveError);
+        const auto place = archive.recordHeaderPlace(index);
+        if (archiveError.code != 0 || !sameComment(comment, record.comment) || !place
+            || !before.keep(place->offset, place->length))
+            return InPlaceUpdate::NotPossible;
+        switch (archive.updateRecordAttributes(index, record.item, &archiveError)) {
+        case archive::PackrillArchive::AttributeUpdate::Updated:
+            ++headers;
+            break;
+        case archive::PackrillArchive::AttributeUpdate::NeedsRewrite:
+            return InPlaceUpdate::NotPossible;
+        case archive::PackrillArchive::AttributeUpdate::Failed:
+            setError(error, saveError(plan.target, archiveError.message()));
+            return InPlaceUpdate::Failed;
+        }
+    }
+    order.resize(plan.sourceRecordCount);
+    plan.archiveOrder = order;
+    plan.recordsKept = plan.sourceRecordCount - headers;
+    return InPlaceUpdate::Done;
+}
+
+// The writing of an update in place, at the last moment the archive can be left as it is: it
+// must still be the one the mirror was taken from. A flush or sync that fails, or a cancel that
+// came while the last record was written, puts back what it overwrote.
+bool flushInPlace(const SavePlan &plan, const save::SaveGuard &guard, InPlaceArchive &archive,
+    const OverwrittenBytes &before, const std::atomic<bool> *cancel, Error *error)
+{
+    const std::filesystem::path &target = plan.target;
+    OpenState source;
+    source.archive = *plan.sourceArchive;
+    if (!guard.archiveUnchanged() || !archiveMatches(source, target)) {
+        setError(error, saveError(target, "Another program changed the archive during this save"));
+        return false;
+    }
+    if (cancelled(cancel)) {
+        setError(error, cancelledSave(target));
+        return false;
+    }
+    Error archiveError;
+    const bool flushed = archive.flushAndClose(&archiveError);
+    if (!flushed || cancelled(cancel) || !before.sync()) {
+        before.restore();
+        setError(error,
+            cancelled(cancel) ? cancelledSave(target)
+                              : saveError(target,
+                                  flushed ? "It could not be written to disk: "
+                                          + std::string(std::strerror(errno))
+                                          : archiveError.message()));
+        return false;
+    }
+    return true;
+}
+
 } // namespace
 
 bool PackrillDocument::saveDocument(Error *error)
@@ -392,115 +692,27 @@ bool PackrillDocument::saveDocument(int compressionFormat, Error *error)
 bool PackrillDocument::gatherSave(int compressionFormat, SavePlan &plan, Error *error) const
 {
     PhaseTimer timer;
-    std::filesystem::path target = originalURL_;
-    std::error_code ec;
-    if (target.empty()) {
-        setError(error, saveError("archive", "The document has no file to be saved to"));
+    auto target
+        = checkedSaveTarget(originalURL_, readOnly_, compressionFormat, archiveInSituPath_, error);
+    if (!target)
         return false;
-    }
-    if (readOnly_) {
-        setError(error, saveError(target.filename().string(), "The archive was opened read-only"));
+    auto scan = scanWholeMirror(archiveInSituPath_, *target, error);
+    if (!scan)
         return false;
-    }
-    // Replace the file a link points to, not the link.
-    if (std::filesystem::is_symlink(target, ec)) {
-        auto resolved = std::filesystem::canonical(target, ec);
-        if (!ec)
-            target = resolved;
-    }
-    if (compressionFormat < 0 || compressionFormat > 7) {
-        setError(error,
-            saveError(target,
-                "The compression " + std::to_string(compressionFormat) + " is not one of 0 to 7"));
-        return false;
-    }
-    if (archiveInSituPath_.empty() || !std::filesystem::is_directory(archiveInSituPath_, ec)) {
-        Log::line("Archive-in-situ does not exists or is not a directory\n");
-        setError(error, saveError(target, "Its work folder " + archiveInSituPath_ + " is missing"));
-        return false;
-    }
-    // One walk finds the files and their stamps; it also finds what it cannot reach, since
-    // a file left out would be lost without a word.
-    auto scan = save::scanMirror(archiveInSituPath_);
-    if (!scan.unreachable.empty()) {
-        std::string reason = "These files are too deep in its work folder to be read (longer "
-                             "paths than the system allows): ";
-        for (std::size_t i = 0; i < scan.unreachable.size(); ++i)
-            reason += (i ? "; " : "") + scan.unreachable[i];
-        setError(error, saveError(target, reason));
-        return false;
-    }
     timer.step("gather: walk");
-
-    // The files to store: regular files (those without a NuFX attribute block are left out
-    // when they are read), in the order of the archive they came from, then those added since
-    // in walk order.
-    const auto order = readRecordOrder(archiveInSituPath_);
-    // Sorted by (place in the archive, or after all of them in walk order).
-    std::vector<std::pair<std::uint64_t, std::size_t>> sequence;
-    sequence.reserve(scan.files.size());
-    for (std::size_t i = 0; i < scan.files.size(); ++i) {
-        const auto found = order.find(scan.files[i].relative);
-        sequence.emplace_back(found != order.end() ? found->second : order.size() + i, i);
-    }
-    std::sort(sequence.begin(), sequence.end());
-    std::vector<SaveEntry> entries;
-    entries.reserve(scan.files.size());
     std::uint64_t totalBytes = 0;
-    for (const auto &[key, index] : sequence) {
-        save::ScannedFile &file = scan.files[index];
-        std::optional<std::uint64_t> position;
-        if (key < order.size())
-            position = key;
-        const auto size = static_cast<std::uint64_t>(file.info.st_size);
-        totalBytes += size;
-        MirrorStamp stamp { fileStampOf(file.info), {} };
-        if (file.companion)
-            stamp.companion = fileStampOf(*file.companion);
-        std::filesystem::path path(archiveInSituPath_ + file.relative); // it ends in "/"
-        entries.push_back(
-            { std::move(path), std::move(file.relative), position, size, stamp, {}, {}, {} });
-    }
-
+    auto entries = entriesInArchiveOrder(archiveInSituPath_, *scan, totalBytes);
     timer.step("gather: entries");
-    const std::filesystem::path folder = target.parent_path().empty() ? "." : target.parent_path();
-    if (!std::filesystem::is_directory(folder, ec)) {
-        setError(error, saveError(target, "The folder " + folder.string() + " does not exist"));
+    auto folder = writableFolderOf(*target, error);
+    if (!folder)
         return false;
-    }
-    if (::access(folder.c_str(), W_OK) != 0) {
-        setError(error, saveError(target, "The folder " + folder.string() + " is not writable"));
-        return false;
-    }
-    if (std::filesystem::is_directory(target, ec)) {
-        setError(error, saveError(target, target.string() + " is a folder"));
-        return false;
-    }
-    // Records whose file is untouched since the last open or save of this very archive, and
-    // whose threads are already in the chosen compression, are copied as they are. A thread
-    // stored without compression counts as in any: NufxLib stores one so whenever compressing
-    // it would not make it smaller.
-    if (const auto state = readOpenState(archiveInSituPath_);
-        state && archiveMatches(*state, target)) {
-        const std::uint16_t accepted = std::uint16_t((1u << compressionFormat) | 1u);
-        for (SaveEntry &entry : entries) {
-            const OpenStateRecord *record = state->unchanged(entry.relative, entry.stamp);
-            if (record && (record->forkThreadFormats & ~accepted) == 0) {
-                entry.keptOrdinal = record->ordinal;
-                entry.digest = record->digest;
-            } else if (!record) {
-                findUnchangedForks(*state, accepted, entry);
-            }
-        }
-        plan.sourceRecordCount = state->recordCount;
-        plan.sourceArchive = state->archive;
-    }
-    timer.step("gather: state");
-    plan.target = std::move(target);
-    plan.folder = folder;
+    plan.target = std::move(*target);
+    plan.folder = std::move(*folder);
     plan.compressionFormat = compressionFormat;
     plan.entries = std::move(entries);
     plan.totalBytes = totalBytes;
+    findKeptRecords(archiveInSituPath_, plan);
+    timer.step("gather: state");
     return true;
 }
 
@@ -521,54 +733,20 @@ bool PackrillDocument::buildSavedArchive(SavePlan &plan, const TemporaryArchive 
     PhaseTimer timer;
     const std::filesystem::path &target = plan.target;
     std::error_code ec;
-    // The new archive is built in a copy of the old one, so that what lies around its records
-    // (a Binary II or self-extracting wrapper, the master header's creation date) is kept; the
-    // original stays untouched until the commit. A copy NufxLib cannot update is dropped and
-    // the archive is written afresh.
-    Error archiveError;
-    std::unique_ptr<archive::PackrillArchive> archive;
-    if (std::filesystem::is_regular_file(target, ec)) {
-        // A copy that cannot be made (the disk is full) fails the save with its one reason;
-        // opening a partial copy would report every record as damaged instead.
-        std::string why;
-        if (!copyWhole(target, temporary.path(), &why)) {
-            temporary.discard();
-            setError(error, saveError(target, "The working copy could not be made: " + why));
+    // The new archive is built in a copy of the old one (see openWorkingArchive); the original
+    // stays untouched until the commit.
+    const bool fromCopy = std::filesystem::is_regular_file(target, ec);
+    if (fromCopy) {
+        if (!copyForRebuild(target, temporary, error))
             return false;
-        }
         timer.step("build: copy");
-        archive = archive::PackrillArchive::create(temporary.path(), &archiveError);
-        if (archive && !keepUntouchedRecords(plan, *archive))
-            archive.reset();
-        if (!archive) {
-            Log::line("Rebuilding " + target.string() + " afresh: " + archiveError.message());
-            temporary.discard();
-        }
     }
-    if (!archive) {
-        for (SaveEntry &entry : plan.entries)
-            entry.keptOrdinal.reset();
-        archive = archive::PackrillArchive::create(temporary.path(), &archiveError);
-    }
-    if (!archive || !archive->setCompression(plan.compressionFormat, &archiveError)) {
-        setError(error, saveError(target, archiveError.message()));
+    auto archive = openWorkingArchive(plan, temporary, fromCopy, error);
+    if (!archive)
         return false;
-    }
-    archive->setAbortFlag(cancel_);
     timer.step("build: keep");
-
+    putKeptRecordsFirst(plan);
     std::vector<save::WrittenRecord> writtenRecords; // what the read-back must find
-    // The kept records stay first, in their order; the written ones follow.
-    std::vector<std::size_t> kept;
-    for (std::size_t i = 0; i < plan.entries.size(); ++i) {
-        if (plan.entries[i].keptOrdinal)
-            kept.push_back(i);
-    }
-    std::stable_sort(kept.begin(), kept.end(), [&](std::size_t a, std::size_t b) {
-        return *plan.entries[a].keptOrdinal < *plan.entries[b].keptOrdinal;
-    });
-    plan.archiveOrder = kept;
-    plan.recordsKept = kept.size();
     if (!addRecordsFromFiles(plan, *archive, writtenRecords, error))
         return false;
     timer.step("build: add");
@@ -580,6 +758,7 @@ bool PackrillDocument::buildSavedArchive(SavePlan &plan, const TemporaryArchive 
                 target, "It holds no files, and an archive without records cannot be written"));
         return false;
     }
+    Error archiveError;
     if (!archive->flush(&archiveError)) {
         setError(error,
             cancelRequested() ? cancelledSave(target) : saveError(target, archiveError.message()));
@@ -591,18 +770,8 @@ bool PackrillDocument::buildSavedArchive(SavePlan &plan, const TemporaryArchive 
         setError(error, saveError(target, "The library wrote no archive"));
         return false;
     }
-    // Whatever limit of the format or the library a check before did not know of shows here,
-    // while the original is still in place.
-    // The kept records come first, as they were; the written ones follow.
-    std::vector<save::WrittenRecord> expected;
-    expected.reserve(plan.recordsKept + writtenRecords.size());
-    for (std::size_t k = 0; k < plan.recordsKept; ++k)
-        expected.push_back({ plan.entries[plan.archiveOrder[k]].relative, 0, 0, false });
-    expected.insert(expected.end(), writtenRecords.begin(), writtenRecords.end());
-    // It also gives the formats the records were written in, for the next save's choice of
-    // what to keep.
-    if (const auto problem = save::readBackProblem(
-            temporary.path(), expected, &plan.archiveFormats, &plan.archiveForks)) {
+    if (const auto problem
+        = readBackSaved(plan, temporary.path(), plan.recordsKept, writtenRecords)) {
         setError(error, saveError(target, *problem));
         return false;
     }
@@ -610,110 +779,61 @@ bool PackrillDocument::buildSavedArchive(SavePlan &plan, const TemporaryArchive 
     return true;
 }
 
-PackrillDocument::InPlaceUpdate PackrillDocument::updateInPlace(SavePlan &plan,
-    const TemporaryArchive &temporary, const save::SaveGuard &guard, Error *error) const
+std::unique_ptr<archive::PackrillArchive> PackrillDocument::openWorkingArchive(
+    SavePlan &plan, const TemporaryArchive &temporary, bool fromCopy, Error *error) const
+{
+    Error archiveError;
+    std::unique_ptr<archive::PackrillArchive> archive;
+    if (fromCopy) {
+        archive = archive::PackrillArchive::create(temporary.path(), &archiveError);
+        if (archive && !keepUntouchedRecords(plan, *archive))
+            archive.reset();
+        if (!archive) {
+            Log::line("Rebuilding " + plan.target.string() + " afresh: " + archiveError.message());
+            temporary.discard();
+        }
+    }
+    if (!archive) {
+        for (SaveEntry &entry : plan.entries)
+            entry.keptOrdinal.reset();
+        archive = archive::PackrillArchive::create(temporary.path(), &archiveError);
+    }
+    if (!archive || !archive->setCompression(plan.compressionFormat, &archiveError)) {
+        setError(error, saveError(plan.target, archiveError.message()));
+        return nullptr;
+    }
+    archive->setAbortFlag(cancel_);
+    return archive;
+}
+
+InPlaceUpdate PackrillDocument::updateInPlace(SavePlan &plan, const TemporaryArchive &temporary,
+    const save::SaveGuard &guard, Error *error) const
 {
     if (!fitsInPlace(plan) || !std::filesystem::is_regular_file(plan.target))
         return InPlaceUpdate::NotPossible;
     PhaseTimer timer;
-    const std::filesystem::path &target = plan.target;
-    Error archiveError;
-    auto archive
-        = archive::PackrillArchive::openToUpdateInPlace(target, temporary.path(), &archiveError);
-    if (!archive || !archive->readArchive(&archiveError)
-        || archive->recordIndexes().size() != plan.sourceRecordCount || !archive->isPlainArchive()
-        || !archive->setCompression(plan.compressionFormat, &archiveError))
+    auto opened = openForUpdateInPlace(plan, temporary.path());
+    if (!opened)
         return InPlaceUpdate::NotPossible;
-    // Until the flush has succeeded, closing the archive must write nothing.
-    struct Discard {
-        archive::PackrillArchive *archive;
-        ~Discard()
-        {
-            if (archive)
-                archive->discardPendingChanges();
-        }
-    } discard { archive.get() };
-    OverwrittenBytes before(target);
+    InPlaceArchive archive(std::move(opened));
+    OverwrittenBytes before(plan.target);
     if (!before.keep(0, kMasterHeaderSize))
         return InPlaceUpdate::NotPossible;
-    const auto &indexes = archive->recordIndexes();
-    std::vector<std::size_t> order(plan.entries.size());
-    std::size_t headers = 0;
-    for (std::size_t i = 0; i < plan.entries.size(); ++i) {
-        const SaveEntry &entry = plan.entries[i];
-        const auto ordinal = entry.keptOrdinal ? entry.keptOrdinal : entry.headerOrdinal;
-        if (ordinal)
-            order[*ordinal] = i;
-        if (!entry.headerOrdinal)
-            continue;
-        // The record keeps its threads; its header takes the file's attributes, provided
-        // nothing else about it changed (its comment, or what its header holds besides).
-        const PreparedRecord record = prepare(entry, false);
-        if (record.skip || !record.failure.empty())
-            return InPlaceUpdate::NotPossible;
-        const std::uint32_t index = indexes[*entry.headerOrdinal];
-        Error commentError;
-        const auto comment = archive->commentForRecord(index, &commentError);
-        const auto place = archive->recordHeaderPlace(index);
-        if (commentError.code != 0 || !sameComment(comment, record.comment) || !place
-            || !before.keep(place->offset, place->length))
-            return InPlaceUpdate::NotPossible;
-        switch (archive->updateRecordAttributes(index, record.item, &archiveError)) {
-        case archive::PackrillArchive::AttributeUpdate::Updated:
-            ++headers;
-            break;
-        case archive::PackrillArchive::AttributeUpdate::NeedsRewrite:
-            return InPlaceUpdate::NotPossible;
-        case archive::PackrillArchive::AttributeUpdate::Failed:
-            setError(error, saveError(target, archiveError.message()));
-            return InPlaceUpdate::Failed;
-        }
-    }
-    order.resize(plan.sourceRecordCount);
-    plan.archiveOrder = order;
-    plan.recordsKept = plan.sourceRecordCount - headers;
+    if (const auto header = rewriteChangedHeader(plan, *archive, before, error);
+        header != InPlaceUpdate::Done)
+        return header;
     archive->setAbortFlag(cancel_);
     timer.step("in place: records");
     std::vector<save::WrittenRecord> written;
     if (!addRecordsFromFiles(plan, *archive, written, error))
         return InPlaceUpdate::Failed;
     timer.step("in place: add");
-    // The last moment the archive can be left as it is: it must still be the one the mirror
-    // was taken from.
-    OpenState source;
-    source.archive = *plan.sourceArchive;
-    if (!guard.archiveUnchanged() || !archiveMatches(source, target)) {
-        setError(error, saveError(target, "Another program changed the archive during this save"));
+    if (!flushInPlace(plan, guard, archive, before, cancel_, error))
         return InPlaceUpdate::Failed;
-    }
-    if (cancelRequested()) {
-        setError(error, cancelledSave(target));
-        return InPlaceUpdate::Failed;
-    }
-    const bool flushed = archive->flush(&archiveError);
-    discard.archive = nullptr;
-    archive.reset();
-    // A cancel that came while the last record was written still leaves the archive as it was.
-    if (!flushed || cancelRequested() || !before.sync()) {
-        before.restore();
-        setError(error,
-            cancelRequested() ? cancelledSave(target)
-                              : saveError(target,
-                                  flushed ? "It could not be written to disk: "
-                                          + std::string(std::strerror(errno))
-                                          : archiveError.message()));
-        return InPlaceUpdate::Failed;
-    }
     timer.step("in place: flush");
-    std::vector<save::WrittenRecord> expected;
-    expected.reserve(plan.sourceRecordCount + written.size());
-    for (std::size_t k = 0; k < plan.sourceRecordCount; ++k)
-        expected.push_back({ plan.entries[plan.archiveOrder[k]].relative, 0, 0, false });
-    expected.insert(expected.end(), written.begin(), written.end());
-    if (const auto problem
-        = save::readBackProblem(target, expected, &plan.archiveFormats, &plan.archiveForks)) {
+    if (const auto problem = readBackSaved(plan, plan.target, plan.sourceRecordCount, written)) {
         before.restore();
-        setError(error, saveError(target, *problem));
+        setError(error, saveError(plan.target, *problem));
         return InPlaceUpdate::Failed;
     }
     timer.step("in place: read back");

@@ -55,6 +55,10 @@ private:
     bool committed_ = false;
 };
 
+// How an update of the archive in its own file went: NotPossible leaves the archive untouched
+// for the rebuild beside it.
+enum class InPlaceUpdate { Done, Failed, NotPossible };
+
 // What one save works from, made by the gathering step and used by the build and commit steps.
 struct SavePlan {
     std::filesystem::path target; // the archive to replace (a link resolved)

@@ -45,93 +45,121 @@ bool startsWith(const char *name, const char *prefix)
     return std::strncmp(name, prefix, std::strlen(prefix)) == 0;
 }
 
-// Walks one folder given as a descriptor (which it closes); `relative` is its path in the
-// mirror ("" for the mirror itself). `hidden`: the folder or one above it is hidden, where
-// what cannot be reached is passed over as the document's listing passes over it.
-void walkFolder(int folder, const std::string &relative, bool hidden, int depth, Walk &walk)
+void noteUnreachable(Walk &walk, bool hidden, std::string what)
 {
-    DIR *listing = ::fdopendir(folder);
-    const auto unreachable = [&](std::string what) {
-        if (!hidden)
-            walk.scan.unreachable.push_back(std::move(what));
-    };
-    if (!listing) {
-        ::close(folder);
-        unreachable((relative.empty() ? "." : relative) + " (cannot be listed)");
-        return;
-    }
-    struct Entry {
-        std::string name;
-        unsigned char type;
-    };
+    if (!hidden)
+        walk.scan.unreachable.push_back(std::move(what));
+}
+
+struct Entry {
+    std::string name;
+    unsigned char type;
+};
+
+// A folder's entries sorted by name, and the names its "._" companions are for (sorted).
+struct Listing {
     std::vector<Entry> entries;
     std::vector<std::string> companions;
+    bool complete = true; // false when the listing stopped on an error
+};
+
+Listing readListing(DIR *folder)
+{
+    Listing listing;
     for (;;) {
         errno = 0;
-        const dirent *entry = ::readdir(listing);
+        const dirent *entry = ::readdir(folder);
         if (!entry) {
-            if (errno != 0)
-                unreachable((relative.empty() ? "." : relative) + " (cannot be listed)");
+            listing.complete = errno == 0;
             break;
         }
         const char *name = entry->d_name;
         if (std::strcmp(name, ".") == 0 || std::strcmp(name, "..") == 0)
             continue;
         if (startsWith(name, "._"))
-            companions.emplace_back(name + kCompanionPrefix);
-        entries.push_back({ name, entry->d_type });
+            listing.companions.emplace_back(name + kCompanionPrefix);
+        listing.entries.push_back({ name, entry->d_type });
     }
-    std::sort(entries.begin(), entries.end(),
+    std::sort(listing.entries.begin(), listing.entries.end(),
         [](const Entry &a, const Entry &b) { return a.name < b.name; });
-    std::sort(companions.begin(), companions.end());
-    const int fd = ::dirfd(listing);
+    std::sort(listing.companions.begin(), listing.companions.end());
+    return listing;
+}
+
+void walkFolder(int folder, const std::string &relative, bool hidden, int depth, Walk &walk);
+
+// One entry of the folder `fd` at `relative`: a folder is walked (or deferred), a visible
+// regular file is added with its companion's stamp.
+void walkEntry(int fd, const std::string &relative, bool hidden, int depth, const Entry &entry,
+    const std::vector<std::string> &companions, Walk &walk)
+{
+    const bool visible = entry.name[0] != '.';
+    const std::string path = relative.empty() ? entry.name : relative + "/" + entry.name;
+    if (visible && tooLong(walk.rootLength, path)) {
+        noteUnreachable(walk, hidden, path);
+        return; // and nothing below it: it would be longer still
+    }
+    struct stat info { };
+    if (entry.type == DT_DIR || entry.type == DT_UNKNOWN || (visible && entry.type == DT_REG)) {
+        if (::fstatat(fd, entry.name.c_str(), &info, AT_SYMLINK_NOFOLLOW) != 0)
+            return;
+    } else {
+        return; // links, devices, and hidden files
+    }
+    if (S_ISDIR(info.st_mode) && depth + 1 == walk.deferDepth) {
+        walk.deferred.push_back({ walk.scan.files.size(), path, hidden || !visible });
+        return;
+    }
+    if (S_ISDIR(info.st_mode)) {
+        const int child
+            = ::openat(fd, entry.name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+        if (child < 0) {
+            noteUnreachable(walk, hidden, path + " (cannot be listed)");
+            return;
+        }
+        walkFolder(child, path, hidden || !visible, depth + 1, walk);
+        return;
+    }
+    if (!visible || !S_ISREG(info.st_mode))
+        return;
+    ScannedFile file { path, info, std::nullopt };
+    if (std::binary_search(companions.begin(), companions.end(), entry.name)) {
+        struct stat companion { };
+        if (::fstatat(fd, ("._" + entry.name).c_str(), &companion, AT_SYMLINK_NOFOLLOW) == 0)
+            file.companion = companion;
+    }
+    walk.scan.files.push_back(std::move(file));
+}
+
+// Walks one folder given as a descriptor (which it closes); `relative` is its path in the
+// mirror ("" for the mirror itself). `hidden`: the folder or one above it is hidden, where
+// what cannot be reached is passed over as the document's listing passes over it.
+void walkFolder(int folder, const std::string &relative, bool hidden, int depth, Walk &walk)
+{
+    DIR *dir = ::fdopendir(folder);
+    const auto unlistable
+        = [&] { return (relative.empty() ? "." : relative) + " (cannot be listed)"; };
+    if (!dir) {
+        ::close(folder);
+        noteUnreachable(walk, hidden, unlistable());
+        return;
+    }
+    const Listing listing = readListing(dir);
+    if (!listing.complete)
+        noteUnreachable(walk, hidden, unlistable());
     if (depth == 0 && walk.deferDepth > 0) {
         // A mirror with one folder on top (a volume) is split one level further down.
-        const auto folders = std::count_if(entries.begin(), entries.end(),
+        const auto folders = std::count_if(listing.entries.begin(), listing.entries.end(),
             [](const Entry &entry) { return entry.type == DT_DIR; });
         walk.deferDepth = folders >= 2 ? 1 : 2;
     }
-    for (const Entry &entry : entries) {
+    const int fd = ::dirfd(dir);
+    for (const Entry &entry : listing.entries) {
         if (walk.scan.unreachable.size() >= walk.limit)
             break;
-        const bool visible = entry.name[0] != '.';
-        const std::string path = relative.empty() ? entry.name : relative + "/" + entry.name;
-        if (visible && tooLong(walk.rootLength, path)) {
-            unreachable(path);
-            continue; // and nothing below it: it would be longer still
-        }
-        struct stat info { };
-        if (entry.type == DT_DIR || entry.type == DT_UNKNOWN || (visible && entry.type == DT_REG)) {
-            if (::fstatat(fd, entry.name.c_str(), &info, AT_SYMLINK_NOFOLLOW) != 0)
-                continue;
-        } else {
-            continue; // links, devices, and hidden files
-        }
-        if (S_ISDIR(info.st_mode) && depth + 1 == walk.deferDepth) {
-            walk.deferred.push_back({ walk.scan.files.size(), path, hidden || !visible });
-            continue;
-        }
-        if (S_ISDIR(info.st_mode)) {
-            const int child
-                = ::openat(fd, entry.name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
-            if (child < 0) {
-                unreachable(path + " (cannot be listed)");
-                continue;
-            }
-            walkFolder(child, path, hidden || !visible, depth + 1, walk);
-            continue;
-        }
-        if (!visible || !S_ISREG(info.st_mode))
-            continue;
-        ScannedFile file { path, info, std::nullopt };
-        if (std::binary_search(companions.begin(), companions.end(), entry.name)) {
-            struct stat companion { };
-            if (::fstatat(fd, ("._" + entry.name).c_str(), &companion, AT_SYMLINK_NOFOLLOW) == 0)
-                file.companion = companion;
-        }
-        walk.scan.files.push_back(std::move(file));
+        walkEntry(fd, relative, hidden, depth, entry, listing.companions, walk);
     }
-    ::closedir(listing);
+    ::closedir(dir);
 }
 
 } // namespace
