@@ -22,6 +22,7 @@
 #include <optional>
 #include <set>
 #include <system_error>
+#include <unordered_set>
 
 namespace fs = std::filesystem;
 
@@ -400,8 +401,9 @@ bool copyDroppedSources(const std::vector<DroppedSource> &sources, const fs::pat
 std::vector<fs::path> withoutRepeats(const std::vector<fs::path> &files)
 {
     std::vector<fs::path> unique;
+    std::unordered_set<std::string> seen; // a drop of a large folder holds 100,000 files
     for (const auto &file : files) {
-        if (std::find(unique.begin(), unique.end(), file) == unique.end())
+        if (seen.insert(file.string()).second)
             unique.push_back(file);
     }
     return unique;
