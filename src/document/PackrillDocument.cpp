@@ -412,32 +412,57 @@ std::filesystem::path PackrillDocument::mirrorFolder() const
     return std::filesystem::path(archiveInSituPath_).parent_path();
 }
 
+namespace {
+
+// Why url cannot be opened as an archive at all: it is missing or a folder.
+std::optional<Error> refusalToOpen(const std::filesystem::path &url)
+{
+    std::error_code ec;
+    if (!std::filesystem::exists(url, ec))
+        return Error { kCocoaErrorDomain, 260,
+            "The file \u201C" + url.filename().string()
+                + "\u201D couldn\u2019t be opened because there is no such file.",
+            "No such file: " + url.string(), {}, { "OK" } };
+    if (std::filesystem::is_directory(url, ec))
+        return Error { kCocoaErrorDomain, 256,
+            "The file \u201C" + url.filename().string() + "\u201D couldn\u2019t be opened.",
+            url.string() + " is a folder, not an archive", {}, { "OK" } };
+    return std::nullopt;
+}
+
+Error noWorkFolder()
+{
+    return { kCocoaErrorDomain, kFileWriteUnknownError, "The archive could not be opened.",
+        "No work folder could be made in " + WorkArea::applicationWorkDirectory().string(), {},
+        { "OK" } };
+}
+
+// The record headers and the items they describe; nothing when NufxLib cannot read them.
+std::optional<std::vector<core::PackrillArchiveItem>> readRecordList(
+    archive::PackrillArchive &archive, PhaseTimer &timer, Error *error)
+{
+    if (!archive.readArchive(error))
+        return std::nullopt;
+    timer.step("open: read the record headers");
+    auto items = archive.items(error);
+    if (items)
+        timer.step("open: items");
+    return items;
+}
+
+} // namespace
+
 bool PackrillDocument::readFromURL(const std::filesystem::path &url, Error *error)
 {
     allFileEntries_.reset(); // until this open has written its files
-    std::error_code ec;
-    if (!std::filesystem::exists(url, ec)) {
-        setError(error,
-            { kCocoaErrorDomain, 260,
-                "The file \u201C" + url.filename().string()
-                    + "\u201D couldn\u2019t be opened because there is no such file.",
-                "No such file: " + url.string(), {}, { "OK" } });
-        return false;
-    }
-    if (std::filesystem::is_directory(url, ec)) {
-        setError(error,
-            { kCocoaErrorDomain, 256,
-                "The file \u201C" + url.filename().string() + "\u201D couldn\u2019t be opened.",
-                url.string() + " is a folder, not an archive", {}, { "OK" } });
+    if (auto refused = refusalToOpen(url)) {
+        setError(error, *refused);
         return false;
     }
     // An archive that cannot be rewritten is opened all the same, read-only.
     const bool readOnly = archiveFileIsReadOnly(url);
     if (!hasMirror()) {
-        setError(error,
-            { kCocoaErrorDomain, kFileWriteUnknownError, "The archive could not be opened.",
-                "No work folder could be made in " + WorkArea::applicationWorkDirectory().string(),
-                {}, { "OK" } });
+        setError(error, noWorkFolder());
         return false;
     }
     save::removeStaleWorkFiles(url); // of saves of it that were killed
@@ -449,13 +474,9 @@ bool PackrillDocument::readFromURL(const std::filesystem::path &url, Error *erro
     originalURL_ = url;
     isDirty_ = false;
     readOnly_ = readOnly;
-    if (!archive->readArchive(error))
-        return readDamagedArchive(url, error);
-    timer.step("open: read the record headers");
-    auto items = archive->items(error);
+    auto items = readRecordList(*archive, timer, error);
     if (!items)
         return readDamagedArchive(url, error);
-    timer.step("open: items");
     // NufxLib reads only the first of archives joined in one file: such a file opens as a
     // damaged one does, with the records of every archive in it, read-only.
     if (archive::salvage::ArchiveSalvage::holdsJoinedArchives(url)
@@ -466,23 +487,41 @@ bool PackrillDocument::readFromURL(const std::filesystem::path &url, Error *erro
         return false;
     }
     timer.step("open: room check");
-    bool written = false;
-    try {
-        written = createArchiveInSituWithItems(*archive, *items, error);
-    } catch (const std::bad_alloc &) {
-        clearMirror(); // running out of memory is no damage: no salvage either
-        setError(error, outOfMemoryOpening(url));
+    switch (writeWholeMirror(url, archive, *items, error)) {
+    case MirrorOutcome::Written:
+        break;
+    case MirrorOutcome::Stopped:
         return false;
-    }
-    if (!written) {
-        clearMirror();
-        archive.reset();
-        // Stopped by the user: nothing is damaged, and nothing more is to be read.
-        if (cancelRequested())
-            return false;
+    case MirrorOutcome::Failed:
         return readDamagedArchive(url, error);
     }
     timer.step("open: mirror written");
+    adoptWrittenRecords(timer);
+    return true;
+}
+
+PackrillDocument::MirrorOutcome PackrillDocument::writeWholeMirror(const std::filesystem::path &url,
+    std::unique_ptr<archive::PackrillArchive> &archive,
+    const std::vector<core::PackrillArchiveItem> &items, Error *error)
+{
+    bool written = false;
+    try {
+        written = createArchiveInSituWithItems(*archive, items, error);
+    } catch (const std::bad_alloc &) {
+        clearMirror(); // running out of memory is no damage: no salvage either
+        setError(error, outOfMemoryOpening(url));
+        return MirrorOutcome::Stopped;
+    }
+    if (written)
+        return MirrorOutcome::Written;
+    clearMirror();
+    archive.reset();
+    // Stopped by the user: nothing is damaged, and nothing more is to be read.
+    return cancelRequested() ? MirrorOutcome::Stopped : MirrorOutcome::Failed;
+}
+
+void PackrillDocument::adoptWrittenRecords(PhaseTimer &timer)
+{
     // The same tree a walk of the mirror gives, from what was just written.
     arrayOfRootObjects_.clear();
     if (auto roots = core::NUTree::buildFromRecords(writtenRecords_))
@@ -495,7 +534,6 @@ bool PackrillDocument::readFromURL(const std::filesystem::path &url, Error *erro
     for (auto &record : diskImages_->fileRecords())
         entries.push_back(std::move(record));
     allFileEntries_ = std::move(entries);
-    return true;
 }
 
 bool PackrillDocument::createArchiveInSituWithItems(archive::PackrillArchive &archive,

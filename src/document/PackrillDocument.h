@@ -17,6 +17,10 @@
 #include <string>
 #include <vector>
 
+namespace quillane {
+class PhaseTimer;
+}
+
 namespace quillane::archive {
 class PackrillArchive;
 }
@@ -190,6 +194,15 @@ private:
     // After the normal open failed: the salvage of what can be read (false when the file is
     // not damaged in a way that helps, leaving *error as it was).
     bool readDamagedArchive(const std::filesystem::path &url, Error *error);
+    // The steps of readFromURL once the record list is read: every record written into the
+    // mirror (Stopped: by the user or for want of memory, nothing to salvage; Failed: the
+    // archive is closed and the mirror emptied, for the salvage to try), then the tree and
+    // the list of every file taken from what was written.
+    enum class MirrorOutcome { Written, Stopped, Failed };
+    MirrorOutcome writeWholeMirror(const std::filesystem::path &url,
+        std::unique_ptr<archive::PackrillArchive> &archive,
+        const std::vector<core::PackrillArchiveItem> &items, Error *error);
+    void adoptWrittenRecords(PhaseTimer &timer);
 
     std::optional<DamageReport> damage_;
     bool readOnly_ = false;
