@@ -148,41 +148,46 @@ bool RecordHeaderReader::next(RecordHeader &record)
     return true;
 }
 
-bool RecordHeaderReader::readRecord(RecordHeader &record)
+std::optional<RecordHeaderReader::Layout> RecordHeaderReader::readHeaderBytes()
 {
     const auto fixed = file_->read(position_, kRecordFixedSize);
     if (!fixed || !startsWith(*fixed, kRecordID))
-        return false;
+        return std::nullopt;
     const ByteView start(*fixed);
-    const std::uint16_t attribCount = *start.u16(6);
-    const std::uint16_t version = *start.u16(8);
-    const std::uint32_t totalThreads = *start.u32(10);
+    Layout layout;
+    layout.attribCount = *start.u16(6);
+    layout.version = *start.u16(8);
+    layout.totalThreads = *start.u32(10);
     // A version 1+ record keeps an option list size after the fixed fields; its attribute
     // section must hold that and the name length.
     const std::uint16_t smallestAttribCount
-        = version > 0 ? kRecordFixedSize + 4 : kRecordFixedSize + 2;
-    if (attribCount > kLargestAttribCount || attribCount < smallestAttribCount
-        || version > kNewestRecordVersion || totalThreads > kMostThreads)
-        return false;
-    const auto nameLengthBytes = file_->read(position_ + attribCount - 2, 2);
+        = layout.version > 0 ? kRecordFixedSize + 4 : kRecordFixedSize + 2;
+    if (layout.attribCount > kLargestAttribCount || layout.attribCount < smallestAttribCount
+        || layout.version > kNewestRecordVersion || layout.totalThreads > kMostThreads)
+        return std::nullopt;
+    const auto nameLengthBytes = file_->read(position_ + layout.attribCount - 2, 2);
     if (!nameLengthBytes)
-        return false;
-    const std::uint16_t nameLength
-        = std::uint16_t((*nameLengthBytes)[0] | (*nameLengthBytes)[1] << 8);
-    if (nameLength > kLongestName)
-        return false;
-    const std::uint64_t headerLength = attribCount + nameLength + kThreadRecordSize * totalThreads;
+        return std::nullopt;
+    layout.nameLength = std::uint16_t((*nameLengthBytes)[0] | (*nameLengthBytes)[1] << 8);
+    if (layout.nameLength > kLongestName)
+        return std::nullopt;
+    const std::uint64_t headerLength = layout.threadsAt() + kThreadRecordSize * layout.totalThreads;
     const auto whole = file_->read(position_, headerLength);
     if (!whole)
-        return false;
-    // Copied: reading the filename thread below may move the window.
+        return std::nullopt;
+    // Copied: reading the filename thread later may move the window.
     header_.assign(whole->begin(), whole->end());
     const ByteView header(header_);
     if (crc16(std::span(header_).subspan(6)) != *header.u16(4))
-        return false;
+        return std::nullopt;
+    return layout;
+}
 
+void RecordHeaderReader::readAttributes(RecordHeader &record, const Layout &layout) const
+{
+    const ByteView header(header_);
     record.offset = position_;
-    record.version = version;
+    record.version = layout.version;
     record.fileSysID = *header.u16(14);
     record.fileSysInfo = *header.u16(16);
     record.access = *header.u32(18);
@@ -193,10 +198,10 @@ bool RecordHeaderReader::readRecord(RecordHeader &record)
     record.modified = dateAt(header, 40);
     record.archived = dateAt(header, 48);
     record.optionList.clear();
-    if (version > 0) {
+    if (layout.version > 0) {
         // Some GS/ShrinkIt versions claim more option list than the section has room for:
         // what fits is kept.
-        const std::uint64_t room = attribCount - 2 - (kRecordFixedSize + 2);
+        const std::uint64_t room = layout.attribCount - 2 - (kRecordFixedSize + 2);
         const std::uint64_t size = std::min<std::uint64_t>(*header.u16(56), room);
         const auto list = header.bytes(kRecordFixedSize + 2, size);
         record.optionList.assign(list->begin(), list->end());
@@ -204,15 +209,17 @@ bool RecordHeaderReader::readRecord(RecordHeader &record)
     // A "bad Mac" archive (file system MFS, separator "?") really means ":".
     if (record.fileSysInfo == '?' && record.fileSysID == kMacMfsFileSystem)
         record.fileSysInfo = ':';
+}
 
-    std::optional<std::string> name;
-    if (nameLength > 0)
-        name = nameText(*header.bytes(attribCount, nameLength));
+bool RecordHeaderReader::readThreads(
+    RecordHeader &record, const Layout &layout, std::optional<std::string> &name)
+{
+    const ByteView header(header_);
     record.threads.clear();
-    std::uint64_t data = position_ + headerLength;
+    std::uint64_t data = position_ + layout.threadsAt() + kThreadRecordSize * layout.totalThreads;
     bool namedByThread = false;
-    for (std::uint32_t t = 0; t < totalThreads; ++t) {
-        const std::uint64_t at = attribCount + nameLength + kThreadRecordSize * t;
+    for (std::uint32_t t = 0; t < layout.totalThreads; ++t) {
+        const std::uint64_t at = layout.threadsAt() + kThreadRecordSize * t;
         HeaderThread thread;
         thread.threadClass = *header.u16(at);
         thread.format = *header.u16(at + 2);
@@ -235,9 +242,23 @@ bool RecordHeaderReader::readRecord(RecordHeader &record)
         }
         record.threads.push_back(thread);
     }
+    record.end = data;
+    return true;
+}
+
+bool RecordHeaderReader::readRecord(RecordHeader &record)
+{
+    const auto layout = readHeaderBytes();
+    if (!layout)
+        return false;
+    readAttributes(record, *layout);
+    std::optional<std::string> name;
+    if (layout->nameLength > 0)
+        name = nameText(*ByteView(header_).bytes(layout->attribCount, layout->nameLength));
+    if (!readThreads(record, *layout, name))
+        return false;
     record.named = name.has_value();
     record.name = name ? std::move(*name) : std::string("UNKNOWN");
-    record.end = data;
     return true;
 }
 

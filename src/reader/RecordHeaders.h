@@ -89,6 +89,21 @@ private:
     explicit RecordHeaderReader(std::unique_ptr<FileWindow> file);
     bool readMasterHeader();
     bool readRecord(RecordHeader &record);
+    // The sizes a record header gives for its parts.
+    struct Layout {
+        std::uint16_t attribCount = 0;
+        std::uint16_t version = 0;
+        std::uint32_t totalThreads = 0;
+        std::uint16_t nameLength = 0;
+        std::uint64_t threadsAt() const { return std::uint64_t(attribCount) + nameLength; }
+    };
+    // The header at position_ into header_, its limits and CRC checked.
+    std::optional<Layout> readHeaderBytes();
+    // The fixed fields and the option list of header_.
+    void readAttributes(RecordHeader &record, const Layout &layout) const;
+    // The thread records, each thread's data inside the file; the first filename thread names
+    // the record.
+    bool readThreads(RecordHeader &record, const Layout &layout, std::optional<std::string> &name);
 
     std::unique_ptr<FileWindow> file_;
     std::vector<std::uint8_t> header_; // the current record's header

@@ -167,6 +167,89 @@ bool expandRle(
     return i == in.size();
 }
 
+// What a chunk's header says: its length once LZW is undone (kChunkSize when no RLE was
+// used), and whether it is LZW coded.
+struct ChunkHeader {
+    std::size_t rleLength = 0;
+    bool lzwUsed = false;
+};
+
+// The header of the chunk at `at`, which it moves past; nothing when it is cut off or wrong.
+std::optional<ChunkHeader> readChunkHeader(
+    std::span<const std::uint8_t> in, std::size_t &at, bool lzw2)
+{
+    ChunkHeader header;
+    if (lzw2) {
+        if (at + 2 > in.size())
+            return std::nullopt;
+        const std::uint32_t word = in[at] | (in[at + 1] << 8);
+        at += 2;
+        header.lzwUsed = word & 0x8000;
+        header.rleLength = word & 0x1FFF;
+        if (header.lzwUsed) {
+            // LZW/2 gives the chunk's coded length; some Mac-made archives give a wrong one,
+            // so the codes themselves say where the chunk ends. Only its lower bound counts.
+            if (at + 2 > in.size())
+                return std::nullopt;
+            const std::size_t total = in[at] | (in[at + 1] << 8);
+            at += 2;
+            if (total < 4)
+                return std::nullopt;
+        }
+    } else {
+        if (at + 3 > in.size())
+            return std::nullopt;
+        header.rleLength = in[at] | (in[at + 1] << 8);
+        if (in[at + 2] > 1)
+            return std::nullopt;
+        header.lzwUsed = in[at + 2] == 1;
+        at += 3;
+    }
+    if (header.rleLength == 0 || header.rleLength > kChunkSize)
+        return std::nullopt;
+    return header;
+}
+
+// One chunk expanded from in[at...] (at moved past its codes): at least writeLength bytes,
+// in `coded` or `chunk`, or in `in` itself for a chunk stored as it is.
+std::optional<std::span<const std::uint8_t>> expandChunk(std::span<const std::uint8_t> in,
+    std::size_t &at, const ChunkHeader &header, std::size_t writeLength, std::uint8_t escape,
+    Lzw &lzw, std::vector<std::uint8_t> &coded, std::vector<std::uint8_t> &chunk)
+{
+    const bool rleUsed = header.rleLength != kChunkSize;
+    const std::span<const std::uint8_t> rest = in.subspan(at);
+    std::span<const std::uint8_t> result;
+    if (header.lzwUsed) {
+        const auto used = lzw.chunk(rest, header.rleLength, coded);
+        if (!used)
+            return std::nullopt;
+        at += *used;
+        if (rleUsed) {
+            if (!expandRle(coded, escape, chunk))
+                return std::nullopt;
+            result = chunk;
+        } else {
+            result = coded;
+        }
+    } else {
+        const std::size_t length = rleUsed ? header.rleLength : writeLength;
+        if (length > rest.size())
+            return std::nullopt;
+        if (rleUsed) {
+            if (!expandRle(rest.first(length), escape, chunk))
+                return std::nullopt;
+            result = chunk;
+        } else {
+            result = rest.first(length);
+        }
+        at += length;
+        lzw.reset();
+    }
+    if (result.size() < writeLength)
+        return std::nullopt;
+    return result;
+}
+
 std::optional<std::vector<std::uint8_t>> expandLzw(
     std::span<const std::uint8_t> in, bool lzw2, std::uint32_t size)
 {
@@ -181,71 +264,14 @@ std::optional<std::vector<std::uint8_t>> expandLzw(
     std::vector<std::uint8_t> coded, chunk;
     while (out.size() < size) {
         const std::size_t writeLength = std::min<std::size_t>(kChunkSize, size - out.size());
-        std::size_t rleLength = 0, lzwLength = 0;
-        bool lzwUsed = false;
-        if (lzw2) {
-            if (at + 2 > in.size())
-                return std::nullopt;
-            const std::uint32_t word = in[at] | (in[at + 1] << 8);
-            at += 2;
-            lzwUsed = word & 0x8000;
-            rleLength = word & 0x1FFF;
-            if (lzwUsed) {
-                if (at + 2 > in.size())
-                    return std::nullopt;
-                const std::size_t total = in[at] | (in[at + 1] << 8);
-                at += 2;
-                if (total < 4)
-                    return std::nullopt;
-                lzwLength = total - 4;
-            }
-        } else {
-            if (at + 3 > in.size())
-                return std::nullopt;
-            rleLength = in[at] | (in[at + 1] << 8);
-            if (in[at + 2] > 1)
-                return std::nullopt;
-            lzwUsed = in[at + 2] == 1;
-            at += 3;
-        }
-        if (rleLength == 0 || rleLength > kChunkSize)
+        const auto header = readChunkHeader(in, at, lzw2);
+        if (!header)
             return std::nullopt;
-        const bool rleUsed = rleLength != kChunkSize;
-        const std::span<const std::uint8_t> rest = in.subspan(at);
-        std::span<const std::uint8_t> result;
-        if (lzwUsed) {
-            // LZW/2 gives the chunk's coded length; some Mac-made archives give a wrong one,
-            // so the codes themselves say where the chunk ends.
-            const auto used = lzw.chunk(rest, rleLength, coded);
-            if (!used)
-                return std::nullopt;
-            (void)lzwLength;
-            at += *used;
-            if (rleUsed) {
-                if (!expandRle(coded, escape, chunk))
-                    return std::nullopt;
-                result = chunk;
-            } else {
-                result = coded;
-            }
-        } else {
-            const std::size_t length = rleUsed ? rleLength : writeLength;
-            if (length > rest.size())
-                return std::nullopt;
-            if (rleUsed) {
-                if (!expandRle(rest.first(length), escape, chunk))
-                    return std::nullopt;
-                result = chunk;
-            } else {
-                result = rest.first(length);
-            }
-            at += length;
-            lzw.reset();
-        }
-        if (result.size() < writeLength)
+        const auto result = expandChunk(in, at, *header, writeLength, escape, lzw, coded, chunk);
+        if (!result)
             return std::nullopt;
         out.insert(
-            out.end(), result.begin(), result.begin() + static_cast<std::ptrdiff_t>(writeLength));
+            out.end(), result->begin(), result->begin() + static_cast<std::ptrdiff_t>(writeLength));
     }
     return out;
 }
