@@ -144,10 +144,11 @@ bool testStretches(const std::filesystem::path &path, const std::array<std::uint
 
 enum class HeaderRead { done, failed, notForHeaders };
 
-// The tree from the record headers read one at a time, NufxLib testing the records as
-// streams: no list of every record is held by the library. notForHeaders when the header
-// reader does not take the archive, or a record is one a stream would not test whole.
-HeaderRead treeFromHeaders(const std::filesystem::path &path, bool withDates,
+// The tree from the record headers read one at a time, with testData NufxLib testing the
+// records as streams: no list of every record is held by the library. notForHeaders when the
+// header reader does not take the archive, or (testData) a record is one a stream would not
+// test whole.
+HeaderRead treeFromHeaders(const std::filesystem::path &path, bool withDates, bool testData,
     std::optional<ArchiveTree> &tree, Error *error)
 {
     const auto listing = archive::HeaderListing::open(path);
@@ -158,7 +159,7 @@ HeaderRead treeFromHeaders(const std::filesystem::path &path, bool withDates,
     core::PackrillArchiveItem item;
     std::optional<archive::RecordComment> comment;
     while (listing->next(item, comment)) {
-        if (!listing->place().streamable)
+        if (testData && !listing->place().streamable)
             return HeaderRead::notForHeaders;
         items.push_back(std::move(item));
         places.push_back(listing->place());
@@ -166,7 +167,8 @@ HeaderRead treeFromHeaders(const std::filesystem::path &path, bool withDates,
     if (listing->declined())
         return HeaderRead::notForHeaders;
     const auto plan = planOrFail(items, error);
-    if (!plan || !testStretches(path, listing->masterHeader(), stretchesOf(places), error))
+    if (!plan
+        || (testData && !testStretches(path, listing->masterHeader(), stretchesOf(places), error)))
         return HeaderRead::failed;
     places = {};
     // Disk images (rare) are read through a handle of their own, opened for the first one.
@@ -192,10 +194,10 @@ HeaderRead treeFromHeaders(const std::filesystem::path &path, bool withDates,
 } // namespace
 
 std::optional<ArchiveTree> readArchiveTree(
-    const std::filesystem::path &path, Error *error, bool withDates)
+    const std::filesystem::path &path, Error *error, bool withDates, bool testData)
 {
     std::optional<ArchiveTree> tree;
-    switch (treeFromHeaders(path, withDates, tree, error)) {
+    switch (treeFromHeaders(path, withDates, testData, tree, error)) {
     case HeaderRead::done:
         return tree;
     case HeaderRead::failed:
@@ -210,6 +212,9 @@ std::optional<ArchiveTree> readArchiveTree(
     const auto plan = planOrFail(items, error);
     if (!plan)
         return std::nullopt;
+    if (!testData)
+        return treeOf(items, *plan, withDates,
+            [&](std::size_t i) { return archive->contentsOfDataForkForItem(items[i]); });
     std::atomic<bool> intact = true;
     std::string handleProblem;
     const bool allRead = RecordWorkers::run(

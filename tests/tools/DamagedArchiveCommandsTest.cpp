@@ -237,8 +237,10 @@ TEST_F(DamagedArchiveCommands, ListTreeAndOpenShowWhatCanBeReadAndNameTheDamage)
     EXPECT_NE(list.err.find("THREE: cut off 300 bytes into the record"), std::string::npos)
         << list.err;
 
+    // A flipped data bit is seen by a test of the data (tree --test), not in the headers:
+    // tree without --test lists the archive as list does.
     const fs::path flipped = damaged(flippedInThirdData(), "flipped.shk");
-    const auto tree = tool({ "tree", flipped.string() });
+    const auto tree = tool({ "tree", "--test", flipped.string() });
     EXPECT_EQ(tree.exitCode, 1);
     const auto rows = lines(tree.out);
     ASSERT_EQ(rows.size(), 6u) << tree.out;
@@ -252,12 +254,36 @@ TEST_F(DamagedArchiveCommands, ListTreeAndOpenShowWhatCanBeReadAndNameTheDamage)
     EXPECT_NE(tree.err.find("damaged: 4 of 5 records could be read"), std::string::npos)
         << tree.err;
 
-    const auto treeJson = tool({ "tree", "--json", flipped.string() });
+    const auto treeJson = tool({ "tree", "--test", "--json", flipped.string() });
     const auto roots = nlohmann::json::parse(treeJson.out).at("children");
     int damagedRows = 0;
     for (const auto &node : roots)
         damagedRows += node.contains("damage");
     EXPECT_EQ(damagedRows, 1);
+
+    // The headers of the flipped archive are whole: the default tree lists every record,
+    // THREE with its columns, and exits 0; its JSON has no damage.
+    const auto plain = tool({ "tree", flipped.string() });
+    EXPECT_EQ(plain.exitCode, 0) << plain.err;
+    EXPECT_EQ(plain.err, "");
+    const auto plainRows = lines(plain.out);
+    ASSERT_EQ(plainRows.size(), 6u) << plain.out;
+    EXPECT_EQ(plain.out.find("DAMAGED"), std::string::npos) << plain.out;
+    EXPECT_EQ(std::count_if(plainRows.begin(), plainRows.end(),
+                  [](const std::string &row) { return row.rfind("THREE\t", 0) == 0; }),
+        1)
+        << plain.out;
+    const auto plainJson = tool({ "tree", "--json", flipped.string() });
+    EXPECT_EQ(plainJson.exitCode, 0) << plainJson.err;
+    const auto plainRoots = nlohmann::json::parse(plainJson.out).at("children");
+    EXPECT_EQ(plainRoots.size(), 5u);
+    for (const auto &node : plainRoots)
+        EXPECT_FALSE(node.contains("damage")) << node.dump();
+    // A damaged header is seen without --test: the cut-off archive's tree names it.
+    const auto cut = tool({ "tree", truncated.string() });
+    EXPECT_EQ(cut.exitCode, 1);
+    EXPECT_NE(cut.out.find("\tDAMAGED: "), std::string::npos) << cut.out;
+    EXPECT_NE(cut.err.find("damaged: "), std::string::npos) << cut.err;
 
     // open: the mirror holds the intact records only, and says so.
     const auto opened = tool({ "open", flipped.string() });

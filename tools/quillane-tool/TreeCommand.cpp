@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: Apache-2.0
-// quillane-tool tree [--json] ARCHIVE: the display tree as the archive window shows it, the
-// contents of disk images below each image.
+// quillane-tool tree [--json] [--test] ARCHIVE: the display tree as the archive window shows
+// it, the contents of disk images below each image; with --test every record's data tested.
 #include "Arguments.h"
 #include "Command.h"
 #include "DamageReporting.h"
@@ -98,7 +98,7 @@ void printNode(const core::NUTreeObject &node, int depth)
         printNode(*node.childAt(i), depth + 1);
 }
 
-constexpr const char *kUsage = "tree [--json] [--] ARCHIVE";
+constexpr const char *kUsage = "tree [--json] [--test] [--] ARCHIVE";
 
 void printTree(const core::TreeRoots &roots, bool json, const DatesOf &datesOf)
 {
@@ -116,18 +116,21 @@ void printTree(const core::TreeRoots &roots, bool json, const DatesOf &datesOf)
 
 int runTree(const Arguments &args)
 {
-    const ParsedArguments parsed = parseArguments(args, { { "--json" } });
+    const ParsedArguments parsed = parseArguments(args, { { "--json" }, { "--test" } });
     if (!parsed.problem.empty() || parsed.operands.size() != 1)
         return usageError(kUsage, parsed.problem);
     const std::filesystem::path archive = parsed.operands[0];
     const bool json = parsed.has("--json");
+    // Without --test, the damage the headers show (as list reports it): what costs what
+    // nulib2 -t costs. With it, every record's data is expanded and its CRCs checked.
+    const bool testData = parsed.has("--test");
 
     // From the headers, without a mirror, when the archive reads cleanly.
     std::optional<document::ArchiveTree> tree;
     {
         QuietLog quiet;
         Error ignored;
-        tree = document::readArchiveTree(archive, &ignored, json); // dates: JSON only
+        tree = document::readArchiveTree(archive, &ignored, json, testData); // dates: JSON only
     }
     if (tree) {
         printTree(tree->roots, json, [&](const core::NUTreeObject &node) {
@@ -162,12 +165,16 @@ int runTree(const Arguments &args)
 
 const Registration reg { { "tree", kUsage, runTree,
     "Prints the tree the archive window shows: one row per entry, every folder open, the files\n"
-    "of disk images below each image. With --json, one object: {\"format\": 1, \"children\":\n"
-    "[...]}, each entry's dates as the window shows them (\"creationDate\"), as seconds since\n"
-    "1970 (\"creationDateTime\") and as local ISO 8601 date-times (\"creationDateISO\"; null\n"
-    "for folders). Names show a \"/\" of a record's own name as \"/\" (\"displayName\",\n"
-    "\"displayPathName\"); \"pathName\" is the form the other commands take, as is the\n"
-    "shown path." } };
+    "of disk images below each image. Damage the record headers show (a header CRC, a record\n"
+    "cut off, threads outside the file) marks the rows it hits (\"DAMAGED: ...\"), is told\n"
+    "on standard error and exits 1, as with list. With --test every record's data is expanded\n"
+    "too and its CRCs checked, so that damaged data marks its record the same way (this reads\n"
+    "all the data: it costs an extraction, not a listing). With --json, one object:\n"
+    "{\"format\": 1, \"children\": [...]}, each entry's dates as the window shows them\n"
+    "(\"creationDate\"), as seconds since 1970 (\"creationDateTime\") and as local ISO 8601\n"
+    "date-times (\"creationDateISO\"; null for folders). Names show a \"/\" of a record's own\n"
+    "name as \"/\" (\"displayName\", \"displayPathName\"); \"pathName\" is the form the\n"
+    "other commands take, as is the shown path." } };
 
 } // namespace
 
