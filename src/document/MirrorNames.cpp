@@ -119,12 +119,17 @@ std::string displayedPath(std::string_view mirrorPath)
     return shown;
 }
 
+std::string numberedVariant(const std::string &name, unsigned n)
+{
+    const std::string suffix = "~" + std::to_string(n);
+    return cutAtCharacter(name, kMaxComponentBytes - suffix.size()) + suffix;
+}
+
 std::string MirrorNamePlanner::freeVariant(
     const std::string &parent, const std::string &name, Kind kind)
 {
     for (unsigned n = 2;; ++n) {
-        const std::string suffix = "~" + std::to_string(n);
-        std::string candidate = cutAtCharacter(name, kMaxComponentBytes - suffix.size()) + suffix;
+        std::string candidate = numberedVariant(name, n);
         auto found = used_.find(joinPath(parent, candidate));
         if (found == used_.end() || (kind == Kind::Folder && found->second == Kind::Folder))
             return candidate;

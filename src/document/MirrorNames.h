@@ -28,6 +28,9 @@ bool isSafeComponent(std::string_view component);
 std::string displayedComponent(std::string_view mirrorName);
 std::string displayedPath(std::string_view mirrorPath);
 
+// The name's numbered variant n ("NAME~2"), shortened where the number would not fit.
+std::string numberedVariant(const std::string &name, unsigned n);
+
 // Chooses the mirror paths of one archive's records, in archive order, so that every record
 // gets its own file inside the mirror: unsafe components are escaped, and a path already taken
 // by an earlier record (a duplicate name, or a file where a folder is needed and the reverse)

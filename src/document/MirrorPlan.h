@@ -28,6 +28,12 @@ struct MirrorPlan {
     std::vector<std::string> problems; // records that cannot be written (path too long)
 };
 
+// The record's separator when it is one character, else none (one component).
+std::optional<char> separatorChar(const core::PackrillArchiveItem &item);
+// The record's name, or the name it is shown and saved under when NufxLib would refuse to
+// write it back (empty, or starting with its separator); such a change is logged.
+std::string writableRecordName(const core::PackrillArchiveItem &item);
+
 MirrorPlan planMirror(
     const std::filesystem::path &mirror, const std::vector<core::PackrillArchiveItem> &items);
 

@@ -49,13 +49,6 @@ std::string withTrailingSlash(std::string path)
     return path;
 }
 
-std::optional<char> separatorChar(const core::PackrillArchiveItem &item)
-{
-    if (!item.separator || item.separator->size() != 1)
-        return std::nullopt;
-    return (*item.separator)[0];
-}
-
 // Visible entries, a folder before its contents, each folder's members in name order so that
 // a walk gives the same order every time.
 void walk(const std::filesystem::path &folder, std::vector<std::filesystem::path> &out)
@@ -144,8 +137,15 @@ bool writeOpenStateAfterOpen(const std::filesystem::path &mirror,
     return writeOpenState(mirror, state);
 }
 
-// The record's name, or the name it is shown and saved under when NufxLib would refuse to
-// write it back (empty, or starting with its separator); such a change is logged.
+} // namespace
+
+std::optional<char> separatorChar(const core::PackrillArchiveItem &item)
+{
+    if (!item.separator || item.separator->size() != 1)
+        return std::nullopt;
+    return (*item.separator)[0];
+}
+
 std::string writableRecordName(const core::PackrillArchiveItem &item)
 {
     const char separator = separatorChar(item).value_or(':');
@@ -156,8 +156,6 @@ std::string writableRecordName(const core::PackrillArchiveItem &item)
         + "\u201D: a NuFX record name may not be empty or start with its separator");
     return stored;
 }
-
-} // namespace
 
 MirrorPlan planMirror(
     const std::filesystem::path &mirror, const std::vector<core::PackrillArchiveItem> &items)

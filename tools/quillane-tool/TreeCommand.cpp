@@ -9,15 +9,20 @@
 #include "Messages.h"
 
 #include "document/ArchiveTree.h"
+#include "document/CompactTree.h"
 #include "document/MirrorNames.h"
 #include "document/PackrillDocument.h"
 #include "platform/FileAttributes.h"
+#include "reader/LocalTime.h"
 
 #include <nlohmann/json.hpp>
 
+#include <cstdio>
+#include <ctime>
 #include <filesystem>
 #include <functional>
 #include <iostream>
+#include <unordered_map>
 
 namespace quillane::tool {
 
@@ -98,6 +103,236 @@ void printNode(const core::NUTreeObject &node, int depth)
         printNode(*node.childAt(i), depth + 1);
 }
 
+// The compact tree's rows, as printNode and nodeJson write the same tree's nodes; written out
+// a block at a time.
+class CompactPrinter {
+public:
+    explicit CompactPrinter(bool json)
+        : json_(json)
+    {
+        out_ = json_
+            ? "{\n  \"format\": " + std::to_string(kJsonFormat) + ",\n  \"children\": ["
+            : "path\ttype\taux\tcreated\tmodified\tfile system\tsize\taccess\tdisk image\n";
+    }
+
+    void enter(const document::CompactTree::Entry &entry)
+    {
+        if (json_)
+            enterJson(entry);
+        else
+            row(entry);
+        if (out_.size() >= kBlock)
+            write();
+    }
+
+    void leave(const document::CompactTree::Entry &entry)
+    {
+        if (!json_)
+            return;
+        const std::string indent = indentOf(entry.depth);
+        out_ += '\n';
+        out_ += indent;
+        out_ += "  ]\n";
+        out_ += indent;
+        out_ += '}';
+        firstAtDepth_ = false;
+    }
+
+    void finish()
+    {
+        if (json_)
+            out_ += empty_ ? "]\n}\n" : "\n  ]\n}\n";
+        write(); // flushed, and failures reported, at the end of the program
+    }
+
+private:
+    static constexpr std::size_t kBlock = 64 * 1024;
+
+    // What NUTreeObject shows of a record: a file whose type reads "DIR" shows only that.
+    struct Columns {
+        const std::string *type;
+        bool typeOnly;
+    };
+
+    Columns columnsOf(const document::CompactTree::File &file)
+    {
+        auto found = typeNames_.find(file.fileType);
+        if (found == typeNames_.end())
+            found
+                = typeNames_
+                      .emplace(file.fileType, core::NUTreeRecord::stringForFileType(file.fileType))
+                      .first;
+        return { &found->second, found->second == "DIR" };
+    }
+
+    // NUTreeRecord::auxTypeString's "$%04X".
+    static void appendAux(std::string &out, std::uint32_t aux)
+    {
+        static const char digits[] = "0123456789ABCDEF";
+        char text[8];
+        int n = 0;
+        do {
+            text[n++] = digits[aux & 0xF];
+            aux >>= 4;
+        } while (aux != 0);
+        out += '$';
+        for (int i = n; i < 4; ++i)
+            out += '0';
+        while (n > 0)
+            out += text[--n];
+    }
+
+    // NUTreeRecord::dateString's text, the zone looked up once an hour of time; the text of
+    // the last time asked is kept (records come with many equal dates).
+    void appendDate(std::string &out, core::UnixTime time)
+    {
+        if (time == 0)
+            return;
+        if (time != lastDate_) {
+            lastDate_ = time;
+            lastDateText_.clear();
+            std::tm local {};
+            if (reader::localTime(time, local)) {
+                char text[32];
+                const int n = std::snprintf(text, sizeof text, "%04d-%02d-%02d",
+                    local.tm_year + 1900, local.tm_mon + 1, local.tm_mday);
+                lastDateText_.assign(text, static_cast<std::size_t>(n));
+            }
+        }
+        out += lastDateText_;
+    }
+
+    const std::string &fileSystemText(std::uint16_t id)
+    {
+        auto found = fileSystems_.find(id);
+        if (found == fileSystems_.end())
+            found = fileSystems_.emplace(id, core::NUTreeRecord::translateFileSysID(id)).first;
+        return found->second;
+    }
+
+    void row(const document::CompactTree::Entry &entry)
+    {
+        out_.append(entry.depth * 2, ' ');
+        out_.append(entry.displayedPath);
+        const auto *file = entry.file;
+        const Columns columns = file ? columnsOf(*file) : Columns { nullptr, true };
+        out_ += '\t';
+        out_ += columns.type ? *columns.type : std::string("DIR");
+        if (columns.typeOnly) {
+            out_ += "\t\t\t\t\t0\t\t\n";
+            return;
+        }
+        out_ += '\t';
+        appendAux(out_, file->auxType);
+        out_ += '\t';
+        appendDate(out_, file->created);
+        out_ += '\t';
+        appendDate(out_, file->modified);
+        out_ += '\t';
+        out_ += fileSystemText(file->fileSysID);
+        out_ += '\t';
+        out_ += std::to_string(file->size);
+        out_ += '\t';
+        out_ += core::NUTreeRecord::convertAccess(file->access);
+        out_ += "\t\n";
+    }
+
+    static std::string indentOf(std::size_t depth) { return std::string(4 + 4 * depth, ' '); }
+
+    void enterJson(const document::CompactTree::Entry &entry)
+    {
+        const auto *file = entry.file;
+        const Columns columns = file ? columnsOf(*file) : Columns { nullptr, true };
+        nlohmann::ordered_json j;
+        j["pathName"] = entry.pathName;
+        j["fileName"] = entry.fileName;
+        j["displayName"] = entry.displayedName;
+        j["displayPathName"] = entry.displayedPath;
+        j["isLeaf"] = file != nullptr;
+        j["fileTypeText"] = columns.type ? *columns.type : std::string("DIR");
+        std::string aux, created, modified;
+        if (!columns.typeOnly) {
+            appendAux(aux, file->auxType);
+            appendDate(created, file->created);
+            appendDate(modified, file->modified);
+        }
+        j["auxTypeText"] = aux;
+        j["creationDate"] = created;
+        j["modificationDate"] = modified;
+        const auto number = [&](core::UnixTime time) {
+            return file ? nlohmann::ordered_json(time) : nlohmann::ordered_json(nullptr);
+        };
+        const auto iso = [&](core::UnixTime time) {
+            return file ? isoLocalDateTime(time) : nlohmann::ordered_json(nullptr);
+        };
+        j["creationDateTime"] = number(file ? file->created : 0);
+        j["creationDateISO"] = iso(file ? file->created : 0);
+        j["modificationDateTime"] = number(file ? file->modified : 0);
+        j["modificationDateISO"] = iso(file ? file->modified : 0);
+        j["fileSystemTxt"] = columns.typeOnly ? std::string() : fileSystemText(file->fileSysID);
+        j["size"] = columns.typeOnly ? std::uint64_t(0) : file->size;
+        j["access"]
+            = columns.typeOnly ? std::string() : core::NUTreeRecord::convertAccess(file->access);
+        const std::string text = j.dump(2, ' ', false, nlohmann::json::error_handler_t::replace);
+        const std::string indent = indentOf(entry.depth);
+        out_ += firstAtDepth_ ? "\n" : ",\n";
+        empty_ = false;
+        // The object's lines at its depth; a folder's left open for its members.
+        const std::size_t bodyEnd = file ? text.size() : text.size() - 2; // without "\n}"
+        for (std::size_t at = 0; at < bodyEnd;) {
+            const std::size_t end = std::min(text.find('\n', at), bodyEnd);
+            out_ += indent;
+            out_.append(text, at, end - at);
+            if (end < bodyEnd)
+                out_ += '\n';
+            at = end + 1;
+        }
+        if (file) {
+            firstAtDepth_ = false;
+            return;
+        }
+        out_ += ",\n";
+        out_ += indent;
+        out_ += "  \"children\": [";
+        firstAtDepth_ = true;
+    }
+
+    void write()
+    {
+        std::cout.write(out_.data(), static_cast<std::streamsize>(out_.size()));
+        out_.clear();
+    }
+
+    bool json_;
+    bool empty_ = true;
+    bool firstAtDepth_ = true;
+    core::UnixTime lastDate_ = 0;
+    std::string lastDateText_;
+    std::string out_;
+    std::unordered_map<std::uint32_t, std::string> typeNames_;
+    std::unordered_map<std::uint16_t, std::string> fileSystems_;
+};
+
+// The tree from the headers without tree objects: nothing when the archive is one for
+// readArchiveTree (disk images, anything the header walk declines), else the exit status.
+std::optional<int> printCompactTree(const std::filesystem::path &archive, bool json)
+{
+    std::optional<document::CompactTree> tree;
+    document::CompactTree::Read read;
+    {
+        QuietLog quiet;
+        Error ignored;
+        read = document::CompactTree::read(archive, tree, &ignored);
+    }
+    if (read != document::CompactTree::Read::done)
+        return std::nullopt;
+    CompactPrinter printer(json);
+    tree->walk([&](const auto &entry) { printer.enter(entry); },
+        [&](const auto &entry) { printer.leave(entry); });
+    printer.finish();
+    return 0;
+}
+
 constexpr const char *kUsage = "tree [--json] [--test] [--] ARCHIVE";
 
 void printTree(const core::TreeRoots &roots, bool json, const DatesOf &datesOf)
@@ -125,6 +360,10 @@ int runTree(const Arguments &args)
     // nulib2 -t costs. With it, every record's data is expanded and its CRCs checked.
     const bool testData = parsed.has("--test");
 
+    if (!testData) {
+        if (const auto printed = printCompactTree(archive, json))
+            return *printed;
+    }
     // From the headers, without a mirror, when the archive reads cleanly.
     std::optional<document::ArchiveTree> tree;
     {
