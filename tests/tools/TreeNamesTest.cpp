@@ -2,6 +2,7 @@
 // A "/" inside a component of a record's name (a ":" name such as "DIR:A/B") is shown as "/"
 // by quillane-tool tree, as the window shows it, while the mirror keeps it as "%2F"; list
 // gives the record's own name; the shown path finds the entry for the other commands.
+#include "support/MadeArchives.h"
 #include "support/TestSupport.h"
 #include "support/ToolTest.h"
 
@@ -94,6 +95,85 @@ TEST_F(TreeNames, ASlashOfTheRecordsOwnNameIsShownAsASlash)
         }
         EXPECT_EQ(files, 1u) << path;
     }
+}
+
+// tree reads the headers into a tree of its own; tree --test builds the tree an open shows
+// (and tests the data). For archives that read cleanly, both print the same, byte for byte:
+// every rename of the mirror (escapes, numbered variants of duplicates and of a folder that
+// meets a file, names too long), the order of names that differ only in case, the columns
+// of odd records, and the JSON.
+TEST_F(TreeNames, TheTreeFromTheHeadersIsTheTreeOfTheTestedArchive)
+{
+    struct Record {
+        std::string name;
+        char separator = ':';
+        std::uint32_t fileType = 0x04;
+        std::optional<std::vector<std::uint8_t>> resourceFork {};
+        core::UnixTime when = 636'000'000; // a day in 1990
+    };
+    const std::vector<Record> records { { "A:B" }, { "a:c" }, { "X" }, { "X:Y" }, { "X:Z" },
+        { "dup" }, { "dup" }, { "DUP" }, { ".hidden" }, { "DIR:.dot" }, { "SL/ASH" }, { "E::F" },
+        { std::string(300, 'L') }, { std::string(260, 'M') }, { std::string(260, 'M') },
+        { "\u00E9t\u00E9:caf\u00E9" }, { "\u00C9T\u00C9:b" }, { "P%2FQ" }, { "%2Eleading" },
+        { "S/T/U", '/' }, { "abc" }, { "ABC" }, { "Abc" }, { "Q" }, { "Q~2" }, { "Q:R" },
+        { "Q:R2" }, { "DIRTYPE", ':', 0x0F }, { "nodate", ':', 0x04, std::nullopt, 0 },
+        { "fork", ':', 0x06, std::vector<std::uint8_t> { 1, 2, 3 } }, { "deep:a:b:c:d:e:f:g" },
+        { "Z:Y:X" }, { "z:y:x" }, { "_under" }, { "-dash" }, { "~tilde" }, { "tab\there" },
+        { "quote\"back\\slash" } };
+    const fs::path odd = dir_ / "odd.shk";
+    {
+        Error error;
+        auto archive = archive::PackrillArchive::create(odd, &error);
+        ASSERT_TRUE(archive) << error.message();
+        for (const Record &r : records) {
+            core::PackrillArchiveItem item;
+            item.fileSysID = 1;
+            item.fileSysInfo = static_cast<std::uint16_t>(r.separator);
+            item.separator = std::string(1, r.separator);
+            item.access = 0xE3;
+            item.fileType = r.fileType;
+            item.auxType = 0x1234;
+            item.creationDateTime = r.when;
+            item.modificationDateTime = r.when ? r.when + 86'400 * 40 : 0;
+            item.storedName = r.name;
+            item.fileName = r.name;
+            if (r.resourceFork)
+                item.storageType = 5;
+            const std::vector<std::uint8_t> data(r.name.size() % 7 + 1, 'd');
+            ASSERT_TRUE(archive->addItemWithForks(item, data, r.resourceFork, &error))
+                << r.name << ": " << error.message();
+        }
+        ASSERT_TRUE(archive->flush(&error)) << error.message();
+    }
+    std::vector<fs::path> archives { odd };
+    for (const fs::path &archive : testArchives())
+        archives.push_back(archive);
+    std::size_t compared = 0;
+    for (const fs::path &archive : archives) {
+        for (const bool json : { false, true }) {
+            std::vector<std::string> args { "tree" };
+            if (json)
+                args.push_back("--json");
+            args.push_back(archive.string());
+            const auto fromHeaders = tool(args);
+            args.insert(args.begin() + 1, "--test");
+            const auto tested = tool(args);
+            if (tested.exitCode != 0)
+                continue; // damaged data or no archive: compared in DamagedArchiveCommands
+            SCOPED_TRACE(archiveLabel(archive) + (json ? " --json" : ""));
+            EXPECT_EQ(fromHeaders.exitCode, 0) << fromHeaders.err;
+            EXPECT_EQ(fromHeaders.err, tested.err);
+            EXPECT_EQ(fromHeaders.out, tested.out);
+            ++compared;
+        }
+    }
+    EXPECT_GE(compared, 2u);
+    // The odd archive's renames are the mirror's: a numbered variant of a duplicate, a folder
+    // that meets a file, an escaped leading "." and a "/" of the record's own name.
+    const auto text = tool({ "tree", odd.string() });
+    for (const std::string row : { "\ndup~2\t", "\nX~2/\tDIR", "\n  X~2/Y\t", "\n  X~2/Z\t",
+             "\n.hidden\t", "\nSL/ASH\t", "\nQ~3/\tDIR", "\n  E/%/\tDIR" })
+        EXPECT_NE(text.out.find(row), std::string::npos) << row << "\n" << text.out;
 }
 
 } // namespace
