@@ -49,19 +49,7 @@ std::string codePointKey(std::string_view name, bool folder, const std::locale &
         for (char c : name)
             key += (c >= 'A' && c <= 'Z') ? char(c - 'A' + 'a') : c;
     } else {
-        const std::wstring folded = text::foldedCase(name, locale);
-        key.reserve(folded.size() * 4 + 1);
-        for (wchar_t c : folded) {
-            const auto u = static_cast<std::uint32_t>(c);
-            if (u < 0x80) {
-                key.push_back(static_cast<char>(u));
-                continue;
-            }
-            key.push_back(static_cast<char>(0x80 | ((u >> 21) & 0x7F)));
-            key.push_back(static_cast<char>(0x80 | ((u >> 14) & 0x7F)));
-            key.push_back(static_cast<char>(0x80 | ((u >> 7) & 0x7F)));
-            key.push_back(static_cast<char>(0x80 | (u & 0x7F)));
-        }
+        core::appendUnitKey(key, text::foldedCase(name, locale), true);
     }
     if (folder)
         key += '/';

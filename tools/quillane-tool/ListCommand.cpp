@@ -180,57 +180,39 @@ public:
         : json_(json)
     {
         if (json_)
-            out_ = "{\n  \"format\": " + std::to_string(kJsonFormat) + ",\n  \"records\": [";
+            out_.text() = jsonDocumentStart("records");
     }
 
     void add(const PackrillArchiveItem &item, const std::optional<archive::RecordComment> &comment)
     {
         if (!json_) {
-            appendText(out_, item, comment);
+            appendText(out_.text(), item, comment);
         } else {
-            out_ += empty_ ? "\n" : ",\n";
-            const std::string text
-                = itemJson(item, comment)
-                      .dump(2, ' ', false, nlohmann::json::error_handler_t::replace);
-            for (std::size_t at = 0; at < text.size();) {
-                const std::size_t end = std::min(text.find('\n', at), text.size());
-                out_ += "    ";
-                out_.append(text, at, end - at);
-                if (end < text.size())
-                    out_ += '\n';
-                at = end + 1;
-            }
+            out_.text() += empty_ ? "\n" : ",\n";
+            appendIndentedLines(out_.text(),
+                itemJson(item, comment)
+                    .dump(2, ' ', false, nlohmann::json::error_handler_t::replace),
+                "    ");
         }
         empty_ = false;
     }
 
-    std::size_t held() const { return out_.size(); }
+    std::size_t held() { return out_.text().size(); }
 
     // Writes what is held once it fills a block.
-    void writeBlock()
-    {
-        if (out_.size() >= kBlock)
-            write();
-    }
+    void writeBlock() { out_.writeBlock(); }
 
     void finish()
     {
         if (json_)
-            out_ += empty_ ? "]\n}\n" : "\n  ]\n}\n";
-        write(); // flushed, and failures reported, at the end of the program
+            out_.text() += jsonDocumentEnd(empty_);
+        out_.write();
     }
 
 private:
-    static constexpr std::size_t kBlock = 64 * 1024;
-    void write()
-    {
-        std::cout.write(out_.data(), static_cast<std::streamsize>(out_.size()));
-        out_.clear();
-    }
-
     bool json_;
     bool empty_ = true;
-    std::string out_;
+    BlockOutput out_;
 };
 
 // Output held back before the rest of the archive is checked ahead.

@@ -110,8 +110,8 @@ public:
     explicit CompactPrinter(bool json)
         : json_(json)
     {
-        out_ = json_
-            ? "{\n  \"format\": " + std::to_string(kJsonFormat) + ",\n  \"children\": ["
+        out_.text() = json_
+            ? jsonDocumentStart("children")
             : "path\ttype\taux\tcreated\tmodified\tfile system\tsize\taccess\tdisk image\n";
     }
 
@@ -121,33 +121,31 @@ public:
             enterJson(entry);
         else
             row(entry);
-        if (out_.size() >= kBlock)
-            write();
+        out_.writeBlock();
     }
 
     void leave(const document::CompactTree::Entry &entry)
     {
         if (!json_)
             return;
+        std::string &out = out_.text();
         const std::string indent = indentOf(entry.depth);
-        out_ += '\n';
-        out_ += indent;
-        out_ += "  ]\n";
-        out_ += indent;
-        out_ += '}';
+        out += '\n';
+        out += indent;
+        out += "  ]\n";
+        out += indent;
+        out += '}';
         firstAtDepth_ = false;
     }
 
     void finish()
     {
         if (json_)
-            out_ += empty_ ? "]\n}\n" : "\n  ]\n}\n";
-        write(); // flushed, and failures reported, at the end of the program
+            out_.text() += jsonDocumentEnd(empty_);
+        out_.write();
     }
 
 private:
-    static constexpr std::size_t kBlock = 64 * 1024;
-
     // What NUTreeObject shows of a record: a file whose type reads "DIR" shows only that.
     struct Columns {
         const std::string *type;
@@ -212,29 +210,30 @@ private:
 
     void row(const document::CompactTree::Entry &entry)
     {
-        out_.append(entry.depth * 2, ' ');
-        out_.append(entry.displayedPath);
+        std::string &out = out_.text();
+        out.append(entry.depth * 2, ' ');
+        out.append(entry.displayedPath);
         const auto *file = entry.file;
         const Columns columns = file ? columnsOf(*file) : Columns { nullptr, true };
-        out_ += '\t';
-        out_ += columns.type ? *columns.type : std::string("DIR");
+        out += '\t';
+        out += columns.type ? *columns.type : std::string("DIR");
         if (columns.typeOnly) {
-            out_ += "\t\t\t\t\t0\t\t\n";
+            out += "\t\t\t\t\t0\t\t\n";
             return;
         }
-        out_ += '\t';
-        appendAux(out_, file->auxType);
-        out_ += '\t';
-        appendDate(out_, file->created);
-        out_ += '\t';
-        appendDate(out_, file->modified);
-        out_ += '\t';
-        out_ += fileSystemText(file->fileSysID);
-        out_ += '\t';
-        out_ += std::to_string(file->size);
-        out_ += '\t';
-        out_ += core::NUTreeRecord::convertAccess(file->access);
-        out_ += "\t\n";
+        out += '\t';
+        appendAux(out, file->auxType);
+        out += '\t';
+        appendDate(out, file->created);
+        out += '\t';
+        appendDate(out, file->modified);
+        out += '\t';
+        out += fileSystemText(file->fileSysID);
+        out += '\t';
+        out += std::to_string(file->size);
+        out += '\t';
+        out += core::NUTreeRecord::convertAccess(file->access);
+        out += "\t\n";
     }
 
     static std::string indentOf(std::size_t depth) { return std::string(4 + 4 * depth, ' '); }
@@ -275,32 +274,21 @@ private:
             = columns.typeOnly ? std::string() : core::NUTreeRecord::convertAccess(file->access);
         const std::string text = j.dump(2, ' ', false, nlohmann::json::error_handler_t::replace);
         const std::string indent = indentOf(entry.depth);
-        out_ += firstAtDepth_ ? "\n" : ",\n";
+        std::string &out = out_.text();
+        out += firstAtDepth_ ? "\n" : ",\n";
         empty_ = false;
         // The object's lines at its depth; a folder's left open for its members.
-        const std::size_t bodyEnd = file ? text.size() : text.size() - 2; // without "\n}"
-        for (std::size_t at = 0; at < bodyEnd;) {
-            const std::size_t end = std::min(text.find('\n', at), bodyEnd);
-            out_ += indent;
-            out_.append(text, at, end - at);
-            if (end < bodyEnd)
-                out_ += '\n';
-            at = end + 1;
-        }
+        appendIndentedLines(out,
+            file ? std::string_view(text) : std::string_view(text).substr(0, text.size() - 2),
+            indent); // a folder's without its closing "\n}"
         if (file) {
             firstAtDepth_ = false;
             return;
         }
-        out_ += ",\n";
-        out_ += indent;
-        out_ += "  \"children\": [";
+        out += ",\n";
+        out += indent;
+        out += "  \"children\": [";
         firstAtDepth_ = true;
-    }
-
-    void write()
-    {
-        std::cout.write(out_.data(), static_cast<std::streamsize>(out_.size()));
-        out_.clear();
     }
 
     bool json_;
@@ -308,7 +296,7 @@ private:
     bool firstAtDepth_ = true;
     core::UnixTime lastDate_ = 0;
     std::string lastDateText_;
-    std::string out_;
+    BlockOutput out_;
     std::unordered_map<std::uint32_t, std::string> typeNames_;
     std::unordered_map<std::uint16_t, std::string> fileSystems_;
 };

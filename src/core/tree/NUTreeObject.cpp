@@ -83,14 +83,20 @@ std::string localizedCaseInsensitiveKey(std::string_view text)
         return key;
     }
     const std::wstring transformed = text::caseInsensitiveSortKey(text);
-    // Big-endian bytes keep the order of the transformed code units. In the classic locale an
-    // ASCII unit stays one byte, as on the fast path; every other unit starts with a byte of
-    // 0x80 or more, so the order is unchanged.
+    // In the classic locale an ASCII unit stays one byte, as on the fast path.
     std::string key;
-    key.reserve(transformed.size() * 4);
-    for (wchar_t c : transformed) {
+    appendUnitKey(key, transformed, classicLocale());
+    return key;
+}
+
+void appendUnitKey(std::string &key, std::wstring_view units, bool asciiAsByte)
+{
+    // Big-endian bytes keep the order of the code units; every unit not kept as one byte
+    // starts with a byte of 0x80 or more, so the order is unchanged.
+    key.reserve(key.size() + units.size() * 4);
+    for (wchar_t c : units) {
         const auto u = static_cast<std::uint32_t>(c);
-        if (classicLocale() && u < 0x80) {
+        if (asciiAsByte && u < 0x80) {
             key.push_back(static_cast<char>(u));
             continue;
         }
@@ -99,7 +105,6 @@ std::string localizedCaseInsensitiveKey(std::string_view text)
         key.push_back(static_cast<char>(0x80 | ((u >> 7) & 0x7F)));
         key.push_back(static_cast<char>(0x80 | (u & 0x7F)));
     }
-    return key;
 }
 
 std::string lastPathComponent(std::string_view path)

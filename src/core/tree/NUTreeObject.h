@@ -110,6 +110,11 @@ private:
 // text::caseInsensitiveSortKey (base/TextOrder.h, which the preview's listing uses), as bytes.
 std::string localizedCaseInsensitiveKey(std::string_view text);
 
+// Appends the key bytes of code units (case-folded, collated): a unit below 0x80 as one byte
+// when asciiAsByte, any other as four bytes of 0x80 or more, so that the bytes order as the
+// units do.
+void appendUnitKey(std::string &key, std::wstring_view units, bool asciiAsByte);
+
 // Last path component; a trailing "/" does not count.
 std::string lastPathComponent(std::string_view path);
 
