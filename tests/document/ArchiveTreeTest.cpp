@@ -5,6 +5,7 @@
 #include "DocumentFixtures.h"
 
 #include "document/ArchiveTree.h"
+#include "document/CompactTree.h"
 #include "document/PackrillDocument.h"
 #include "platform/FileAttributes.h"
 #include "support/DiskImageBuilder.h"
@@ -130,4 +131,89 @@ TEST(ArchiveTree, IsTheTreeOfAnOpenForEveryCorpusArchive)
     TemporaryTmpdir tmpdir(dir.path());
     for (const auto &archive : testArchives())
         expectTreeOfOpen(archive);
+}
+
+namespace {
+
+// The nodes of a tree in the order a walk prints them: path, name, leaf, size.
+struct Visited {
+    std::string pathName;
+    std::string fileName;
+    bool leaf = false;
+    std::uint64_t size = 0;
+    bool operator==(const Visited &) const = default;
+};
+
+void flatten(const core::NUTreeObject &node, std::vector<Visited> &out)
+{
+    out.push_back({ node.pathName(), node.fileName(), node.isLeaf(), node.size() });
+    for (std::size_t i = 0; i < node.countOfChildren(); ++i)
+        flatten(*node.childAt(i), out);
+}
+
+// Restores the global locale it found.
+class GlobalLocale {
+public:
+    explicit GlobalLocale(const std::locale &locale)
+        : before_(std::locale::global(locale))
+    {
+    }
+    ~GlobalLocale() { std::locale::global(before_); }
+
+private:
+    std::locale before_;
+};
+
+} // namespace
+
+// The compact tree (what quillane-tool tree prints) walks the tree readArchiveTree builds,
+// node for node, in the classic locale and in locales whose collation has rules of its own
+// (where present): names that differ in case, accents and punctuation, a folder that meets a
+// file, duplicates.
+TEST(CompactTree, WalksTheTreeReadArchiveTreeBuilds)
+{
+    TempDir dir;
+    TemporaryTmpdir tmpdir(dir.path());
+    std::vector<RecordSpec> specs;
+    for (const std::string name : { "abc", "ABC", "Abc", "a-b", "ab", "a_b", "a b", "X", "X:Y",
+             "X:Z", "dup", "dup", "\u00E9t\u00E9:1", "ete:2", "\u00C9T\u00C9:3", "co-op", "coop",
+             "co op", "Z:.dot", "S/L", "E::F", "deep:er:est", "Deep:Er:x" })
+        specs.push_back({ name, ':', bytesOf(name) });
+    specs.push_back({ "FOLDERTYPE", ':', bytesOf("f"), std::nullopt, 0x0F });
+    makeArchive(dir.path() / "names.shk", specs);
+    std::vector<fs::path> archives { dir.path() / "names.shk" };
+    for (const auto &archive : madeArchives())
+        archives.push_back(archive);
+    std::size_t compared = 0;
+    for (const char *localeName : { "C", "C.UTF-8", "en_US.UTF-8", "de_DE.UTF-8" }) {
+        std::locale locale;
+        try {
+            locale = std::locale(localeName);
+        } catch (const std::exception &) {
+            continue; // not installed here
+        }
+        GlobalLocale global(locale);
+        for (const auto &archive : archives) {
+            SCOPED_TRACE(std::string(localeName) + " " + archiveLabel(archive));
+            std::optional<document::CompactTree> compact;
+            const auto read = document::CompactTree::read(archive, compact, nullptr);
+            if (read != document::CompactTree::Read::done)
+                continue; // disk images, or the header walk declines: readArchiveTree's
+            const auto tree = document::readArchiveTree(archive, nullptr, false, false);
+            ASSERT_TRUE(tree);
+            std::vector<Visited> expected, walked;
+            for (const auto &root : tree->roots)
+                flatten(*root, expected);
+            compact->walk(
+                [&](const document::CompactTree::Entry &entry) {
+                    walked.push_back({ std::string(entry.pathName), std::string(entry.fileName),
+                        entry.file != nullptr,
+                        entry.file && entry.file->fileType != 0x0F ? entry.file->size : 0 });
+                },
+                [](const document::CompactTree::Entry &) {});
+            EXPECT_EQ(walked, expected);
+            ++compared;
+        }
+    }
+    EXPECT_GE(compared, archives.size());
 }
