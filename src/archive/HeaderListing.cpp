@@ -5,6 +5,7 @@
 #include "core/convert/MacRoman.h"
 #include "reader/RecordHeaders.h"
 
+#include <array>
 #include <cstring>
 
 namespace quillane::archive {
@@ -16,6 +17,7 @@ namespace {
 constexpr std::uint32_t kFirstRecordIndex = 1000;
 constexpr std::uint32_t kCommentThreadID = 0x00001; // class message, kind comment
 constexpr std::uint16_t kUncompressed = 0;
+constexpr std::size_t kMostThreads = 16;
 
 core::DateTimeRecord dateOf(const std::array<std::uint8_t, 8> &bytes)
 {
@@ -28,9 +30,14 @@ core::DateTimeRecord dateOf(const std::array<std::uint8_t, 8> &bytes)
 PackrillArchiveItem itemOf(const reader::RecordHeader &record, std::uint32_t recordIndex)
 {
     PackrillArchiveItem item;
-    item.archivedDateTime = unixTimeOfRecordDate(dateOf(record.archived));
+    // A record's dates are often the same date: each is converted once.
     item.creationDateTime = unixTimeOfRecordDate(dateOf(record.created));
-    item.modificationDateTime = unixTimeOfRecordDate(dateOf(record.modified));
+    item.modificationDateTime = record.modified == record.created
+        ? item.creationDateTime
+        : unixTimeOfRecordDate(dateOf(record.modified));
+    item.archivedDateTime = record.archived == record.created ? item.creationDateTime
+        : record.archived == record.modified                  ? item.modificationDateTime
+                                             : unixTimeOfRecordDate(dateOf(record.archived));
     item.fileName = core::macRomanToUtf8(record.name);
     item.recordIndex = recordIndex;
     item.fileType = record.fileType;
@@ -42,15 +49,18 @@ PackrillArchiveItem itemOf(const reader::RecordHeader &record, std::uint32_t rec
     item.separator = PackrillArchiveItem::separatorForFileSysInfo(item.fileSysInfo);
     item.optionListSize = static_cast<std::uint16_t>(record.optionList.size());
     item.optionListData = record.optionList;
-    std::vector<ThreadFields> threads;
-    threads.reserve(record.threads.size());
+    // A record has at most kMostThreads threads (the header reader's limit).
+    std::array<ThreadFields, kMostThreads> threads;
+    std::size_t count = 0;
     for (const reader::HeaderThread &t : record.threads) {
+        if (count == threads.size())
+            break;
         const std::uint32_t actual = t.id() == kDiskImageThreadID
             ? diskImageLength(record.extraType, record.storageType, record.fileSysID)
             : t.eof;
-        threads.push_back({ t.id(), t.format, t.eof, t.compressedEof, actual });
+        threads[count++] = { t.id(), t.format, t.eof, t.compressedEof, actual };
     }
-    setThreadFields(item, threads);
+    setThreadFields(item, std::span<const ThreadFields>(threads.data(), count));
     return item;
 }
 
@@ -104,6 +114,7 @@ bool streamable(const reader::RecordHeader &record)
 
 HeaderListing::HeaderListing(std::unique_ptr<reader::RecordHeaderReader> reader)
     : reader_(std::move(reader))
+    , record_(std::make_unique<reader::RecordHeader>())
     , nextIndex_(kFirstRecordIndex)
 {
 }
@@ -122,7 +133,7 @@ bool HeaderListing::next(PackrillArchiveItem &item, std::optional<RecordComment>
 {
     if (declined_)
         return false;
-    reader::RecordHeader record;
+    reader::RecordHeader &record = *record_;
     if (!reader_->next(record)) {
         declined_ = reader_->declined();
         return false;

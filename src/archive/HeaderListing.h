@@ -10,7 +10,8 @@
 
 namespace quillane::reader {
 class RecordHeaderReader;
-}
+struct RecordHeader;
+} // namespace quillane::reader
 
 namespace quillane::archive {
 
@@ -55,6 +56,7 @@ private:
     explicit HeaderListing(std::unique_ptr<reader::RecordHeaderReader> reader);
 
     std::unique_ptr<reader::RecordHeaderReader> reader_;
+    std::unique_ptr<reader::RecordHeader> record_; // kept: its buffers serve every record
     std::uint32_t nextIndex_;
     Place place_;
     bool declined_ = false;

@@ -86,6 +86,7 @@ public:
     std::optional<std::uint32_t> place(std::string_view recordName, std::optional<char> separator)
     {
         std::uint32_t parent = kNone;
+        std::size_t parentLength = 0; // of the parent's mirror path
         std::size_t start = 0;
         for (;;) {
             const std::size_t end
@@ -100,8 +101,15 @@ public:
                 name = escaped;
             }
             if (last)
-                return placeFile(parent, name);
-            parent = placeFolder(parent, name, recordName.substr(0, end), separator);
+                return placeFile(parent, parentLength, name);
+            const std::uint32_t folder
+                = placeFolder(parent, name, recordName.substr(0, end), separator);
+            // A folder renamed before may lie elsewhere: its length is counted then.
+            parentLength = tree_.nodes_[folder].parent == parent
+                    && tree_.nameOf(tree_.nodes_[folder]) == name
+                ? parentLength + (parent == kNone ? 0 : 1) + name.size()
+                : pathLength(folder);
+            parent = folder;
             start = end + 1;
         }
     }
@@ -139,7 +147,12 @@ private:
 
     std::size_t hashOf(std::uint32_t parent, std::string_view name) const
     {
-        return std::hash<std::string_view> {}(name) ^ (std::size_t(parent) * 0x9E3779B97F4A7C15ull);
+        // FNV-1a over the name, the parent mixed in: names are short.
+        std::uint64_t hash
+            = 0xCBF29CE484222325ull ^ (std::uint64_t(parent) * 0x9E3779B97F4A7C15ull);
+        for (const char c : name)
+            hash = (hash ^ static_cast<unsigned char>(c)) * 0x100000001B3ull;
+        return static_cast<std::size_t>(hash ^ (hash >> 29));
     }
 
     std::uint32_t find(std::uint32_t parent, std::string_view name) const
@@ -250,7 +263,8 @@ private:
         return found != kNone ? found : add(parent, name, false);
     }
 
-    std::optional<std::uint32_t> placeFile(std::uint32_t parent, std::string_view name)
+    std::optional<std::uint32_t> placeFile(
+        std::uint32_t parent, std::size_t parentLength, std::string_view name)
     {
         std::string variant;
         if (find(parent, name) != kNone) {
@@ -259,8 +273,8 @@ private:
         }
         const std::uint32_t node = add(parent, name, true);
         // As the open's check: the mirror file's path and its companion's must fit.
-        const std::size_t parentLength = parent == kNone ? 0 : pathLength(parent) + 1;
-        const std::size_t length = mirror_.size() + 1 + parentLength + name.size();
+        const std::size_t length
+            = mirror_.size() + 1 + parentLength + (parent == kNone ? 0 : 1) + name.size();
         constexpr std::size_t kMargin = 64;
         if (length + kMargin >= PATH_MAX
             && !save::fitsPathLimit(std::filesystem::path(mirror_) / pathOf(node)))

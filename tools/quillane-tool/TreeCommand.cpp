@@ -191,10 +191,24 @@ private:
             lastDateText_.clear();
             std::tm local {};
             if (reader::localTime(time, local)) {
-                char text[32];
-                const int n = std::snprintf(text, sizeof text, "%04d-%02d-%02d",
-                    local.tm_year + 1900, local.tm_mon + 1, local.tm_mday);
-                lastDateText_.assign(text, static_cast<std::size_t>(n));
+                const int year = local.tm_year + 1900;
+                if (year >= 1000 && year <= 9999) {
+                    const auto two = [&](int n) {
+                        lastDateText_ += char('0' + n / 10);
+                        lastDateText_ += char('0' + n % 10);
+                    };
+                    two(year / 100);
+                    two(year % 100);
+                    lastDateText_ += '-';
+                    two(local.tm_mon + 1);
+                    lastDateText_ += '-';
+                    two(local.tm_mday);
+                } else {
+                    char text[32];
+                    const int n = std::snprintf(
+                        text, sizeof text, "%04d-%02d-%02d", year, local.tm_mon + 1, local.tm_mday);
+                    lastDateText_.assign(text, static_cast<std::size_t>(n));
+                }
             }
         }
         out += lastDateText_;
