@@ -110,6 +110,16 @@ mode_t currentUmask()
     return mask;
 }
 
+// Puts the written file in its place: whatever stands there (a file of an earlier preview, a
+// link) is removed first rather than renamed over, since the file system commits the data of a
+// file renamed over another at once (milliseconds a file); the name never leads anywhere else.
+bool putInPlace(const std::string &temporary, const fs::path &path)
+{
+    if (::unlink(path.c_str()) != 0 && errno != ENOENT)
+        return false;
+    return ::rename(temporary.c_str(), path.c_str()) == 0;
+}
+
 // Written beside its place and renamed over it, so that a link already standing there (in a
 // folder given with -o) is replaced, never written through.
 bool writeFile(const fs::path &path, const void *data, std::size_t size)
@@ -131,7 +141,7 @@ bool writeFile(const fs::path &path, const void *data, std::size_t size)
     const bool written = done == size
         && (::fchmod(descriptor, 0644 & ~currentUmask()) == 0 || errno == ENOSYS
             || errno == ENOTSUP);
-    if (::close(descriptor) != 0 || !written || ::rename(temporary.c_str(), path.c_str()) != 0) {
+    if (::close(descriptor) != 0 || !written || !putInPlace(temporary, path)) {
         ::unlink(temporary.c_str());
         return false;
     }
@@ -283,7 +293,7 @@ void StreamedPage::end()
         = ::fchmod(descriptor_, 0644 & ~currentUmask()) == 0 || errno == ENOSYS || errno == ENOTSUP;
     const int closed = ::close(descriptor_);
     descriptor_ = -1;
-    if (closed != 0 || !moded || ::rename(temporary_.c_str(), path.c_str()) != 0) {
+    if (closed != 0 || !moded || !putInPlace(temporary_, path)) {
         ::unlink(temporary_.c_str());
         fail(path);
         return;
