@@ -25,18 +25,6 @@ char separatorFor(std::uint16_t fileSysInfo)
     }
 }
 
-// A "/" inside a component is part of the name, not a folder: it shows as ":" (the
-// Finder's way) so that the tree does not split the name.
-std::string componentText(std::string_view piece)
-{
-    std::string out(piece);
-    for (char &c : out) {
-        if (c == '/')
-            c = ':';
-    }
-    return out;
-}
-
 // How the locale writes numbers: the decimal point, the group separator (both may be several
 // bytes, as in UTF-8 locales) and the group sizes in numpunct's form.
 struct NumberStyle {
@@ -119,18 +107,17 @@ std::string sizeText(std::uint32_t bytes, const NumberStyle &style)
 
 std::string PRTreeRecord::pathNameOf(const reader::PackrillArchiveItem &item)
 {
-    const std::string name = item.fileName.value_or(kUnnamedItemText);
+    // Split at the separator, each component's "/" shown as ":", joined by "/": a character
+    // at a time.
+    const std::string_view name
+        = item.fileName ? std::string_view(*item.fileName) : kUnnamedItemText;
     const char separator = separatorFor(item.file_sys_info);
-    std::string path;
-    std::size_t start = 0;
-    while (true) {
-        const std::size_t end = separator ? name.find(separator, start) : std::string::npos;
-        path += componentText(std::string_view(name).substr(
-            start, end == std::string::npos ? std::string::npos : end - start));
-        if (end == std::string::npos)
-            break;
-        path += '/';
-        start = end + 1;
+    std::string path(name);
+    for (char &c : path) {
+        if (separator && c == separator)
+            c = '/';
+        else if (c == '/')
+            c = ':';
     }
     return path;
 }
@@ -157,6 +144,19 @@ std::string PRTreeRecord::fileSize(std::uint32_t bytes)
 std::string PRTreeRecord::fileSize(std::uint32_t bytes, const std::locale &locale)
 {
     return sizeText(bytes, styleOf(locale));
+}
+
+FileSizeText::FileSizeText()
+{
+    NumberStyle style = hostStyle();
+    decimalPoint_ = std::move(style.decimalPoint);
+    thousandsSeparator_ = std::move(style.thousandsSeparator);
+    grouping_ = std::move(style.grouping);
+}
+
+std::string FileSizeText::operator()(std::uint32_t bytes) const
+{
+    return sizeText(bytes, { decimalPoint_, thousandsSeparator_, grouping_ });
 }
 
 } // namespace quillane::plugin::preview

@@ -30,6 +30,18 @@ struct PRTreeRecord {
     static std::string fileSize(std::uint32_t bytes, const std::locale &locale);
 };
 
+// PRTreeRecord::fileSize() for many sizes: the host's number style read once, when made.
+class FileSizeText {
+public:
+    FileSizeText();
+    std::string operator()(std::uint32_t bytes) const;
+
+private:
+    std::string decimalPoint_;
+    std::string thousandsSeparator_;
+    std::string grouping_;
+};
+
 // What a record without a name shows.
 inline constexpr const char *kUnnamedItemText = "(no name)";
 

@@ -8,9 +8,14 @@
 #include "reader/TextCompare.h"
 
 #include <algorithm>
+#include <atomic>
 #include <charconv>
 #include <cstring>
+#include <exception>
 #include <functional>
+#include <mutex>
+#include <system_error>
+#include <thread>
 
 namespace quillane::plugin::preview {
 
@@ -417,8 +422,8 @@ void PageTree::finish()
     records_ = {};
 }
 
-void PageTree::writeRow(
-    std::string &out, std::uint32_t index, std::string_view id, std::string_view parentID) const
+void PageTree::writeRow(std::string &out, std::uint32_t index, std::string_view id,
+    std::string_view parentID, const FileSizeText &sizeText) const
 {
     const Node &node = nodes_[index];
     out += "<tr data-tt-id=\"";
@@ -435,7 +440,7 @@ void PageTree::writeRow(
     if (node.leaf || node.hasComment) {
         appendCell(out, texts_[node.type]);
         appendCell(out, texts_[node.date]);
-        appendCell(out, PRTreeRecord::fileSize(node.size));
+        appendCell(out, sizeText(node.size));
         appendCell(out, texts_[node.comment]);
     } else {
         out += "<td>DIR</td>\n";
@@ -452,6 +457,7 @@ void PageTree::writeRows(
         std::uint32_t place;
         std::size_t parentLength; // of the ID
     };
+    const FileSizeText sizeText;
     std::string id = "id";
     std::vector<Level> levels;
     levels.push_back({ nodes_[0].first, 0, id.size() });
@@ -469,7 +475,8 @@ void PageTree::writeRows(
         id += '-';
         appendNumber(id, place);
         writeRow(out, node, id,
-            levels.size() > 1 ? std::string_view(id).substr(0, parentLength) : std::string_view {});
+            levels.size() > 1 ? std::string_view(id).substr(0, parentLength) : std::string_view {},
+            sizeText);
         if (out.size() > piece)
             flush(out);
         if (!nodes_[node].leaf && nodes_[node].first != kNone)

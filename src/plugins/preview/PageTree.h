@@ -2,6 +2,7 @@
 #pragma once
 
 #include "plugins/common/DiskImageContents.h"
+#include "plugins/preview/PRTreeRecord.h"
 #include "reader/PackrillArchive.h"
 
 #include <cstdint>
@@ -71,8 +72,8 @@ private:
     void attachDiskImage(std::uint32_t image, const std::vector<DiskImageRow> &rows);
     std::uint32_t childFolderNamed(std::uint32_t folder, std::string_view name);
     bool insertSorted(std::uint32_t folder, std::uint32_t child);
-    void writeRow(
-        std::string &out, std::uint32_t node, std::string_view id, std::string_view parentID) const;
+    void writeRow(std::string &out, std::uint32_t node, std::string_view id,
+        std::string_view parentID, const FileSizeText &sizeText) const;
 
     const reader::PackrillArchive &archive_;
     std::deque<Node> nodes_; // [0] is the root above the top-level rows
