@@ -5,6 +5,7 @@
 #include "core/convert/FileTypeNames.h"
 #include "core/convert/MacRoman.h"
 
+#include <algorithm>
 #include <syslog.h>
 
 extern "C" __attribute__((visibility("default"))) std::int64_t gsDateTimeToUnixTime(
@@ -28,6 +29,9 @@ namespace {
 
 std::string decodeMacRoman(std::string_view bytes)
 {
+    // Its lower half is ASCII, as most names are.
+    if (std::all_of(bytes.begin(), bytes.end(), [](char c) { return (c & 0x80) == 0; }))
+        return std::string(bytes);
     return core::macRomanToUtf8(bytes);
 }
 

@@ -262,10 +262,12 @@ void PageTree::fileEveryRecord()
         bool same = true;
         key.clear();
         eachFolderComponent(nodes_[record].pathName(), [&](std::string_view name) {
+            const std::size_t agreed = key.size(); // the keys agree this far
             key += name;
             key += '/';
             same = same && depth < lastFolders.size() && lastFolders[depth].first == key.size()
-                && std::string_view(lastKey).substr(0, key.size()) == key;
+                && std::string_view(lastKey).substr(agreed, key.size() - agreed)
+                    == std::string_view(key).substr(agreed);
             std::uint32_t next = same ? lastFolders[depth].second : folderNode(key);
             if (next == kNone) {
                 next = addNode(key, false);
