@@ -30,19 +30,41 @@
 #include <nlohmann/json.hpp>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace {
 
-using Attributes = std::map<std::string, std::vector<std::string>>;
+// One attribute's texts, kept in one string (an archive of many records lists many names).
+class TextList {
+public:
+    void push_back(std::string_view text)
+    {
+        texts_ += text;
+        ends_.push_back(texts_.size());
+    }
+    std::size_t size() const { return ends_.size(); }
+    bool empty() const { return ends_.empty(); }
+    std::string_view operator[](std::size_t i) const
+    {
+        const std::size_t start = i == 0 ? 0 : ends_[i - 1];
+        return std::string_view(texts_).substr(start, ends_[i] - start);
+    }
+
+private:
+    std::string texts_;
+    std::vector<std::size_t> ends_;
+};
+
+using Attributes = std::map<std::string, TextList>;
 
 void setStringArray(
     MDAttributes *attributes, const char *key, const char *const *values, std::size_t count)
 {
     auto &dictionary = *static_cast<Attributes *>(attributes->context);
-    std::vector<std::string> list;
+    TextList list;
     for (std::size_t i = 0; i < count; ++i)
-        list.emplace_back(values[i] ? values[i] : "");
+        list.push_back(values[i] ? values[i] : "");
     dictionary[key ? key : ""] = std::move(list);
 }
 
@@ -99,12 +121,17 @@ void printAttributes(const Attributes &attributes)
     }
     // Printable ASCII needs no escape but for quote and backslash; anything else is quoted by
     // the library itself.
-    const auto quoted = [](const std::string &text) {
+    const auto appendQuoted = [](std::string &out, std::string_view text) {
         const bool plain = std::all_of(text.begin(), text.end(),
             [](char c) { return c >= 0x20 && c < 0x7F && c != '"' && c != '\\'; });
-        if (plain)
-            return '"' + text + '"';
-        return nlohmann::json(text).dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
+        if (!plain) {
+            out += nlohmann::json(std::string(text))
+                       .dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
+            return;
+        }
+        out += '"';
+        out += text;
+        out += '"';
     };
     constexpr std::size_t kBlock = 64 * 1024;
     std::string out = "{\n";
@@ -112,7 +139,7 @@ void printAttributes(const Attributes &attributes)
     for (const auto &[key, values] : attributes) {
         out += firstKey ? "  " : ",\n  ";
         firstKey = false;
-        out += quoted(key);
+        appendQuoted(out, key);
         out += ": ";
         if (values.empty()) {
             out += "[]";
@@ -121,7 +148,7 @@ void printAttributes(const Attributes &attributes)
         out += "[\n";
         for (std::size_t i = 0; i < values.size(); ++i) {
             out += "    ";
-            out += quoted(values[i]);
+            appendQuoted(out, values[i]);
             out += i + 1 < values.size() ? ",\n" : "\n";
             if (out.size() >= kBlock) {
                 std::cout << out;
