@@ -3,7 +3,6 @@
 
 #include <dlfcn.h>
 #include <fstream>
-#include <iterator>
 
 namespace quillane::plugin {
 
@@ -25,8 +24,12 @@ std::optional<std::vector<std::uint8_t>> readResource(
     std::ifstream in(directory / name, std::ios::binary);
     if (!in)
         return std::nullopt;
-    std::vector<std::uint8_t> bytes(
-        (std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    // In blocks: a resource is tens of kilobytes, and a byte at a time costs more than the
+    // rest of a small archive's page.
+    std::vector<std::uint8_t> bytes;
+    char block[16384];
+    while (in.read(block, sizeof block) || in.gcount() > 0)
+        bytes.insert(bytes.end(), block, block + in.gcount());
     if (in.bad())
         return std::nullopt;
     return bytes;
