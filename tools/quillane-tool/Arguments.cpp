@@ -1,8 +1,6 @@
 // SPDX-License-Identifier: Apache-2.0
 #include "Arguments.h"
 
-#include "document/Settings.h"
-
 #include <algorithm>
 #include <cstdio>
 
@@ -82,18 +80,6 @@ ParsedArguments parseArguments(const Arguments &args, const std::vector<OptionSp
         parsed.add(spec->name, std::move(*inlineValue));
     }
     return parsed;
-}
-
-std::optional<int> compressionArgument(const ParsedArguments &parsed, std::string &problem)
-{
-    const auto value = parsed.value("--compression");
-    if (!value)
-        return document::Settings().compressionFormat();
-    if (value->size() != 1 || (*value)[0] < '0' || (*value)[0] > '7') {
-        problem = "--compression must be a number from 0 to 7, not \"" + *value + "\"";
-        return std::nullopt;
-    }
-    return (*value)[0] - '0';
 }
 
 std::optional<std::uint32_t> hexOption(const ParsedArguments &parsed, std::string_view option,

@@ -16,8 +16,8 @@ using Arguments = std::vector<std::string>;
 
 // One sub-command of quillane-tool. A command returns the process exit status and writes
 // its errors as one line on stderr. Every command is one *Command.cpp file that registers
-// itself; main.cpp dispatches by name, answers "help COMMAND" and "COMMAND --help" from
-// usage and summary, and checks standard output once the command returns.
+// itself; runCommandLine (Dispatch.cpp) dispatches by name, answers "help COMMAND" and
+// "COMMAND --help" from usage and summary, and checks standard output once the command returns.
 struct Command {
     std::string_view name;
     std::string_view usage; // "list [--json] ARCHIVE", shown by "quillane-tool help"
@@ -32,6 +32,14 @@ struct Registration {
 };
 
 const std::vector<Command> &commands();
+// The registered command of that name, or nothing.
+const Command *findCommand(std::string_view name);
+
+// What main() does with its arguments: runs the command they name (or help, --version, the
+// usage) and returns the exit status.
+int runCommandLine(int argc, char **argv);
+// The command's name in main()'s arguments (after a leading "--"); empty when there is none.
+std::string_view commandName(int argc, char **argv);
 
 // A number given in hexadecimal: "fc", "$FC" or "0xfc"; nothing for anything else.
 std::optional<std::uint32_t> parseHexArgument(std::string_view text);

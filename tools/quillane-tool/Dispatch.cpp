@@ -41,13 +41,6 @@ std::string usageText()
     return text;
 }
 
-const Command *findCommand(std::string_view name)
-{
-    const auto &all = registry();
-    const auto found = std::ranges::find(all, name, &Command::name);
-    return found == all.end() ? nullptr : &*found;
-}
-
 int commandHelp(const Command &command)
 {
     std::string text = "usage: quillane-tool " + std::string(command.usage) + '\n';
@@ -85,6 +78,13 @@ const std::vector<Command> &commands()
     return registry();
 }
 
+const Command *findCommand(std::string_view name)
+{
+    const auto &all = registry();
+    const auto found = std::ranges::find(all, name, &Command::name);
+    return found == all.end() ? nullptr : &*found;
+}
+
 std::optional<std::uint32_t> parseHexArgument(std::string_view text)
 {
     if (text.starts_with("$"))
@@ -112,12 +112,16 @@ int usageError(std::string_view usage, std::string_view problem)
     return fail(line + "usage: quillane-tool " + std::string(usage));
 }
 
-} // namespace quillane::tool
-
-int main(int argc, char **argv)
+std::string_view commandName(int argc, char **argv)
 {
-    using namespace quillane;
-    using namespace quillane::tool;
+    int first = 1;
+    if (first < argc && std::string_view(argv[first]) == "--")
+        ++first;
+    return first < argc ? std::string_view(argv[first]) : std::string_view {};
+}
+
+int runCommandLine(int argc, char **argv)
+{
     cli::reportBrokenPipes();
     Arguments args(argv + 1, argv + argc);
     if (!args.empty() && args.front() == "--")
@@ -151,3 +155,5 @@ int main(int argc, char **argv)
     }
     return cli::finishOutput(kProgram, status);
 }
+
+} // namespace quillane::tool

@@ -6,11 +6,9 @@
 // out of the one-line error a command prints.
 #include "Arguments.h"
 #include "Command.h"
+#include "QuietLog.h"
 
 #include "document/PackrillDocument.h"
-
-#include <fcntl.h>
-#include <unistd.h>
 
 #include <cstdio>
 #include <filesystem>
@@ -19,43 +17,6 @@
 #include <vector>
 
 namespace quillane::tool {
-
-// While alive, standard error goes to /dev/null (the library and the document log there);
-// set QUILLANE_TOOL_LOG=1 to see those lines.
-class QuietLog {
-public:
-    QuietLog()
-    {
-        const char *wanted = std::getenv("QUILLANE_TOOL_LOG");
-        if (wanted && *wanted && std::string(wanted) != "0")
-            return;
-        std::fflush(stderr);
-        saved_ = ::dup(STDERR_FILENO);
-        const int null = ::open("/dev/null", O_WRONLY | O_CLOEXEC);
-        if (saved_ < 0 || null < 0) {
-            if (null >= 0)
-                ::close(null);
-            return;
-        }
-        ::dup2(null, STDERR_FILENO);
-        ::close(null);
-    }
-    ~QuietLog() { restore(); }
-    void restore()
-    {
-        if (saved_ < 0)
-            return;
-        std::fflush(stderr);
-        ::dup2(saved_, STDERR_FILENO);
-        ::close(saved_);
-        saved_ = -1;
-    }
-    QuietLog(const QuietLog &) = delete;
-    QuietLog &operator=(const QuietLog &) = delete;
-
-private:
-    int saved_ = -1;
-};
 
 // Opens an archive into the document's new work mirror with the library's log lines kept out
 // of the command's output. The mirror goes with the document (a failed open's at once), unless

@@ -3,10 +3,10 @@
 #include "Arguments.h"
 #include "Command.h"
 #include "DamageReporting.h"
-#include "DocumentCommandSupport.h"
 #include "JsonOutput.h"
 #include "LocalTime.h"
 #include "Messages.h"
+#include "QuietLog.h"
 
 #include "archive/BinaryIIDirectory.h"
 #include "archive/HeaderListing.h"
