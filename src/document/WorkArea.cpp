@@ -15,11 +15,14 @@
 #include <algorithm>
 #include <cerrno>
 #include <climits>
+#include <condition_variable>
 #include <cstdlib>
 #include <cstring>
+#include <deque>
 #include <map>
 #include <mutex>
 #include <set>
+#include <thread>
 #include <vector>
 
 namespace quillane::document {
@@ -160,6 +163,76 @@ void disown(const std::filesystem::path &folder, bool removeOwnerFile)
     ::close(ownership.lock);
 }
 
+// Folders renamed aside, removed one after another by a single thread. Made on first use and
+// never destroyed: the thread may still be at work while the program ends, and then the next
+// start's sweep takes the rest.
+class BackgroundRemoval {
+public:
+    static BackgroundRemoval &shared()
+    {
+        static auto *removal = new BackgroundRemoval;
+        return *removal;
+    }
+
+    void add(std::filesystem::path folder)
+    {
+        std::lock_guard lock(mutex_);
+        waiting_.push_back(std::move(folder));
+        if (!started_) {
+            started_ = true;
+            std::thread([this] { run(); }).detach();
+        }
+        changed_.notify_all();
+    }
+
+    void wait()
+    {
+        std::unique_lock lock(mutex_);
+        changed_.wait(lock, [this] { return waiting_.empty() && busy_ == 0; });
+    }
+
+private:
+    void run()
+    {
+        std::unique_lock lock(mutex_);
+        for (;;) {
+            changed_.wait(lock, [this] { return !waiting_.empty(); });
+            const std::filesystem::path folder = std::move(waiting_.front());
+            waiting_.pop_front();
+            ++busy_;
+            lock.unlock();
+            WorkArea::removeWorkDirectory(folder);
+            lock.lock();
+            --busy_;
+            changed_.notify_all();
+        }
+    }
+
+    std::mutex mutex_;
+    std::condition_variable changed_;
+    std::deque<std::filesystem::path> waiting_;
+    int busy_ = 0;
+    bool started_ = false;
+};
+
+// A fresh claimed name in the work area with the folder's contents under it, or nothing when
+// the folder could not be renamed (it stays as it was).
+std::optional<std::filesystem::path> renameAside(const std::filesystem::path &folder)
+{
+    const auto aside = WorkArea::uniqueURLInApplicationWorkDirectory();
+    {
+        std::lock_guard guard(ownershipMutex);
+        if (!owned.count(aside))
+            return std::nullopt;
+    }
+    if (::rename(folder.c_str(), aside.c_str()) == 0)
+        return aside;
+    Log::line(
+        "Could not move the work folder " + folder.string() + " aside: " + std::strerror(errno));
+    disown(aside, true);
+    return std::nullopt;
+}
+
 void sweepOnce(const std::filesystem::path &area)
 {
     {
@@ -237,6 +310,40 @@ bool WorkArea::removeWorkDirectory(const std::filesystem::path &folder)
         Log::line("Could not remove all of the work folder " + folder.string());
     disown(folder, removed);
     return removed;
+}
+
+void WorkArea::removeWorkDirectoryInBackground(const std::filesystem::path &folder)
+{
+    auto aside = renameAside(folder);
+    if (!aside) {
+        removeWorkDirectory(folder);
+        return;
+    }
+    disown(folder, true); // its contents live on under the new name until removed
+    BackgroundRemoval::shared().add(std::move(*aside));
+}
+
+bool WorkArea::emptyWorkDirectoryInBackground(const std::filesystem::path &folder)
+{
+    auto aside = renameAside(folder);
+    if (!aside) {
+        std::error_code ec;
+        for (std::filesystem::directory_iterator it(folder, ec), end; !ec && it != end;
+             it.increment(ec))
+            platform::removeTree(it->path().c_str());
+        return !ec && std::filesystem::is_empty(folder, ec);
+    }
+    const bool made = ::mkdir(folder.c_str(), 0700) == 0;
+    if (!made)
+        Log::line("Could not make the work folder " + folder.string()
+            + " again: " + std::strerror(errno));
+    BackgroundRemoval::shared().add(std::move(*aside));
+    return made;
+}
+
+void WorkArea::waitForBackgroundRemovals()
+{
+    BackgroundRemoval::shared().wait();
 }
 
 void WorkArea::releaseWorkDirectory(const std::filesystem::path &folder)

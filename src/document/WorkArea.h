@@ -35,6 +35,17 @@ public:
     // Removes a folder (or path) that one of the two calls above gave, with its owner file.
     // false when something in it could not be removed.
     static bool removeWorkDirectory(const std::filesystem::path &folder);
+    // The same, without waiting for it: the folder is renamed aside at once (a fresh name of
+    // the work area, owned by this process like the others) and one background thread removes
+    // it, dropping its owner file once it is gone. What a process that ends meanwhile leaves is
+    // taken by the next start's sweep (and by the signal handlers, as for any work folder).
+    // Falls back to removeWorkDirectory when the folder cannot be renamed.
+    static void removeWorkDirectoryInBackground(const std::filesystem::path &folder);
+    // Leaves the folder empty at once, its contents removed in the background as above (the
+    // folder keeps its name and its owner file). false when it could not be emptied at all.
+    static bool emptyWorkDirectoryInBackground(const std::filesystem::path &folder);
+    // Waits until every removal started in the background has finished.
+    static void waitForBackgroundRemovals();
     // Lets the folder outlive this process (quillane-tool open hands its mirror to the user):
     // its owner file goes and a mark inside it (".QuillaneKept") takes its place, so no later sweep
     // takes it.
