@@ -349,12 +349,16 @@ void markExtraDataThreads(const std::filesystem::path &mirror,
 
 // The record order and what a save needs to copy untouched records, kept only for a mirror
 // written whole (without them every record is rebuilt on saving).
-void keepRecordOrderAndOpenState(const std::filesystem::path &mirror,
-    const archive::PackrillArchive &archive, const std::vector<core::PackrillArchiveItem> &items,
-    const MirrorPlan &plan, const WrittenMirror &written, bool whole)
+void keepRecordOrder(const std::filesystem::path &mirror, const MirrorPlan &plan, bool whole)
 {
     if (whole && !writeRecordOrder(mirror, plan.order))
         Log::line("The record order of " + mirror.string() + " could not be kept");
+}
+
+void keepOpenState(const std::filesystem::path &mirror, const archive::PackrillArchive &archive,
+    const std::vector<core::PackrillArchiveItem> &items, const MirrorPlan &plan,
+    const WrittenMirror &written, bool whole)
+{
     removeOpenState(mirror);
     if (whole
         && !writeOpenStateAfterOpen(
@@ -494,7 +498,8 @@ bool PackrillDocument::readFromURL(const std::filesystem::path &url, Error *erro
         return readDamagedArchive(url, error);
     }
     timer.step("open: mirror written");
-    adoptWrittenRecords(timer);
+    if (!adoptWrittenRecords(items->size(), timer) || cancelRequested())
+        return stopLateInOpen(error);
     return true;
 }
 
@@ -506,32 +511,73 @@ PackrillDocument::MirrorOutcome PackrillDocument::writeWholeMirror(const std::fi
     try {
         written = createArchiveInSituWithItems(*archive, items, error);
     } catch (const std::bad_alloc &) {
-        clearMirror(); // running out of memory is no damage: no salvage either
+        emptyMirror(); // running out of memory is no damage: no salvage either
         setError(error, outOfMemoryOpening(url));
         return MirrorOutcome::Stopped;
     }
     if (written)
         return MirrorOutcome::Written;
-    clearMirror();
+    emptyMirror();
     archive.reset();
     // Stopped by the user: nothing is damaged, and nothing more is to be read.
     return cancelRequested() ? MirrorOutcome::Stopped : MirrorOutcome::Failed;
 }
 
-void PackrillDocument::adoptWrittenRecords(PhaseTimer &timer)
+bool PackrillDocument::adoptWrittenRecords(std::size_t total, PhaseTimer &timer)
 {
+    if (!stillWanted(total))
+        return false;
     // The same tree a walk of the mirror gives, from what was just written.
     arrayOfRootObjects_.clear();
     if (auto roots = core::NUTree::buildFromRecords(writtenRecords_))
         arrayOfRootObjects_ = std::move(*roots);
+    if (!stillWanted(total))
+        return false;
     attachDiskImages();
     timer.step("open: tree");
+    if (!stillWanted(total))
+        return false;
     // And the window's list of every file, as readFileEntries would read it from the mirror.
     std::vector<core::NUTreeRecord> entries = std::move(writtenRecords_);
     writtenRecords_.clear();
     for (auto &record : diskImages_->fileRecords())
         entries.push_back(std::move(record));
     allFileEntries_ = std::move(entries);
+    return true;
+}
+
+bool PackrillDocument::stillWanted(std::size_t total) const
+{
+    if (cancelRequested())
+        return false;
+    if (progress_)
+        progress_(total, total);
+    return !cancelRequested();
+}
+
+bool PackrillDocument::stopLateInOpen(Error *error)
+{
+    emptyMirror();
+    writtenRecords_.clear();
+    allFileEntries_.reset();
+    diskImages_ = std::make_unique<DiskImageEntries>(); // with the files it wrote
+    setError(error, cancelledOpen());
+    return false;
+}
+
+void PackrillDocument::emptyMirror()
+{
+    if (!ownsMirror_ || !WorkArea::emptyWorkDirectoryInBackground(mirrorFolder()))
+        clearMirror();
+    arrayOfRootObjects_.clear();
+}
+
+void PackrillDocument::removeMirrorInBackground()
+{
+    if (!ownsMirror_)
+        return;
+    WorkArea::removeWorkDirectoryInBackground(mirrorFolder());
+    ownsMirror_ = false;
 }
 
 bool PackrillDocument::createArchiveInSituWithItems(archive::PackrillArchive &archive,
@@ -563,14 +609,25 @@ bool PackrillDocument::createArchiveInSituWithItems(archive::PackrillArchive &ar
 
     WrittenMirror written = writeMirrorRecords(archive, items, plan, cancel_, progress_, problems);
     timer.step("open: records written");
-    if (written.stopped || cancelRequested()) {
+    const std::size_t total = items.size();
+    if (written.stopped || !stillWanted(total)) {
         setError(error, cancelledOpen());
         return false;
     }
     markExtraDataThreads(mirror, extraThreads, items, plan.order, written.stamps, problems);
-    writtenRecords_ = std::move(plan.records);
-    keepRecordOrderAndOpenState(mirror, archive, items, plan, written, problems.empty());
+    const bool whole = problems.empty();
+    if (!stillWanted(total)) {
+        setError(error, cancelledOpen());
+        return false;
+    }
+    keepRecordOrder(mirror, plan, whole);
+    if (!stillWanted(total)) {
+        setError(error, cancelledOpen());
+        return false;
+    }
+    keepOpenState(mirror, archive, items, plan, written, whole);
     timer.step("open: record order and open state");
+    writtenRecords_ = std::move(plan.records);
     if (!problems.empty()) {
         setError(error, incompleteOpen(archive, problems));
         return false;

@@ -52,6 +52,10 @@ public:
     ~PackrillDocument();
     // The mirror outlives the document (quillane-tool open prints its path for later commands).
     void keepMirror();
+    // The mirror goes now, without waiting: renamed aside and removed on a background thread
+    // (see WorkArea::removeWorkDirectoryInBackground); the document no longer owns it. For a
+    // window that closes; the document is of no further use for its mirror.
+    void removeMirrorInBackground();
     PackrillDocument(const PackrillDocument &) = delete;
     PackrillDocument &operator=(const PackrillDocument &) = delete;
 
@@ -123,9 +127,11 @@ public:
     void setCancelFlag(const std::atomic<bool> *flag) { cancel_ = flag; }
     bool cancelRequested() const { return cancel_ && cancel_->load(); }
     // Told how far an open or a save has got, as records done of total: from the open's
-    // workers after each mirror file, from the save as it prepares records and as the library
-    // writes them (the save counts each record twice, total is twice their number). Called on
-    // any of the work's threads, often: keep it cheap. Empty for none.
+    // workers after each mirror file (then once more, done == total, as each step after the
+    // writing begins; a cancel seen there stops the open before that step), from the save as it
+    // prepares records and as the library writes them (the save counts each record twice, total is
+    // twice their number). Called on any of the work's threads, often: keep it cheap. Empty for
+    // none.
     using ProgressHandler = std::function<void(std::size_t done, std::size_t total)>;
     void setProgressHandler(ProgressHandler handler) { progress_ = std::move(handler); }
 
@@ -161,6 +167,9 @@ public:
     std::filesystem::path fileForPathName(const std::string &pathName);
     // Removes everything inside the mirror folder (the folder stays).
     void clearMirror();
+    // The same at once for the eye: a mirror of the work area is emptied in the background
+    // (WorkArea::emptyWorkDirectoryInBackground), others as clearMirror does.
+    void emptyMirror();
 
 private:
     // The steps of saveDocument. Gathering checks what can be checked before anything is
@@ -202,7 +211,14 @@ private:
     MirrorOutcome writeWholeMirror(const std::filesystem::path &url,
         std::unique_ptr<archive::PackrillArchive> &archive,
         const std::vector<core::PackrillArchiveItem> &items, Error *error);
-    void adoptWrittenRecords(PhaseTimer &timer);
+    // false when cancelled before one of its steps.
+    bool adoptWrittenRecords(std::size_t total, PhaseTimer &timer);
+    // Before each step of an open after the files are written: reports total of total and
+    // says whether the open is still wanted (no cancel before or at the report).
+    bool stillWanted(std::size_t total) const;
+    // A cancel after the files were written: the mirror emptied (in the background), nothing
+    // of the open kept; fails with kUserCancelledError.
+    bool stopLateInOpen(Error *error);
 
     std::optional<DamageReport> damage_;
     bool readOnly_ = false;

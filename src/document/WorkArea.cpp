@@ -19,6 +19,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <deque>
+#include <functional>
 #include <map>
 #include <mutex>
 #include <set>
@@ -38,9 +39,19 @@ struct Ownership {
     int cleanupToken = -1;
 };
 
-std::mutex ownershipMutex;
-std::map<std::filesystem::path, Ownership> owned;
-std::set<std::filesystem::path> sweptAreas;
+// What this process owns. Never destroyed: the background removal may still use it while the
+// program ends.
+struct Registry {
+    std::mutex mutex;
+    std::map<std::filesystem::path, Ownership> owned;
+    std::set<std::filesystem::path> sweptAreas;
+};
+
+Registry &registry()
+{
+    static auto *shared = new Registry;
+    return *shared;
+}
 
 // Hidden, so that a look into the work area shows the folders alone.
 std::filesystem::path ownerFileOf(const std::filesystem::path &folder)
@@ -139,8 +150,8 @@ bool claim(const std::filesystem::path &folder)
             ::close(lock);
             continue;
         }
-        std::lock_guard guard(ownershipMutex);
-        owned[folder] = { lock, platform::ExitCleanup::remember(folder) };
+        std::lock_guard guard(registry().mutex);
+        registry().owned[folder] = { lock, platform::ExitCleanup::remember(folder) };
         return true;
     }
     return false;
@@ -150,12 +161,12 @@ void disown(const std::filesystem::path &folder, bool removeOwnerFile)
 {
     Ownership ownership;
     {
-        std::lock_guard guard(ownershipMutex);
-        const auto found = owned.find(folder);
-        if (found == owned.end())
+        std::lock_guard guard(registry().mutex);
+        const auto found = registry().owned.find(folder);
+        if (found == registry().owned.end())
             return;
         ownership = found->second;
-        owned.erase(found);
+        registry().owned.erase(found);
     }
     platform::ExitCleanup::forget(ownership.cleanupToken);
     if (removeOwnerFile)
@@ -163,9 +174,10 @@ void disown(const std::filesystem::path &folder, bool removeOwnerFile)
     ::close(ownership.lock);
 }
 
-// Folders renamed aside, removed one after another by a single thread. Made on first use and
-// never destroyed: the thread may still be at work while the program ends, and then the next
-// start's sweep takes the rest.
+// Folders renamed aside (and sweeps of the work area), worked through one after another by a
+// single thread. Made on first use and never destroyed: the thread may still be at work while
+// the program ends, and then the next start's sweep takes the rest. The thread writes no log
+// lines of its own.
 class BackgroundRemoval {
 public:
     static BackgroundRemoval &shared()
@@ -174,10 +186,10 @@ public:
         return *removal;
     }
 
-    void add(std::filesystem::path folder)
+    void add(std::function<void()> job)
     {
         std::lock_guard lock(mutex_);
-        waiting_.push_back(std::move(folder));
+        waiting_.push_back(std::move(job));
         if (!started_) {
             started_ = true;
             std::thread([this] { run(); }).detach();
@@ -185,10 +197,10 @@ public:
         changed_.notify_all();
     }
 
-    void wait()
+    bool wait(std::chrono::milliseconds patience)
     {
         std::unique_lock lock(mutex_);
-        changed_.wait(lock, [this] { return waiting_.empty() && busy_ == 0; });
+        return changed_.wait_for(lock, patience, [this] { return waiting_.empty() && busy_ == 0; });
     }
 
 private:
@@ -197,11 +209,11 @@ private:
         std::unique_lock lock(mutex_);
         for (;;) {
             changed_.wait(lock, [this] { return !waiting_.empty(); });
-            const std::filesystem::path folder = std::move(waiting_.front());
+            const std::function<void()> job = std::move(waiting_.front());
             waiting_.pop_front();
             ++busy_;
             lock.unlock();
-            WorkArea::removeWorkDirectory(folder);
+            job();
             lock.lock();
             --busy_;
             changed_.notify_all();
@@ -210,21 +222,26 @@ private:
 
     std::mutex mutex_;
     std::condition_variable changed_;
-    std::deque<std::filesystem::path> waiting_;
+    std::deque<std::function<void()>> waiting_;
     int busy_ = 0;
     bool started_ = false;
 };
+
+// The background removal of a folder this process owns: the owner file goes only once the
+// folder has (else the next start's sweep finds it unlocked and takes what is left).
+void removeOwnedFolderQuietly(const std::filesystem::path &folder)
+{
+    disown(folder, platform::removeTree(folder.c_str()));
+}
 
 // A fresh claimed name in the work area with the folder's contents under it, or nothing when
 // the folder could not be renamed (it stays as it was).
 std::optional<std::filesystem::path> renameAside(const std::filesystem::path &folder)
 {
-    const auto aside = WorkArea::uniqueURLInApplicationWorkDirectory();
-    {
-        std::lock_guard guard(ownershipMutex);
-        if (!owned.count(aside))
-            return std::nullopt;
-    }
+    // Beside it: the same file system, and the same work area whatever TMPDIR says now.
+    const auto aside = folder.parent_path() / WorkArea::globallyUniqueString();
+    if (!claim(aside))
+        return std::nullopt;
     if (::rename(folder.c_str(), aside.c_str()) == 0)
         return aside;
     Log::line(
@@ -236,8 +253,8 @@ std::optional<std::filesystem::path> renameAside(const std::filesystem::path &fo
 void sweepOnce(const std::filesystem::path &area)
 {
     {
-        std::lock_guard guard(ownershipMutex);
-        if (!sweptAreas.insert(area).second)
+        std::lock_guard guard(registry().mutex);
+        if (!registry().sweptAreas.insert(area).second)
             return;
     }
     WorkArea::removeAbandonedWorkDirectories();
@@ -320,7 +337,7 @@ void WorkArea::removeWorkDirectoryInBackground(const std::filesystem::path &fold
         return;
     }
     disown(folder, true); // its contents live on under the new name until removed
-    BackgroundRemoval::shared().add(std::move(*aside));
+    BackgroundRemoval::shared().add([aside = *aside] { removeOwnedFolderQuietly(aside); });
 }
 
 bool WorkArea::emptyWorkDirectoryInBackground(const std::filesystem::path &folder)
@@ -337,13 +354,18 @@ bool WorkArea::emptyWorkDirectoryInBackground(const std::filesystem::path &folde
     if (!made)
         Log::line("Could not make the work folder " + folder.string()
             + " again: " + std::strerror(errno));
-    BackgroundRemoval::shared().add(std::move(*aside));
+    BackgroundRemoval::shared().add([aside = *aside] { removeOwnedFolderQuietly(aside); });
     return made;
 }
 
-void WorkArea::waitForBackgroundRemovals()
+void WorkArea::removeAbandonedWorkDirectoriesInBackground()
 {
-    BackgroundRemoval::shared().wait();
+    BackgroundRemoval::shared().add([] { removeAbandonedWorkDirectories(); });
+}
+
+bool WorkArea::waitForBackgroundRemovals(std::chrono::milliseconds patience)
+{
+    return BackgroundRemoval::shared().wait(patience);
 }
 
 void WorkArea::releaseWorkDirectory(const std::filesystem::path &folder)

@@ -44,8 +44,9 @@ public:
     // Leaves the folder empty at once, its contents removed in the background as above (the
     // folder keeps its name and its owner file). false when it could not be emptied at all.
     static bool emptyWorkDirectoryInBackground(const std::filesystem::path &folder);
-    // Waits until every removal started in the background has finished.
-    static void waitForBackgroundRemovals();
+    // Waits (at most `patience`) until every removal started in the background has finished;
+    // false when some is still under way.
+    static bool waitForBackgroundRemovals(std::chrono::milliseconds patience);
     // Lets the folder outlive this process (quillane-tool open hands its mirror to the user):
     // its owner file goes and a mark inside it (".QuillaneKept") takes its place, so no later sweep
     // takes it.
@@ -66,6 +67,9 @@ public:
     {
         return removeAbandonedWorkDirectories({});
     }
+    // The same sweep (with the default OlderFolders) on the background removal's thread, so
+    // that what an ended program left (a mirror of 100,000 files) does not hold up a start.
+    static void removeAbandonedWorkDirectoriesInBackground();
 
     // Whether a program called `name` (its executable's file name) runs in another process.
     static bool otherProcessRuns(const std::string &name);

@@ -4,6 +4,7 @@
 #include "core/tree/KeptProdosTypes.h"
 #include "document/MirrorAttributes.h"
 #include "document/PackrillDocument.h"
+#include "document/WorkArea.h"
 #include "platform/FileAttributes.h"
 #include "platform/xattr/ExtendedAttributes.h"
 #include "support/MadeArchives.h"
@@ -736,6 +737,8 @@ TEST_F(DocumentTest, CancelPartWayThroughOpenAndSaveLeavesNothingBehind)
         EXPECT_FALSE(fs::exists(mirror)) << "no mirror folder is left";
         EXPECT_EQ(readFile(path("in.shk")), before);
         EXPECT_TRUE(onlyTheArchiveIsLeft());
+        EXPECT_TRUE(document::WorkArea::waitForBackgroundRemovals(std::chrono::seconds(30)));
+        EXPECT_TRUE(fs::is_empty(path("Quillane"))) << "what was written is gone too";
     }
 
     auto doc = open(path("in.shk"));
@@ -774,4 +777,70 @@ TEST_F(DocumentTest, CancelPartWayThroughOpenAndSaveLeavesNothingBehind)
     Error error;
     ASSERT_TRUE(doc->saveDocument(3, &error)) << error.message();
     EXPECT_EQ(recordNames(path("in.shk")).size(), kRecords + 1);
+}
+
+// A cancel after every file is written (as the dialog's button would, from the report that
+// begins each later step: marks, record order, open state, tree, disk images, the list of
+// files): the open stops before that step, fails cancelled, keeps nothing of what it made and
+// empties the mirror at once (the files go in the background).
+TEST_F(DocumentTest, CancelAfterTheFilesAreWrittenStopsBeforeTheNextStep)
+{
+    std::vector<RecordSpec> files;
+    for (int i = 0; i < 30; ++i)
+        files.push_back(
+            { "D" + std::to_string(i % 3) + ":E" + std::to_string(i % 5) + ":F" + std::to_string(i),
+                ':', bytesOf("contents " + std::to_string(i)) });
+    makeArchive(path("in.shk"), files);
+    const auto before = readFile(path("in.shk"));
+
+    // Counts the reports that say every record is done; the cancel comes at the `stopAt`-th.
+    struct Run {
+        bool opened = false;
+        Error error;
+        std::size_t lateReports = 0;
+        bool mirrorEmpty = false;
+        bool treeEmpty = false;
+        bool noFileList = false;
+        fs::path mirror;
+    };
+    const auto openCancelledAt = [&](std::size_t stopAt) {
+        Run run;
+        std::atomic<bool> cancel = false;
+        std::atomic<std::size_t> late = 0;
+        {
+            PackrillDocument doc;
+            doc.setCancelFlag(&cancel);
+            doc.setProgressHandler([&](std::size_t done, std::size_t total) {
+                if (done == total && ++late == stopAt)
+                    cancel = true;
+            });
+            run.mirror = fs::path(doc.archiveInSituPath()).parent_path();
+            run.opened = doc.readFromURL(path("in.shk"), &run.error);
+            run.mirrorEmpty = fs::is_empty(doc.archiveInSituPath());
+            run.treeEmpty = doc.arrayOfRootObjects().empty();
+            run.noFileList = !doc.allFileEntries().has_value();
+        }
+        run.lateReports = late;
+        return run;
+    };
+
+    const Run whole = openCancelledAt(0);
+    ASSERT_TRUE(whole.opened) << whole.error.message();
+    // The last record's report, then one before each step after the writing.
+    ASSERT_GE(whole.lateReports, 7u);
+    for (std::size_t stopAt = 1; stopAt <= whole.lateReports; ++stopAt) {
+        SCOPED_TRACE("cancelled at report " + std::to_string(stopAt) + " of "
+            + std::to_string(whole.lateReports));
+        const Run run = openCancelledAt(stopAt);
+        EXPECT_FALSE(run.opened);
+        EXPECT_EQ(run.error.code, kUserCancelledError) << run.error.message();
+        EXPECT_EQ(run.lateReports, stopAt) << "no step began after the cancel";
+        EXPECT_TRUE(run.mirrorEmpty) << "the mirror is empty when the open returns";
+        EXPECT_TRUE(run.treeEmpty);
+        EXPECT_TRUE(run.noFileList);
+        EXPECT_FALSE(fs::exists(run.mirror));
+        EXPECT_TRUE(document::WorkArea::waitForBackgroundRemovals(std::chrono::seconds(30)));
+        EXPECT_TRUE(fs::is_empty(path("Quillane"))) << "nothing of the open is left";
+        EXPECT_EQ(readFile(path("in.shk")), before);
+    }
 }

@@ -18,6 +18,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 
 using namespace quillane;
@@ -165,6 +166,55 @@ TEST_F(WorkLimits, FoldersOfProgramsThatAreGoneAreSweptOthersStay)
     // Its holder gone, the next sweep takes it.
     EXPECT_EQ(WorkArea::removeAbandonedWorkDirectories(), 1u);
     EXPECT_FALSE(fs::exists(held));
+}
+
+// Removal that does not wait: the folder's name is free (or the folder empty) at once, what it
+// held goes on the background thread, and only then its owner file; a sweep can run there too.
+TEST_F(WorkLimits, RemovalsInTheBackgroundFreeTheFolderAtOnceAndFinishLater)
+{
+    const auto fill = [](const fs::path &folder) {
+        for (int i = 0; i < 40; ++i) {
+            const fs::path file = folder / ("F" + std::to_string(i % 4))
+                / ("G" + std::to_string(i % 7)) / ("file" + std::to_string(i));
+            fs::create_directories(file.parent_path());
+            writeFile(file, bytesOf("some bytes"));
+        }
+    };
+    const auto areaEntries = [&] {
+        std::vector<std::string> names;
+        for (const auto &entry : fs::directory_iterator(area()))
+            names.push_back(entry.path().filename().string());
+        std::sort(names.begin(), names.end());
+        return names;
+    };
+
+    PackrillDocument kept;
+    const fs::path keptFolder = fs::path(kept.archiveInSituPath()).parent_path();
+    fill(keptFolder);
+    ASSERT_TRUE(WorkArea::emptyWorkDirectoryInBackground(keptFolder));
+    EXPECT_TRUE(fs::is_directory(keptFolder));
+    EXPECT_TRUE(fs::is_empty(keptFolder));
+    fs::path removed;
+    {
+        PackrillDocument gone;
+        removed = fs::path(gone.archiveInSituPath()).parent_path();
+        fill(removed);
+        gone.removeMirrorInBackground();
+        EXPECT_FALSE(fs::exists(removed)) << "the name is free at once";
+        EXPECT_FALSE(fs::exists(ownerFile(removed)));
+    }
+    // A folder whose program is gone, swept on the same thread.
+    fill(area() / "DEAD-FOLDER");
+    writeFile(area() / ".DEAD-FOLDER.owner", {});
+    WorkArea::removeAbandonedWorkDirectoriesInBackground();
+
+    ASSERT_TRUE(WorkArea::waitForBackgroundRemovals(std::chrono::seconds(30)));
+    const std::string name = keptFolder.filename().string();
+    EXPECT_EQ(areaEntries(), (std::vector<std::string> { "." + name + ".owner", name }))
+        << "only the emptied folder and its owner file are left";
+    EXPECT_TRUE(fs::is_empty(keptFolder));
+    // The emptied folder is still the document's: it goes with it.
+    fill(keptFolder);
 }
 
 // Folders made before owner files existed: taken only when they carry one of our names, have
