@@ -511,16 +511,21 @@ PackrillDocument::MirrorOutcome PackrillDocument::writeWholeMirror(const std::fi
     try {
         written = createArchiveInSituWithItems(*archive, items, error);
     } catch (const std::bad_alloc &) {
-        emptyMirror(); // running out of memory is no damage: no salvage either
+        clearMirror(); // running out of memory is no damage: no salvage either
         setError(error, outOfMemoryOpening(url));
         return MirrorOutcome::Stopped;
     }
     if (written)
         return MirrorOutcome::Written;
-    emptyMirror();
+    // Stopped by the user: nothing is damaged, and nothing more is to be read. The user waits
+    // for the dialog to go, so the files go in the background.
+    const bool stopped = cancelRequested();
+    if (stopped)
+        emptyMirror();
+    else
+        clearMirror();
     archive.reset();
-    // Stopped by the user: nothing is damaged, and nothing more is to be read.
-    return cancelRequested() ? MirrorOutcome::Stopped : MirrorOutcome::Failed;
+    return stopped ? MirrorOutcome::Stopped : MirrorOutcome::Failed;
 }
 
 bool PackrillDocument::adoptWrittenRecords(std::size_t total, PhaseTimer &timer)
