@@ -231,23 +231,47 @@ void DiskImageEntries::attach(core::TreeRoots &roots, const ImageOpener &open)
     std::vector<core::NUTreeObject *> files;
     for (auto &root : roots)
         visitFiles(*root, files);
-    for (core::NUTreeObject *node : files) {
-        if (node->size() < 3 * 512)
-            continue;
-        auto image = open(*node);
-        if (!image)
-            continue;
-        auto opened = std::make_unique<Opened>(Opened { std::move(*image), {} });
-        const core::DiskListing &listing = opened->image.listing();
-        for (std::size_t i = 0; i < listing.entries.size(); ++i) {
-            std::string path = entryPath(listing, i);
-            if (!path.empty() && path.back() == '/')
-                path.pop_back();
-            opened->entries.emplace(std::move(path), i);
-        }
-        attachTo(*node, recordsForImage(opened->image, node->pathName()));
-        images_[node->pathName()] = std::move(opened);
+    for (core::NUTreeObject *node : files)
+        attachImage(*node, open);
+}
+
+void DiskImageEntries::attachNew(
+    const std::vector<core::NUTreeObject *> &nodes, const std::filesystem::path &mirror)
+{
+    std::vector<core::NUTreeObject *> files;
+    for (core::NUTreeObject *node : nodes)
+        visitFiles(*node, files);
+    const ImageOpener open
+        = [&](const core::NUTreeObject &node) { return openImageFile(mirror / node.pathName()); };
+    for (core::NUTreeObject *node : files)
+        attachImage(*node, open);
+}
+
+void DiskImageEntries::forget(const std::string &pathName)
+{
+    std::erase_if(images_, [&](const auto &image) {
+        return image.first == pathName
+            || (!pathName.empty() && pathName.back() == '/' && image.first.starts_with(pathName));
+    });
+}
+
+void DiskImageEntries::attachImage(core::NUTreeObject &node, const ImageOpener &open)
+{
+    if (node.size() < 3 * 512)
+        return;
+    auto image = open(node);
+    if (!image)
+        return;
+    auto opened = std::make_unique<Opened>(Opened { std::move(*image), {} });
+    const core::DiskListing &listing = opened->image.listing();
+    for (std::size_t i = 0; i < listing.entries.size(); ++i) {
+        std::string path = entryPath(listing, i);
+        if (!path.empty() && path.back() == '/')
+            path.pop_back();
+        opened->entries.emplace(std::move(path), i);
     }
+    attachTo(node, recordsForImage(opened->image, node.pathName()));
+    images_[node.pathName()] = std::move(opened);
 }
 
 std::optional<std::pair<std::string, std::string>> DiskImageEntries::split(

@@ -37,6 +37,12 @@ public:
     using ImageOpener
         = std::function<std::optional<core::DiskImage>(const core::NUTreeObject &node)>;
     void attach(core::TreeRoots &roots, const ImageOpener &open);
+    // After an edit read some nodes again: the images among those files (and in those
+    // folders) are opened and hung below their nodes; the images already open stay.
+    void attachNew(
+        const std::vector<core::NUTreeObject *> &nodes, const std::filesystem::path &mirror);
+    // Forgets the images at or below a tree path (an image's, or a folder's ending in "/").
+    void forget(const std::string &pathName);
 
     // Whether a tree path lies inside an image ("IMAGE/VOLUME/..."); the image's own path
     // does not.
@@ -81,6 +87,8 @@ private:
     // (image path, path below the image) for a path inside an image.
     std::optional<std::pair<std::string, std::string>> split(const std::string &pathName) const;
     const std::filesystem::path *filesFolder();
+    // Opens the image of one leaf node and hangs its contents below it.
+    void attachImage(core::NUTreeObject &node, const ImageOpener &open);
 
     std::unordered_map<std::string, std::unique_ptr<Opened>> images_;
     std::optional<std::filesystem::path> filesFolder_;

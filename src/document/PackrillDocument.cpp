@@ -652,6 +652,21 @@ std::optional<std::vector<std::filesystem::path>> PackrillDocument::absolutePath
     return paths;
 }
 
+std::vector<std::filesystem::path> PackrillDocument::absolutePathnamesAt(
+    const std::filesystem::path &path) const
+{
+    std::vector<std::filesystem::path> paths;
+    std::error_code ec;
+    const auto status = std::filesystem::symlink_status(path, ec);
+    if (ec || !std::filesystem::exists(status))
+        return paths;
+    if (platform::isEntryName(path.filename().string()))
+        paths.push_back(path);
+    if (std::filesystem::is_directory(status))
+        walk(path, paths);
+    return paths;
+}
+
 std::vector<core::NUTreeRecord> PackrillDocument::readFileEntries() const
 {
     std::vector<core::NUTreeRecord> records;

@@ -90,6 +90,9 @@ public:
     // Absolute paths of the mirror's visible entries, a folder before its contents; none when
     // the mirror folder is missing.
     std::optional<std::vector<std::filesystem::path>> absolutePathnamesOfItems() const;
+    // The same for the entry at one path of the mirror and, for a folder, everything in it
+    // (empty when nothing visible is there).
+    std::vector<std::filesystem::path> absolutePathnamesAt(const std::filesystem::path &path) const;
     // A display record per mirror file (no folders), in walk order.
     std::vector<core::NUTreeRecord> readFileEntries() const;
 

@@ -7,6 +7,7 @@
 #include "app/editing/ApplicationHistory.h"
 #include "app/editing/CleanWindowController.h"
 #include "app/window/ArchiveSize.h"
+#include "document/DiskImageEntries.h"
 #include "document/edit/ArchiveEditor.h"
 #include "document/edit/AttributeEditing.h"
 #include "document/edit/EditDelegate.h"
@@ -408,6 +409,10 @@ private Q_SLOTS:
         }
         // The totals after each edit: those that change sizes moved it, by whole KiB.
         QCOMPARE(totals, std::vector<std::uint64_t>({ 15, 30, 18, 18, 18, 158, 143, 140 }));
+        // The image that Redo read again is open, and stayed open through the later steps.
+        const NUTreeObject *image = space.node("DISK.PO");
+        QVERIFY(image && image->isDiskImage() && image->countOfChildren() > 0);
+        QVERIFY(space.document().diskImages().imageAt("DISK.PO"));
         QVERIFY(space.errors.empty());
         EditingController::setDuplicateQuestion({});
     }

@@ -10,6 +10,7 @@
 #include "app/window/EntryColumns.h"
 #include "app/window/FileListView.h"
 #include "app/window/NUWindowController.h"
+#include "app/window/ViewTiming.h"
 #include "app/window/WindowExtension.h"
 #include "core/tree/NUTreeObject.h"
 #include "document/PackrillDocument.h"
@@ -299,6 +300,7 @@ document::edit::DuplicateDecision EditingController::decideDuplicate(
 
 void EditingController::treeWillChange()
 {
+    ViewTiming::editStarted(window_.nuOutlineView());
     window_.treeModel()->beginTreeChange();
 }
 

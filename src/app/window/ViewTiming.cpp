@@ -50,14 +50,24 @@ void ViewTiming::inputArrived(QAbstractItemView *view)
         timing->input_.start();
 }
 
+void ViewTiming::editStarted(QAbstractItemView *view)
+{
+    if (!view)
+        return;
+    if (auto *timing = view->findChild<ViewTiming *>(QString(), Qt::FindDirectChildrenOnly);
+        timing && !timing->input_.isValid())
+        timing->input_.start();
+}
+
 bool ViewTiming::eventFilter(QObject *watched, QEvent *event)
 {
-    // Wheel turns and clicks reach the viewport, keys the view. A click counts too, so that an
-    // input that needed no repaint is not measured up to the paint of a later click.
+    // Wheel turns and clicks reach the viewport, keys the view (a shortcut such as Ctrl+Z as
+    // its override event, before its action runs). A click counts too, so that an input that
+    // needed no repaint is not measured up to the paint of a later click.
     const QEvent::Type type = event->type();
     const bool onView = watched == view_ || watched == view_->viewport();
     if (onView
-        && (type == QEvent::KeyPress || type == QEvent::Wheel
+        && (type == QEvent::KeyPress || type == QEvent::ShortcutOverride || type == QEvent::Wheel
             || type == QEvent::MouseButtonPress)) {
         input_.start();
     } else if (watched == view_->viewport() && event->type() == QEvent::Paint) {

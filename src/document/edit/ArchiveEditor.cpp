@@ -6,6 +6,7 @@
 #include "core/tree/NUTree.h"
 #include "core/tree/NUTreeObject.h"
 #include "core/tree/NUTreeRecord.h"
+#include "document/DiskImageEntries.h"
 #include "document/PackrillDocument.h"
 #include "document/WorkArea.h"
 #include "document/edit/ArrivingTypes.h"
@@ -230,11 +231,58 @@ void ArchiveEditor::push(std::unique_ptr<MirrorStep> step)
     }
 }
 
-void ArchiveEditor::afterHistoryChange()
+bool ArchiveEditor::readEntriesAgain(const std::vector<std::string> &entries)
+{
+    std::vector<core::NUTreeObject *> read;
+    for (const auto &entry : entries) {
+        const fs::path relative(entry);
+        if (relative.empty() || !relative.has_filename())
+            return false;
+        // The folders on the way must have their nodes; the entry's own node goes.
+        core::NUTreeObject *folder = nullptr;
+        for (auto part = relative.begin(); std::next(part) != relative.end(); ++part) {
+            core::NUTreeObject *next = nullptr;
+            for (const auto &child : childrenOf(folder)) {
+                if (child.fileName == part->string())
+                    next = child.node;
+            }
+            if (!next || !next->hasChildrenList() || next->isDiskImage())
+                return false;
+            folder = next;
+        }
+        for (const auto &child : childrenOf(folder)) {
+            if (child.fileName == relative.filename().string()) {
+                document_.diskImages().forget(child.node->pathName());
+                detach(child.node);
+                break;
+            }
+        }
+        const std::string folderText = mirrorRoot() + (folder ? folder->pathName() : "");
+        const auto paths = document_.absolutePathnamesAt(fs::path(mirrorRoot()) / relative);
+        if (paths.empty())
+            continue; // nothing there now
+        auto built = core::NUTree::build(paths, folderText);
+        if (!built)
+            continue;
+        for (auto &node : *built) {
+            read.push_back(node.get());
+            append(folder, std::move(node));
+        }
+    }
+    fixLinksAndPaths();
+    document_.diskImages().attachNew(read, mirrorRoot());
+    return true;
+}
+
+void ArchiveEditor::afterHistoryChange(const std::optional<std::vector<std::string>> &entries)
 {
     delegate_.treeWillChange();
-    document_.rebuildTree();
-    fixLinksAndPaths();
+    // Only what the step changed is read again (a walk of the whole mirror reads every file's
+    // attributes: seconds at 100,000 files); a step that cannot say rebuilds the tree.
+    if (!entries || !readEntriesAgain(*entries)) {
+        document_.rebuildTree();
+        fixLinksAndPaths();
+    }
     document_.setIsDirty(true);
     delegate_.setDirty(true);
     delegate_.treeDidChange();
@@ -245,8 +293,9 @@ bool ArchiveEditor::undo()
 {
     if (!history_.canUndo())
         return false;
+    const auto entries = history_.undoStep()->changedEntries();
     const bool done = history_.undo();
-    afterHistoryChange();
+    afterHistoryChange(entries);
     return done;
 }
 
@@ -254,8 +303,9 @@ bool ArchiveEditor::redo()
 {
     if (!history_.canRedo())
         return false;
+    const auto entries = history_.redoStep()->changedEntries();
     const bool done = history_.redo();
-    afterHistoryChange();
+    afterHistoryChange(entries);
     return done;
 }
 

@@ -95,8 +95,9 @@ public:
 
     // ----- undo and redo
     EditHistory &history() { return history_; }
-    // Takes the last edit back (or does the last undone one again), rebuilds the tree from the
-    // mirror and marks the document dirty: what was saved may no longer be what is shown.
+    // Takes the last edit back (or does the last undone one again), reads the entries it
+    // changed again from the mirror and marks the document dirty: what was saved may no
+    // longer be what is shown.
     bool undo();
     bool redo();
 
@@ -120,7 +121,10 @@ private:
     bool dropFiles(const std::vector<std::filesystem::path> &paths, core::NUTreeObject *target,
         MirrorStep *step);
     void push(std::unique_ptr<MirrorStep> step);
-    void afterHistoryChange();
+    void afterHistoryChange(const std::optional<std::vector<std::string>> &entries);
+    // Replaces the nodes of those mirror entries by what the mirror holds there now; false
+    // when an entry's folder has no node (the tree is then to be rebuilt).
+    bool readEntriesAgain(const std::vector<std::string> &entries);
 
     PackrillDocument &document_;
     EditDelegate &delegate_;

@@ -108,6 +108,15 @@ bool MirrorStep::keep(const fs::path &path, bool take)
     return true;
 }
 
+std::optional<std::vector<std::string>> MirrorStep::changedEntries() const
+{
+    std::vector<std::string> entries;
+    entries.reserve(paths_.size());
+    for (const auto &kept : paths_)
+        entries.push_back(kept.relative);
+    return entries;
+}
+
 bool MirrorStep::swap()
 {
     bool complete = true;

@@ -18,6 +18,9 @@ public:
     virtual const std::string &name() const = 0;
     virtual bool undo() = 0;
     virtual bool redo() = 0;
+    // The mirror entries (paths inside the mirror, "/"-joined) whose undo and redo may change,
+    // so that only their nodes are read again; nothing when the step cannot say.
+    virtual std::optional<std::vector<std::string>> changedEntries() const { return std::nullopt; }
 };
 
 // An edit of the work mirror kept as the state of the mirror paths it touched. Before the edit
@@ -39,6 +42,7 @@ public:
     const std::string &name() const override { return name_; }
     bool undo() override { return swap(); }
     bool redo() override { return swap(); }
+    std::optional<std::vector<std::string>> changedEntries() const override;
 
 private:
     struct Kept {
@@ -78,6 +82,9 @@ public:
     std::uint64_t undoRecency() const { return undo_.empty() ? 0 : undo_.back().moved; }
     std::uint64_t redoRecency() const { return redo_.empty() ? 0 : redo_.back().moved; }
     std::string undoName() const; // "Undo Move", or "Undo" when there is nothing
+    // The steps Undo and Redo would act on, or null.
+    const EditStep *undoStep() const { return undo_.empty() ? nullptr : undo_.back().step.get(); }
+    const EditStep *redoStep() const { return redo_.empty() ? nullptr : redo_.back().step.get(); }
     std::string redoName() const;
     // false when there was nothing to do or the step could not be done completely.
     bool undo();

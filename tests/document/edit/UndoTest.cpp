@@ -99,22 +99,35 @@ MirrorState stateOf(const fs::path &mirror)
     return state;
 }
 
-void listTree(ArchiveEditor &editor, core::NUTreeObject *folder, std::vector<std::string> &out)
+void listTree(const core::NUTreeObject &node, std::vector<std::string> &out)
 {
-    for (std::size_t i = 0; i < editor.childCount(folder); ++i) {
-        auto *node = editor.childAt(folder, i);
-        out.push_back(node->pathName() + " " + node->fileTypeText() + " " + node->auxTypeText());
-        if (node->hasChildrenList())
-            listTree(editor, node, out);
-    }
+    out.push_back(node.pathName() + " " + node.fileTypeText() + " " + node.auxTypeText() + " "
+        + std::to_string(node.size()) + (node.isDiskImage() ? " image" : ""));
+    for (std::size_t i = 0; i < node.countOfChildren(); ++i)
+        listTree(*node.childAt(i), out);
+}
+
+// Every node with its texts and size, and whether it is an opened disk image.
+std::vector<std::string> treeOf(const core::TreeRoots &roots)
+{
+    std::vector<std::string> out;
+    for (const auto &root : roots)
+        listTree(*root, out);
+    std::sort(out.begin(), out.end());
+    return out;
 }
 
 std::vector<std::string> treeOf(ArchiveEditor &editor)
 {
-    std::vector<std::string> out;
-    listTree(editor, nullptr, out);
-    std::sort(out.begin(), out.end());
-    return out;
+    return treeOf(editor.document().arrayOfRootObjects());
+}
+
+// The tree a fresh read of the whole mirror gives.
+std::vector<std::string> rebuiltTreeOf(const fs::path &mirror)
+{
+    document::PackrillDocument fresh(mirror);
+    fresh.rebuildTree();
+    return treeOf(fresh.arrayOfRootObjects());
 }
 
 core::NUTreeObject *find(ArchiveEditor &editor, const std::string &path)
@@ -245,12 +258,14 @@ TEST_P(UndoTest, UndoRestoresTheMirrorExactlyAndRedoDoesTheEditAgain)
     EXPECT_EQ(document.isDirty(), !param.outside);
     EXPECT_TRUE(stateOf(mirror) == before) << differences(stateOf(mirror), before);
     EXPECT_EQ(treeOf(editor), treeBefore);
+    EXPECT_EQ(treeOf(editor), rebuiltTreeOf(mirror)); // also where only some nodes were read
     EXPECT_FALSE(history.canUndo());
     EXPECT_EQ(history.redoName(), std::string("Redo ") + param.undoName);
 
     ASSERT_TRUE(redo());
     EXPECT_TRUE(stateOf(mirror) == after) << differences(stateOf(mirror), after);
     EXPECT_EQ(treeOf(editor), treeAfter);
+    EXPECT_EQ(treeOf(editor), rebuiltTreeOf(mirror));
 
     ASSERT_TRUE(undo());
     EXPECT_TRUE(stateOf(mirror) == before) << differences(stateOf(mirror), before);
