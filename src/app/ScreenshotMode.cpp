@@ -16,9 +16,11 @@
 
 namespace quillane::app {
 
-ScreenshotMode::ScreenshotMode(const QString &outputPath, QObject *parent)
+ScreenshotMode::ScreenshotMode(
+    const QString &outputPath, std::function<void()> quit, QObject *parent)
     : QObject(parent)
     , outputPath_(outputPath)
+    , quit_(std::move(quit))
 {
 }
 
@@ -79,7 +81,8 @@ void ScreenshotMode::capture(NUWindowController *window)
     const bool saved = picture.save(outputPath_, "PNG");
     QTextStream(stdout) << (saved ? "saved " : "could not save ") << outputPath_ << " ("
                         << picture.width() << "x" << picture.height() << ")\n";
-    QApplication::exit(saved ? 0 : 1);
+    status_ = saved ? 0 : 1;
+    quit_();
 }
 
 void ScreenshotMode::openFailed(const QString &path, const QString &message)

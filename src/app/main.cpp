@@ -123,7 +123,8 @@ int main(int argc, char *argv[])
 
     ScreenshotMode *shooter = nullptr;
     if (screenshotMode) {
-        shooter = new ScreenshotMode(parser.value(screenshot), &delegate);
+        shooter = new ScreenshotMode(
+            parser.value(screenshot), [&delegate] { delegate.quit(); }, &delegate);
         QObject::connect(delegate.documents(), &DocumentController::documentOpened, shooter,
             &ScreenshotMode::windowOpened);
         QObject::connect(delegate.documents(), &DocumentController::openFailed, shooter,
@@ -140,5 +141,5 @@ int main(int argc, char *argv[])
 
     const int status = QApplication::exec();
     delegate.applicationWillTerminate();
-    return status;
+    return shooter ? shooter->status() : status;
 }

@@ -3,16 +3,24 @@
 // (the window program's without a display), "--" ending the options, and a non-zero exit with
 // a message when standard output cannot be written (a full disk, a reader that went away).
 #include "support/TestSupport.h"
+#include "support/ToolTest.h"
+
+#include "document/WorkArea.h"
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
 #include <fcntl.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
+#include <chrono>
+#include <csignal>
 #include <fstream>
+#include <iostream>
 #include <regex>
 #include <sstream>
+#include <thread>
 
 namespace quillane::test {
 namespace {
@@ -216,6 +224,78 @@ TEST(ProgramOptions, MetadataImporterRefusesWhatItCannotRead)
         EXPECT_NE(result.err.find("(" + c.reason + ")"), std::string::npos) << result.err;
         EXPECT_EQ(std::count(result.err.begin(), result.err.end(), '\n'), 1) << result.err;
     }
+}
+
+// `quillane --screenshot` opens the archive, saves the picture and quits at once, as a user
+// quits with a window open: its mirror (3,000 files here) is removed without the quit waiting
+// for it, and whatever the quit left is taken by the next start's sweep. The program must end
+// (no hang on the way out, no crash while the removal may still run), and after the sweep the
+// work area holds nothing.
+TEST(ProgramOptions, QuittingWithALargeMirrorEndsAndTheNextSweepLeavesNothing)
+{
+    const auto window = program("quillane");
+    if (!window)
+        GTEST_SKIP() << "the window program is not built";
+    TempDir dir;
+    for (int folder = 0; folder < 30; ++folder) {
+        fs::create_directories(dir / "in" / ("F" + std::to_string(folder)));
+        for (int file = 0; file < 100; ++file)
+            writeFile(dir / "in" / ("F" + std::to_string(folder)) / ("FILE" + std::to_string(file)),
+                std::vector<unsigned char>(40, 'x'));
+    }
+    const fs::path archive = dir / "many.shk";
+    const fs::path tmp = dir / "tmp";
+    fs::create_directories(tmp);
+    {
+        TemporaryTmpdir inside(tmp);
+        const auto added = runTool({ "add", archive.string(), (dir / "in").string() });
+        ASSERT_EQ(added.exitCode, 0) << added.err;
+    }
+    const fs::path picture = dir / "window.png";
+    const auto pid
+        = spawn({ "env", "QT_QPA_PLATFORM=offscreen", "TMPDIR=" + tmp.string(),
+                    "XDG_CONFIG_HOME=" + (dir / "config").string(),
+                    "XDG_STATE_HOME=" + (dir / "state").string(),
+                    "QUILLANE_INSTANCE_NAME=quillane-test-quit-" + std::to_string(::getpid()),
+                    window->string(), "--screenshot", picture.string(), archive.string() },
+            { -1, -1, -1 });
+    ASSERT_TRUE(pid);
+    // A guard against a hang only (generous for a loaded machine), not a speed check.
+    int status = -1;
+    for (int waited = 0; waited < 1200; ++waited) {
+        const pid_t ended = ::waitpid(*pid, &status, WNOHANG);
+        if (ended == *pid)
+            break;
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+    if (::waitpid(*pid, &status, WNOHANG) == 0) {
+        ::kill(*pid, SIGKILL);
+        ::waitpid(*pid, &status, 0);
+        FAIL() << "the window program did not end within two minutes of its start";
+    }
+    ASSERT_TRUE(WIFEXITED(status)) << "ended by signal " << WTERMSIG(status);
+    EXPECT_EQ(WEXITSTATUS(status), 0);
+    EXPECT_TRUE(fs::exists(picture));
+
+    const fs::path area = tmp / "Quillane";
+    std::size_t left = 0;
+    if (fs::exists(area)) {
+        for (const auto &entry : fs::directory_iterator(area)) {
+            (void)entry;
+            ++left;
+        }
+    }
+    std::cout << "work area entries left at the quit: " << left << "\n";
+    {
+        TemporaryTmpdir inside(tmp);
+        document::WorkArea::removeAbandonedWorkDirectories();
+    }
+    std::vector<std::string> remaining;
+    if (fs::exists(area)) {
+        for (const auto &entry : fs::directory_iterator(area))
+            remaining.push_back(entry.path().filename().string());
+    }
+    EXPECT_TRUE(remaining.empty()) << remaining.size() << " entries, first " << remaining.front();
 }
 
 } // namespace
