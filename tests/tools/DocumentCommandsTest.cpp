@@ -36,13 +36,16 @@ protected:
         EXPECT_EQ(result.err.rfind("quillane-tool: ", 0), 0u) << result.err;
         EXPECT_TRUE(result.out.empty()) << result.out;
     }
-    std::size_t mirrorsLeft() const
+    // What the work area holds (mirrors, owner files, anything else), by name: a failure then
+    // says what was left, not only how much.
+    std::vector<std::string> mirrorsLeft() const
     {
-        const fs::path area = dir_ / "Quillane";
-        if (!fs::exists(area))
-            return 0;
-        return static_cast<std::size_t>(
-            std::distance(fs::directory_iterator(area), fs::directory_iterator()));
+        std::vector<std::string> names;
+        std::error_code ec;
+        for (const auto &entry : fs::directory_iterator(dir_ / "Quillane", ec))
+            names.push_back(entry.path().filename().string());
+        std::sort(names.begin(), names.end());
+        return names;
     }
 };
 
@@ -98,7 +101,7 @@ TEST_F(DocumentCommands, TreeShowsWhatTheWindowShows)
     ASSERT_EQ(text.exitCode, 0);
     EXPECT_NE(text.out.find("DOCS/\tDIR\t"), std::string::npos) << text.out;
     EXPECT_NE(text.out.find("  DOCS/TWO\t"), std::string::npos) << text.out;
-    EXPECT_EQ(mirrorsLeft(), 0u); // tree cleans up its own mirror
+    EXPECT_EQ(mirrorsLeft(), std::vector<std::string> {}); // tree cleans up its own mirror
 }
 
 // Without --compression, save uses the "compressionFormat" setting (default 3, LZW/2).
@@ -152,7 +155,7 @@ TEST_F(DocumentCommands, BadArgumentsAndMissingFiles)
         expectOneLineError(tool(args));
         EXPECT_FALSE(fs::exists(dir_ / "out.shk"));
     }
-    EXPECT_EQ(mirrorsLeft(), 0u);
+    EXPECT_EQ(mirrorsLeft(), std::vector<std::string> {});
 }
 
 TEST_F(DocumentCommands, RecompressNeverOverwritesItsInput)
@@ -169,7 +172,7 @@ TEST_F(DocumentCommands, RecompressNeverOverwritesItsInput)
     expectOneLineError(
         tool({ "recompress", archive.string(), (dir_ / "no-folder" / "out.shk").string() }));
     EXPECT_FALSE(fs::exists(dir_ / "no-folder"));
-    EXPECT_EQ(mirrorsLeft(), 0u);
+    EXPECT_EQ(mirrorsLeft(), std::vector<std::string> {});
 }
 
 // Damaged archives: a clear error, no mirror left behind, never a crash or a hang.
@@ -215,7 +218,12 @@ TEST_F(DocumentCommands, DamagedArchivesGiveAClearError)
                 // completely; the mirror is then whole.
                 fs::remove_all(opened.out.substr(0, opened.out.find('\n')));
             }
-            EXPECT_EQ(mirrorsLeft(), 0u);
+            // Whatever one case leaves is reported there and removed, so that each case is
+            // judged on its own.
+            const auto left = mirrorsLeft();
+            EXPECT_EQ(left, std::vector<std::string> {});
+            for (const auto &name : left)
+                fs::remove_all(dir_ / "Quillane" / name);
         }
     }
     EXPECT_GT(damaged, 0u);
