@@ -78,6 +78,8 @@ bool onPath(const std::string &program);
 
 std::vector<unsigned char> readFile(const std::filesystem::path &path);
 void writeFile(const std::filesystem::path &path, const std::vector<unsigned char> &bytes);
+// The names in a folder (hidden ones too), sorted; none when it does not exist.
+std::vector<std::string> entryNames(const std::filesystem::path &folder);
 
 } // namespace quillane::test
 

@@ -38,15 +38,7 @@ protected:
     }
     // What the work area holds (mirrors, owner files, anything else), by name: a failure then
     // says what was left, not only how much.
-    std::vector<std::string> mirrorsLeft() const
-    {
-        std::vector<std::string> names;
-        std::error_code ec;
-        for (const auto &entry : fs::directory_iterator(dir_ / "Quillane", ec))
-            names.push_back(entry.path().filename().string());
-        std::sort(names.begin(), names.end());
-        return names;
-    }
+    std::vector<std::string> mirrorsLeft() const { return entryNames(dir_ / "Quillane"); }
 };
 
 TEST_F(DocumentCommands, OpenPrintsAMirrorThatSaveTurnsBackIntoTheArchive)

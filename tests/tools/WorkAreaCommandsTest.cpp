@@ -31,15 +31,7 @@ protected:
         EXPECT_EQ(made.exitCode, 0) << made.out << made.err;
         return archive;
     }
-    std::vector<std::string> areaEntries() const
-    {
-        std::vector<std::string> names;
-        std::error_code ec;
-        for (const auto &entry : fs::directory_iterator(dir_ / "Quillane", ec))
-            names.push_back(entry.path().filename().string());
-        std::sort(names.begin(), names.end());
-        return names;
-    }
+    std::vector<std::string> areaEntries() const { return entryNames(dir_ / "Quillane"); }
     TempDir dir_;
 };
 
