@@ -186,6 +186,7 @@ private:
     }
     // Writes what is held, but for a tail that may be the start of a reference.
     void writeHeld(bool last);
+    void writeOut(std::string_view bytes);
 
     std::string outputDir_;
     std::optional<fs::path> folder_;
@@ -242,8 +243,15 @@ void StreamedPage::writeHeld(bool last)
     static constexpr std::string_view kReference = "\"cid:";
     const std::string_view text(held_);
     std::string out;
-    out.reserve(text.size());
     std::size_t done = 0;
+    if (const std::size_t first = text.find(kReference); first == std::string_view::npos) {
+        // Most pieces hold no reference: written as they are, but for a tail that may begin one.
+        const std::size_t keep = last ? 0 : std::min(text.size(), kReference.size() - 1);
+        writeOut(text.substr(0, text.size() - keep));
+        held_.erase(0, text.size() - keep);
+        return;
+    }
+    out.reserve(text.size());
     for (;;) {
         const std::size_t at = text.find(kReference, done);
         if (at == std::string_view::npos) {
@@ -268,9 +276,14 @@ void StreamedPage::writeHeld(bool last)
         }
     }
     held_.erase(0, done);
+    writeOut(out);
+}
+
+void StreamedPage::writeOut(std::string_view bytes)
+{
     std::size_t written = 0;
-    while (written < out.size()) {
-        const ssize_t wrote = ::write(descriptor_, out.data() + written, out.size() - written);
+    while (written < bytes.size()) {
+        const ssize_t wrote = ::write(descriptor_, bytes.data() + written, bytes.size() - written);
         if (wrote < 0 && errno == EINTR)
             continue;
         if (wrote <= 0) {
