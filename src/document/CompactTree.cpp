@@ -88,6 +88,19 @@ public:
         std::uint32_t parent = kNone;
         std::size_t parentLength = 0; // of the parent's mirror path
         std::size_t start = 0;
+        // Records come folder by folder: a record in the folders of the one before lies in
+        // the folder that one's walk ended in (the walk of the same components meets the same
+        // nodes and renames again).
+        const std::size_t lastSeparator
+            = separator ? recordName.rfind(*separator) : std::string_view::npos;
+        const std::string_view folders = lastSeparator == std::string_view::npos
+            ? std::string_view()
+            : recordName.substr(0, lastSeparator);
+        if (!folders.empty() && separator == last_.separator && folders == last_.folders) {
+            parent = last_.parent;
+            parentLength = last_.parentLength;
+            start = lastSeparator + 1;
+        }
         for (;;) {
             const std::size_t end
                 = separator ? recordName.find(*separator, start) : std::string_view::npos;
@@ -100,8 +113,13 @@ public:
                 escaped = safeComponent(component);
                 name = escaped;
             }
-            if (last)
+            if (last) {
+                last_.separator = separator;
+                last_.folders.assign(folders);
+                last_.parent = parent;
+                last_.parentLength = parentLength;
                 return placeFile(parent, parentLength, name);
+            }
             const std::uint32_t folder
                 = placeFolder(parent, name, recordName.substr(0, end), separator);
             // A folder renamed before may lie elsewhere: its length is counted then.
@@ -316,6 +334,12 @@ private:
 
     CompactTree &tree_;
     std::string mirror_;
+    struct LastFolders {
+        std::optional<char> separator;
+        std::string folders; // the record name up to its last separator
+        std::uint32_t parent = kNone;
+        std::size_t parentLength = 0;
+    } last_;
     std::vector<std::uint32_t> slots_; // node numbers by (parent, name); kNone is free
     std::unordered_map<std::string, std::uint32_t> folderRenames_; // record path -> folder
 };
