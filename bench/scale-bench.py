@@ -14,7 +14,8 @@ not met:
   - their peak memory under 32 MB on every archive;
   - open against `nulib2 -xe`: at most 0.5x on a with 4 or more cores (1.0x with 2 or 3),
     1.0x on b, c, d; and at most 1.2x with one core (both pinned to one CPU);
-  - full save in none, LZW/2, deflate, bzip2 against `nulib2 -aer`: at most 1.0x on a, b, c;
+  - full save (every record compressed again: the mirror's open state is removed first) in
+    none, LZW/2, deflate, bzip2 against `nulib2 -aer`: at most 1.0x on a, b, c;
     on d LZW/2 only, at most 0.5x of the time nulib2 took to build d (NAME.nulib2-aer);
   - a save after one change (a file's date) and after one file added, on a and c: at most
     0.1x of our full LZW/2 save;
@@ -420,7 +421,7 @@ class Bench:
             out = os.path.join(self.scratch, "full-%s.shk" % ours_format)
             theirs_out = os.path.join(self.scratch, "nulib2-%s.shk" % ours_format)
             ours_save = Command([self.tool, "save", mirror, out, "--compression", ours_format],
-                                before=lambda: remove(out))
+                                before=lambda: full_save_of(mirror, out))
             if self.name == "d":
                 ours, = self.group("save " + label, [ours_save])
                 peer = self.build_time()
@@ -469,6 +470,14 @@ class Bench:
             self.results.time_row(task, "our full save", self.name, ours, full_lzw, 0.1)
             if self.name == "c":
                 self.results.memory_row(task, self.name, ours, 64)
+
+
+def full_save_of(mirror, out):
+    """Before a full save: without the open's record of what the mirror looked like, a save
+    cannot tell that a file is unchanged and so copies no record as it is (the archives hold
+    LZW/2 records, and an LZW/2 save of an untouched mirror would otherwise copy them all)."""
+    remove(os.path.join(mirror, ".QuillaneOpenState"))
+    remove(out)
 
 
 def remove(path):
