@@ -109,8 +109,10 @@ void AppDelegate::applicationDidFinishLaunching()
     if (!document::Log::openLogFile(&alert) && !alert.description.empty())
         ErrorAlert::show(nullptr, alert);
     appleFTypes_ = std::make_unique<core::AppleFileType>(core::AppleFileType::fromResource());
-    // Mirrors and drag-out folders of earlier runs that ended without removing them.
-    document::WorkArea::removeAbandonedWorkDirectories();
+    // Mirrors and drag-out folders of earlier runs that ended without removing them (a quit
+    // while a mirror of 100,000 files was still being removed leaves the rest), removed in
+    // the background so that they do not hold up the start.
+    document::WorkArea::removeAbandonedWorkDirectoriesInBackground();
     Q_EMIT launchFinished();
 }
 

@@ -8,6 +8,7 @@
 #include "app/editing/CleanWindowController.h"
 #include "app/window/ArchiveSize.h"
 #include "document/DiskImageEntries.h"
+#include "document/WorkArea.h"
 #include "document/edit/ArchiveEditor.h"
 #include "document/edit/AttributeEditing.h"
 #include "document/edit/EditDelegate.h"
@@ -17,6 +18,7 @@
 #include <QMainWindow>
 #include <QMenuBar>
 
+#include <chrono>
 #include <functional>
 
 using namespace editing_test;
@@ -415,6 +417,36 @@ private Q_SLOTS:
         QVERIFY(space.document().diskImages().imageAt("DISK.PO"));
         QVERIFY(space.errors.empty());
         EditingController::setDuplicateQuestion({});
+    }
+
+    // Closing a window does not wait for its mirror or what its Undo holds to be removed: both
+    // are out of their places when the window is gone, and the background removal ends with
+    // the work area as it was before the window opened.
+    void closingAWindowRemovesItsMirrorInTheBackground()
+    {
+        const fs::path area = document::WorkArea::applicationWorkDirectory();
+        const auto entries = [&] {
+            QStringList names;
+            std::error_code ec;
+            for (const auto &entry : fs::directory_iterator(area, ec))
+                names << QString::fromStdString(entry.path().filename().string());
+            names.sort();
+            return names;
+        };
+        TwoFileWindow w;
+        QVERIFY(!w.archive.empty());
+        QVERIFY(document::WorkArea::waitForBackgroundRemovals(std::chrono::seconds(30)));
+        const QStringList before = entries();
+        QVERIFY(w.open());
+        const fs::path mirror = fs::path(w.window->document()->archiveInSituPath()).parent_path();
+        QVERIFY(fs::is_directory(mirror));
+        w.remove("ONE"); // held for Undo in a folder of the work area
+        QVERIFY(entries().size() > before.size() + 2); // the mirror and the holding folder
+        w.window.reset();
+        QVERIFY(!fs::exists(mirror));
+        QVERIFY(document::WorkArea::waitForBackgroundRemovals(std::chrono::seconds(30)));
+        QCOMPARE(entries(), before);
+        QVERIFY(w.errors.empty());
     }
 };
 

@@ -203,6 +203,8 @@ EditingController::~EditingController()
 {
     // Queued copy jobs are cancelled and the running one finishes before the window goes.
     jobs_.reset();
+    // What Undo held (a removed folder of 10,000 files) goes as the window's mirror does.
+    editor_->history().clearInBackground();
     if (outlineView_)
         outlineView_->setDragHandler(nullptr);
     if (tableView_)

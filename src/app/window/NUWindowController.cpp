@@ -142,6 +142,10 @@ NUWindowController::~NUWindowController()
     // A preview belongs to its archive window and goes with it.
     for (const auto &preview : previews_)
         delete preview.data();
+    // The window goes at once: its mirror (100,000 files take seconds to minutes to remove) is
+    // renamed aside and removed in the background; what a quit leaves of it the next start
+    // sweeps.
+    document_->removeMirrorInBackground();
 }
 
 void NUWindowController::awakeFromNib()

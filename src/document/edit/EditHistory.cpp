@@ -224,12 +224,25 @@ bool EditHistory::redo()
 
 void EditHistory::clear()
 {
+    dropAll(false);
+}
+
+void EditHistory::clearInBackground()
+{
+    dropAll(true);
+}
+
+void EditHistory::dropAll(bool inBackground)
+{
     undo_.clear();
     redo_.clear();
-    if (holding_) {
+    if (!holding_)
+        return;
+    if (inBackground)
+        WorkArea::removeWorkDirectoryInBackground(*holding_);
+    else
         WorkArea::removeWorkDirectory(*holding_); // with its owner file
-        holding_.reset();
-    }
+    holding_.reset();
 }
 
 } // namespace quillane::document::edit

@@ -91,9 +91,13 @@ public:
     bool redo();
     // Drops both stacks and everything held (revert, close).
     void clear();
+    // The same, the holding folder renamed aside and removed in the background (a window that
+    // closes; see WorkArea::removeWorkDirectoryInBackground).
+    void clearInBackground();
 
 private:
     std::optional<std::filesystem::path> holding();
+    void dropAll(bool inBackground);
 
     std::filesystem::path mirror_;
     struct Placed {
