@@ -4,6 +4,8 @@
 #include "archive/PackrillArchive.h"
 #include "document/OpenState.h"
 
+#include <sched.h>
+
 #include <algorithm>
 #include <atomic>
 #include <cstdlib>
@@ -29,6 +31,19 @@ std::uint64_t weightOf(const core::PackrillArchiveItem &item)
         + item.diskCompressedSize;
 }
 
+// The CPUs this process may run on (taskset, cgroups' cpusets), which hardware_concurrency does
+// not see: eight handles on one allowed CPU only take turns reading every header again.
+unsigned usableCores()
+{
+    cpu_set_t allowed;
+    CPU_ZERO(&allowed);
+    if (::sched_getaffinity(0, sizeof allowed, &allowed) == 0) {
+        if (const int count = CPU_COUNT(&allowed); count > 0)
+            return static_cast<unsigned>(count);
+    }
+    return std::max(1u, std::thread::hardware_concurrency());
+}
+
 } // namespace
 
 unsigned RecordWorkers::handlesFor(const std::vector<core::PackrillArchiveItem> &items)
@@ -38,7 +53,7 @@ unsigned RecordWorkers::handlesFor(const std::vector<core::PackrillArchiveItem> 
     std::uint64_t weight = 0;
     for (const auto &item : items)
         weight += weightOf(item);
-    const unsigned cores = std::max(1u, std::thread::hardware_concurrency());
+    const unsigned cores = usableCores();
     std::uint64_t count = std::min<std::uint64_t>(cores, kMostHandles);
     count = std::min<std::uint64_t>(count, std::max<std::uint64_t>(1, weight / kWeightPerHandle));
     count = std::min<std::uint64_t>(count,

@@ -33,7 +33,7 @@ public:
         const std::vector<core::PackrillArchiveItem> &items, const Work &work,
         std::string *problem);
 
-    // How many handles run serves these records with: one per core up to eight, fewer for
+    // How many handles run serves these records with: one per usable core up to eight, fewer for
     // little work (opening a handle reads every header again) or for very many records (each
     // handle keeps every record header in memory).
     static unsigned handlesFor(const std::vector<core::PackrillArchiveItem> &items);
