@@ -154,6 +154,27 @@ std::unique_ptr<PackrillArchive> PackrillArchive::create(const fs::path &path, E
     return handle;
 }
 
+std::unique_ptr<PackrillArchive> PackrillArchive::createInOneFile(
+    const fs::path &path, Error *error)
+{
+    std::error_code ec;
+    if (fs::exists(fs::symlink_status(path, ec))) {
+        setError(error, NUError::errorWithCode(kNuErrFileExists));
+        return nullptr;
+    }
+    auto handle = create(path, error);
+    // A new archive holds nothing NufxLib would have to rebuild: with the original modified,
+    // its flush writes the records and then the master header into the file itself.
+    if (handle) {
+        const NuError err = NuSetValue(handle->library_->archive, kNuValueModifyOrig, true);
+        if (err != kNuErrNone) {
+            setError(error, NUError::errorWithCode(err));
+            return nullptr;
+        }
+    }
+    return handle;
+}
+
 std::unique_ptr<PackrillArchive> PackrillArchive::openToUpdateInPlace(
     const fs::path &path, const fs::path &workPath, Error *error)
 {

@@ -39,6 +39,11 @@ public:
     // temporary file is made next to it from the template pathName + ".XXXXXX".
     static std::unique_ptr<PackrillArchive> create(
         const std::filesystem::path &path, Error *error = nullptr);
+    // Creates a new archive that its flush writes straight into the file at path (which must
+    // not exist), with no copy renamed over it: no file of another name is made after this
+    // returns but NufxLib's unused temporary file (template path + ".XXXXXX"), made here too.
+    static std::unique_ptr<PackrillArchive> createInOneFile(
+        const std::filesystem::path &path, Error *error = nullptr);
     // Opens an existing archive read-write so that a flush holding only changed record
     // attributes and new records writes them into the file itself: the headers in their
     // places, the records after the last one, the master header last. NufxLib's temporary

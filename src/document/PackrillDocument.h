@@ -8,6 +8,7 @@
 #include "document/DamageReport.h"
 #include "document/StoredForks.h"
 
+#include <array>
 #include <atomic>
 #include <cstddef>
 #include <filesystem>
@@ -190,6 +191,11 @@ private:
     // the error names every file that could not be added.
     bool addRecordsFromFiles(SavePlan &plan, archive::PackrillArchive &archive,
         std::vector<save::WrittenRecord> &written, Error *error) const;
+    // The rebuild written in several archives at once in the work folder and joined
+    // (save::buildInParts).
+    bool buildSavedArchiveInParts(SavePlan &plan, const TemporaryArchive &temporary,
+        const std::filesystem::path &folder, std::size_t parts,
+        const std::optional<std::array<std::uint8_t, 8>> &creationDate, Error *error) const;
     // The archive the rebuild writes into: with fromCopy, the copy of the old archive in the
     // temporary file, so that what lies around its records (a Binary II or self-extracting
     // wrapper, the master header's creation date) is kept, less the records written anew; a

@@ -4,6 +4,7 @@
 // a crash or a kill leaves the original as it was.
 #include "document/PackrillDocument.h"
 
+#include "archive/ArchiveJoin.h"
 #include "archive/PackrillArchive.h"
 #include "base/PhaseTiming.h"
 #include "core/tree/KeptProdosTypes.h"
@@ -16,8 +17,10 @@
 #include "document/WorkQueue.h"
 #include "document/save/ArchiveFileKeeping.h"
 #include "document/save/MirrorReach.h"
+#include "document/save/PartedBuild.h"
 #include "document/save/PreparedRecord.h"
 #include "document/save/ReadBack.h"
+#include "document/save/RecordAdding.h"
 #include "document/save/RecordLimits.h"
 #include "document/save/SaveGuard.h"
 #include "platform/FileAttributes.h"
@@ -736,6 +739,14 @@ bool PackrillDocument::buildSavedArchive(SavePlan &plan, const TemporaryArchive 
     // The new archive is built in a copy of the old one (see openWorkingArchive); the original
     // stays untouched until the commit.
     const bool fromCopy = std::filesystem::is_regular_file(target, ec);
+    // With nothing of the old archive to keep but perhaps its creation date, the records are
+    // written in parts on several threads when that pays.
+    const auto created = fromCopy ? archive::plainArchiveCreationDate(target) : std::nullopt;
+    if (const std::size_t parts = save::partsForRebuild(plan);
+        parts > 1 && (!fromCopy || created)) {
+        if (const auto folder = WorkArea::uniqueDirectoryInApplicationWorkDirectory())
+            return buildSavedArchiveInParts(plan, temporary, *folder, parts, created, error);
+    }
     if (fromCopy) {
         if (!copyForRebuild(target, temporary, error))
             return false;
@@ -772,6 +783,47 @@ bool PackrillDocument::buildSavedArchive(SavePlan &plan, const TemporaryArchive 
     }
     if (const auto problem
         = readBackSaved(plan, temporary.path(), plan.recordsKept, writtenRecords)) {
+        setError(error, saveError(target, *problem));
+        return false;
+    }
+    timer.step("build: read back");
+    return true;
+}
+
+bool PackrillDocument::buildSavedArchiveInParts(SavePlan &plan, const TemporaryArchive &temporary,
+    const std::filesystem::path &folder, std::size_t parts,
+    const std::optional<std::array<std::uint8_t, 8>> &creationDate, Error *error) const
+{
+    PhaseTimer timer;
+    const std::filesystem::path &target = plan.target;
+    save::AddedRecords added;
+    std::string why;
+    const auto outcome = save::buildInParts(
+        plan, temporary.path(), folder, parts, creationDate, cancel_, progress_, added, &why);
+    plan.archiveOrder = added.order;
+    plan.recordsKept = 0;
+    plan.recordsAdded = added.order.size();
+    plan.leftOut.insert(plan.leftOut.end(), added.leftOut.begin(), added.leftOut.end());
+    timer.step("build: in parts");
+    switch (outcome) {
+    case save::PartsOutcome::Cancelled:
+        setError(error, cancelledSave(target));
+        return false;
+    case save::PartsOutcome::Failed:
+        setError(error,
+            saveError(target,
+                added.failures.empty() ? why : save::addFailureReason(target, added.failures)));
+        return false;
+    case save::PartsOutcome::Built:
+        break;
+    }
+    if (plan.recordsAdded == 0) {
+        setError(error,
+            saveError(
+                target, "It holds no files, and an archive without records cannot be written"));
+        return false;
+    }
+    if (const auto problem = readBackSaved(plan, temporary.path(), 0, added.written)) {
         setError(error, saveError(target, *problem));
         return false;
     }
@@ -845,8 +897,6 @@ bool PackrillDocument::addRecordsFromFiles(SavePlan &plan, archive::PackrillArch
     std::vector<save::WrittenRecord> &written, Error *error) const
 {
     const std::filesystem::path &target = plan.target;
-    std::vector<std::pair<std::string, std::string>> failures; // file, why
-    std::size_t added = 0;
     // Half the progress for reading the records, half for the library writing them (in the
     // flush that follows).
     const std::size_t entries = plan.entries.size();
@@ -854,6 +904,7 @@ bool PackrillDocument::addRecordsFromFiles(SavePlan &plan, archive::PackrillArch
         archive.setFlushProgress([this, entries, stored = std::make_shared<std::size_t>(0)] {
             progress_(entries + std::min(++*stored, entries), 2 * entries);
         });
+    save::AddedRecords added;
     SavePrefetcher prefetcher(plan.entries);
     for (std::size_t i = 0; i < plan.entries.size(); ++i) {
         if (cancelRequested()) {
@@ -863,48 +914,14 @@ bool PackrillDocument::addRecordsFromFiles(SavePlan &plan, archive::PackrillArch
         PreparedRecord record = prefetcher.take(i);
         if (progress_)
             progress_(i + 1, 2 * entries);
-        SaveEntry &entry = plan.entries[i];
-        if (record.skip)
-            plan.leftOut.push_back(entry.relative);
-        if (record.skip || entry.keptOrdinal || entry.headerOrdinal)
-            continue;
-        if (!record.failure.empty()) {
-            failures.emplace_back(entry.relative, record.failure);
-            continue;
-        }
-        Error fileError;
-        std::optional<std::span<const std::uint8_t>> resourceSpan;
-        if (record.resourceFork)
-            resourceSpan = std::span<const std::uint8_t>(*record.resourceFork);
-        std::uint32_t recordIndex = 0;
-        const bool stored = record.dataFromFile ? archive.addItemWithDataFile(record.item,
-                                entry.path, record.dataSize, resourceSpan, &fileError, &recordIndex)
-                                                : archive.addItemWithForks(record.item, record.data,
-                                                    resourceSpan, &fileError, &recordIndex);
-        if (!stored) {
-            failures.emplace_back(entry.relative, fileError.message());
-            continue;
-        }
-        ++added;
-        entry.digest = record.digest;
-        plan.archiveOrder.push_back(i);
-        written.push_back({ entry.relative, record.dataSize,
-            record.resourceFork ? record.resourceFork->size() : 0 });
-        if (record.comment
-            && !archive.addComment(
-                recordIndex, record.comment->text, record.comment->allocatedSize, &fileError))
-            failures.emplace_back(entry.relative, "its comment: " + fileError.message());
+        save::addPreparedRecord(archive, i, plan.entries[i], record, added);
     }
-    plan.recordsAdded = added;
-    if (!failures.empty()) {
-        std::string reason = failures.size() == 1 ? "This file cannot be added: "
-                                                  : "These files cannot be added: ";
-        for (std::size_t i = 0; i < failures.size(); ++i)
-            reason += (i ? "; " : "") + failures[i].first + " (" + failures[i].second + ")";
-        for (const auto &[file, why] : failures)
-            Log::line("Error encountered: " + why + " when adding " + file
-                + " to the archive:" + target.string());
-        setError(error, saveError(target, reason));
+    plan.recordsAdded = added.order.size();
+    plan.archiveOrder.insert(plan.archiveOrder.end(), added.order.begin(), added.order.end());
+    plan.leftOut.insert(plan.leftOut.end(), added.leftOut.begin(), added.leftOut.end());
+    written.insert(written.end(), added.written.begin(), added.written.end());
+    if (!added.failures.empty()) {
+        setError(error, saveError(target, save::addFailureReason(target, added.failures)));
         return false;
     }
     return true;

@@ -137,6 +137,10 @@ TEST(CrashDuringSave, KilledSavesLeaveTheOldOrTheNewArchive)
         const double reach = round < 40 ? 1.2 : (sawNew == 0 ? 4.0 : 0.3);
         const auto delay = std::chrono::microseconds(
             random() % static_cast<std::uint64_t>(static_cast<double>(full.count()) * reach + 1));
+        // Every other round without the open state: nothing is kept from the old archive, and
+        // the records are written in parts on several threads, then joined.
+        if (round % 2 == 1)
+            fs::remove(mirror / ".QuillaneOpenState");
         ASSERT_TRUE(killedAfter({ tool, "save", mirror.string(), archivePath.string(),
                                     "--compression", std::to_string(round % 8) },
             delay));

@@ -1,0 +1,203 @@
+// SPDX-License-Identifier: Apache-2.0
+#include "archive/ArchiveJoin.h"
+
+#include "reader/Crc16.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+
+namespace quillane::archive {
+
+namespace {
+
+// The master header: "NuFile" (6), its CRC (2) of the 40 bytes after it, the record count (4),
+// the creation and modification dates (8 each), the version (2), 8 reserved bytes, the
+// archive's length (4) and 6 reserved bytes.
+constexpr std::size_t kMasterSize = 48;
+constexpr std::array<std::uint8_t, 6> kNuFileId = { 0x4E, 0xF5, 0x46, 0xE9, 0x6C, 0xE5 };
+constexpr std::size_t kCrcAt = 6, kCountAt = 8, kCreatedAt = 12, kLengthAt = 38;
+
+std::uint32_t readFour(const std::uint8_t *bytes)
+{
+    return std::uint32_t(bytes[0]) | std::uint32_t(bytes[1]) << 8 | std::uint32_t(bytes[2]) << 16
+        | std::uint32_t(bytes[3]) << 24;
+}
+
+void writeFour(std::uint8_t *bytes, std::uint32_t value)
+{
+    for (int i = 0; i < 4; ++i)
+        bytes[i] = std::uint8_t(value >> (8 * i));
+}
+
+class Descriptor {
+public:
+    explicit Descriptor(int fd)
+        : fd_(fd)
+    {
+    }
+    ~Descriptor()
+    {
+        if (fd_ >= 0)
+            ::close(fd_);
+    }
+    Descriptor(const Descriptor &) = delete;
+    Descriptor &operator=(const Descriptor &) = delete;
+    int get() const { return fd_; }
+    bool close()
+    {
+        const int fd = fd_;
+        fd_ = -1;
+        return ::close(fd) == 0;
+    }
+
+private:
+    int fd_;
+};
+
+bool readWhole(int fd, std::uint8_t *bytes, std::size_t length, off_t offset)
+{
+    for (std::size_t done = 0; done < length;) {
+        const ssize_t n = ::pread(fd, bytes + done, length - done, offset + off_t(done));
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            return false;
+        done += std::size_t(n);
+    }
+    return true;
+}
+
+bool writeWhole(int fd, const std::uint8_t *bytes, std::size_t length)
+{
+    for (std::size_t done = 0; done < length;) {
+        const ssize_t n = ::write(fd, bytes + done, length - done);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            return false;
+        done += std::size_t(n);
+    }
+    return true;
+}
+
+// Copies length bytes from `in` at offset to the end of `out`: in the kernel where it can,
+// else through a buffer.
+bool copyRange(int in, off_t offset, int out, std::uint64_t length)
+{
+    loff_t from = offset;
+    while (length > 0) {
+        const ssize_t n = ::copy_file_range(in, &from, out, nullptr, length, 0);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            break; // not between these files (or an error, which the plain copy meets again)
+        length -= std::uint64_t(n);
+    }
+    std::vector<std::uint8_t> buffer(std::min<std::uint64_t>(length, 1 << 20));
+    while (length > 0) {
+        const std::size_t chunk = std::size_t(std::min<std::uint64_t>(length, buffer.size()));
+        if (!readWhole(in, buffer.data(), chunk, off_t(from))
+            || !writeWhole(out, buffer.data(), chunk))
+            return false;
+        from += off_t(chunk);
+        length -= chunk;
+    }
+    return true;
+}
+
+// The master header of the plain archive open at fd, when the file is one of `records`
+// records and exactly its stated length.
+std::optional<std::array<std::uint8_t, kMasterSize>> masterHeader(
+    int fd, std::optional<std::uint32_t> records, std::uint64_t *length)
+{
+    std::array<std::uint8_t, kMasterSize> header {};
+    struct stat info { };
+    if (::fstat(fd, &info) != 0 || !readWhole(fd, header.data(), header.size(), 0)
+        || !std::equal(kNuFileId.begin(), kNuFileId.end(), header.begin()))
+        return std::nullopt;
+    const std::uint16_t crc = reader::crc16({ header.data() + kCountAt, kMasterSize - kCountAt });
+    if ((header[kCrcAt] | header[kCrcAt + 1] << 8) != crc)
+        return std::nullopt;
+    *length = std::uint64_t(info.st_size);
+    if (records
+        && (readFour(header.data() + kCountAt) != *records
+            || readFour(header.data() + kLengthAt) != *length))
+        return std::nullopt;
+    return header;
+}
+
+} // namespace
+
+std::optional<std::array<std::uint8_t, 8>> plainArchiveCreationDate(
+    const std::filesystem::path &path)
+{
+    Descriptor fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
+    std::uint64_t length = 0;
+    const auto header
+        = fd.get() >= 0 ? masterHeader(fd.get(), std::nullopt, &length) : std::nullopt;
+    if (!header)
+        return std::nullopt;
+    std::array<std::uint8_t, 8> date {};
+    std::copy_n(header->begin() + kCreatedAt, date.size(), date.begin());
+    return date;
+}
+
+bool joinArchiveParts(const std::vector<ArchivePart> &parts, const std::filesystem::path &out,
+    const std::optional<std::array<std::uint8_t, 8>> &creationDate, std::string *why)
+{
+    Descriptor output(::open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666));
+    if (output.get() < 0) {
+        *why = std::strerror(errno);
+        return false;
+    }
+    std::array<std::uint8_t, kMasterSize> joined {};
+    std::uint64_t total = kMasterSize;
+    std::uint64_t records = 0;
+    // The header first as a placeholder, rewritten once the length is known.
+    if (!writeWhole(output.get(), joined.data(), joined.size())) {
+        *why = std::strerror(errno);
+        return false;
+    }
+    for (std::size_t i = 0; i < parts.size(); ++i) {
+        Descriptor in(::open(parts[i].path.c_str(), O_RDONLY | O_CLOEXEC));
+        std::uint64_t length = 0;
+        const auto header
+            = in.get() >= 0 ? masterHeader(in.get(), parts[i].records, &length) : std::nullopt;
+        if (!header) {
+            *why = "a part of the new archive was not written whole";
+            return false;
+        }
+        if (i == 0)
+            joined = *header;
+        if (!copyRange(in.get(), off_t(kMasterSize), output.get(), length - kMasterSize)) {
+            *why = std::strerror(errno);
+            return false;
+        }
+        total += length - kMasterSize;
+        records += parts[i].records;
+    }
+    if (parts.empty() || total > UINT32_MAX || records > UINT32_MAX) {
+        *why = parts.empty() ? "there was nothing to join" : "the archive would be too large";
+        return false;
+    }
+    writeFour(joined.data() + kCountAt, std::uint32_t(records));
+    writeFour(joined.data() + kLengthAt, std::uint32_t(total));
+    if (creationDate)
+        std::copy(creationDate->begin(), creationDate->end(), joined.begin() + kCreatedAt);
+    const std::uint16_t crc = reader::crc16({ joined.data() + kCountAt, kMasterSize - kCountAt });
+    joined[kCrcAt] = std::uint8_t(crc);
+    joined[kCrcAt + 1] = std::uint8_t(crc >> 8);
+    if (::pwrite(output.get(), joined.data(), joined.size(), 0) != ssize_t(joined.size())
+        || !output.close()) {
+        *why = std::strerror(errno);
+        return false;
+    }
+    return true;
+}
+
+} // namespace quillane::archive

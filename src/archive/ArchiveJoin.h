@@ -1,0 +1,32 @@
+// SPDX-License-Identifier: Apache-2.0
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace quillane::archive {
+
+// A plain archive (master header at its start, records after it, nothing else) that is one
+// part of a whole written in several at once.
+struct ArchivePart {
+    std::filesystem::path path;
+    std::uint32_t records = 0; // what it must hold
+};
+
+// The 8-byte creation date of the plain archive at path (its master header's), when it is one.
+std::optional<std::array<std::uint8_t, 8>> plainArchiveCreationDate(
+    const std::filesystem::path &path);
+
+// Writes into `out` (created, or emptied) one archive holding the records of every part in
+// turn: NuFX records carry no offsets, so each part's records are copied as they are after a
+// master header that counts them all (the first part's, with the total count and length and,
+// when given, the creation date). False, with the reason, when a part is not the plain
+// archive of its count, or a write fails.
+bool joinArchiveParts(const std::vector<ArchivePart> &parts, const std::filesystem::path &out,
+    const std::optional<std::array<std::uint8_t, 8>> &creationDate, std::string *why);
+
+} // namespace quillane::archive
