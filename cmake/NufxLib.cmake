@@ -149,7 +149,10 @@ target_include_directories(quillane_nufxlib PRIVATE "${_nufx_gen}")
 # NufxLib reads and writes headers a byte at a time through getc/putc, whose lock per call was
 # a tenth of the time of reading a large archive's headers. Each archive has its own stream and
 # is used by one thread at a time, so the unlocked forms are safe.
-target_compile_definitions(quillane_nufxlib PRIVATE HAVE_CONFIG_H NDEBUG
+# Several threads each flush an archive of their own when a save is written in parts, and the
+# flush stamps the master header with the local time: localtime's one shared result would be
+# overwritten by another thread's between the call and the copy, so the reentrant form is used.
+target_compile_definitions(quillane_nufxlib PRIVATE HAVE_CONFIG_H NDEBUG USE_REENTRANT_CALLS
   OPTFLAGSTR="quillane" getc=getc_unlocked putc=putc_unlocked)
 target_compile_options(quillane_nufxlib PRIVATE -w)
 set_target_properties(quillane_nufxlib PROPERTIES C_STANDARD 99 C_EXTENSIONS ON)
