@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: Apache-2.0
 #include "archive/ArchiveJoin.h"
 
+#include "platform/WholeIO.h"
 #include "reader/Crc16.h"
 
 #include <fcntl.h>
@@ -59,32 +60,6 @@ private:
     int fd_;
 };
 
-bool readWhole(int fd, std::uint8_t *bytes, std::size_t length, off_t offset)
-{
-    for (std::size_t done = 0; done < length;) {
-        const ssize_t n = ::pread(fd, bytes + done, length - done, offset + off_t(done));
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0)
-            return false;
-        done += std::size_t(n);
-    }
-    return true;
-}
-
-bool writeWhole(int fd, const std::uint8_t *bytes, std::size_t length)
-{
-    for (std::size_t done = 0; done < length;) {
-        const ssize_t n = ::write(fd, bytes + done, length - done);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0)
-            return false;
-        done += std::size_t(n);
-    }
-    return true;
-}
-
 // Copies length bytes from `in` at offset to the end of `out`: in the kernel where it can,
 // else through a buffer.
 bool copyRange(int in, off_t offset, int out, std::uint64_t length)
@@ -101,8 +76,8 @@ bool copyRange(int in, off_t offset, int out, std::uint64_t length)
     std::vector<std::uint8_t> buffer(std::min<std::uint64_t>(length, 1 << 20));
     while (length > 0) {
         const std::size_t chunk = std::size_t(std::min<std::uint64_t>(length, buffer.size()));
-        if (!readWhole(in, buffer.data(), chunk, off_t(from))
-            || !writeWhole(out, buffer.data(), chunk))
+        const std::span<std::uint8_t> piece(buffer.data(), chunk);
+        if (!platform::preadAll(in, piece, off_t(from)) || !platform::writeAll(out, piece))
             return false;
         from += off_t(chunk);
         length -= chunk;
@@ -117,7 +92,7 @@ std::optional<std::array<std::uint8_t, kMasterSize>> masterHeader(
 {
     std::array<std::uint8_t, kMasterSize> header {};
     struct stat info { };
-    if (::fstat(fd, &info) != 0 || !readWhole(fd, header.data(), header.size(), 0)
+    if (::fstat(fd, &info) != 0 || !platform::preadAll(fd, header, 0)
         || !std::equal(kNuFileId.begin(), kNuFileId.end(), header.begin()))
         return std::nullopt;
     const std::uint16_t crc = reader::crc16({ header.data() + kCountAt, kMasterSize - kCountAt });
@@ -159,7 +134,7 @@ bool joinArchiveParts(const std::vector<ArchivePart> &parts, const std::filesyst
     std::uint64_t total = kMasterSize;
     std::uint64_t records = 0;
     // The header first as a placeholder, rewritten once the length is known.
-    if (!writeWhole(output.get(), joined.data(), joined.size())) {
+    if (!platform::writeAll(output.get(), joined)) {
         *why = std::strerror(errno);
         return false;
     }
@@ -192,8 +167,7 @@ bool joinArchiveParts(const std::vector<ArchivePart> &parts, const std::filesyst
     const std::uint16_t crc = reader::crc16({ joined.data() + kCountAt, kMasterSize - kCountAt });
     joined[kCrcAt] = std::uint8_t(crc);
     joined[kCrcAt + 1] = std::uint8_t(crc >> 8);
-    if (::pwrite(output.get(), joined.data(), joined.size(), 0) != ssize_t(joined.size())
-        || !output.close()) {
+    if (!platform::pwriteAll(output.get(), joined, 0) || !output.close()) {
         *why = std::strerror(errno);
         return false;
     }

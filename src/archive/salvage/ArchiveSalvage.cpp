@@ -4,6 +4,7 @@
 #include "archive/NUError.h"
 #include "archive/NufxHandles.h"
 #include "core/convert/MacRoman.h"
+#include "platform/WholeIO.h"
 #include "reader/FileWindow.h"
 #include "reader/RecordScanner.h"
 
@@ -62,19 +63,6 @@ std::vector<std::uint8_t> masterHeader(
     return header;
 }
 
-bool writeAll(int fd, std::span<const std::uint8_t> bytes)
-{
-    while (!bytes.empty()) {
-        const ssize_t written = ::write(fd, bytes.data(), bytes.size());
-        if (written < 0 && errno == EINTR)
-            continue;
-        if (written <= 0)
-            return false;
-        bytes = bytes.subspan(std::size_t(written));
-    }
-    return true;
-}
-
 // What one record of a re-framed copy is made of: its bytes in the damaged file, then zeros
 // for a comment's or filename's room the file cut off (its forks are whole, see forksAreWhole).
 // A record cut off inside one fork is framed with a header of its own that keeps only the
@@ -97,7 +85,7 @@ bool writeZeros(int fd, std::uint64_t count)
     const std::vector<std::uint8_t> zeros(std::size_t(std::min(count, kCopyPiece)), 0);
     for (std::uint64_t left = count; left > 0;) {
         const std::uint64_t piece = std::min(left, kCopyPiece);
-        if (!writeAll(fd, std::span<const std::uint8_t>(zeros).first(std::size_t(piece))))
+        if (!platform::writeAll(fd, std::span<const std::uint8_t>(zeros).first(std::size_t(piece))))
             return false;
         left -= piece;
     }
@@ -110,7 +98,7 @@ bool copyBytes(int fd, const reader::ByteView &file, std::uint64_t offset, std::
     for (std::uint64_t done = 0; done < length;) {
         const std::uint64_t piece = std::min(length - done, kCopyPiece);
         const auto bytes = file.bytes(offset + done, piece);
-        if (!bytes || !writeAll(fd, *bytes))
+        if (!bytes || !platform::writeAll(fd, *bytes))
             return false;
         done += piece;
     }
@@ -126,10 +114,11 @@ bool writeArchive(int fd, const reader::RecordScan &scan, const reader::ByteView
         total += record.length();
     if (::ftruncate(fd, 0) != 0 || ::lseek(fd, 0, SEEK_SET) != 0)
         return false;
-    if (!writeAll(fd, masterHeader(scan, std::uint32_t(records.size()), total)))
+    if (!platform::writeAll(fd, masterHeader(scan, std::uint32_t(records.size()), total)))
         return false;
     for (const Framing &record : records) {
-        if (!writeAll(fd, record.header) || !copyBytes(fd, file, record.offset, record.available)
+        if (!platform::writeAll(fd, record.header)
+            || !copyBytes(fd, file, record.offset, record.available)
             || !writeZeros(fd, record.padding))
             return false;
     }
@@ -834,14 +823,12 @@ bool ArchiveSalvage::writeIntactRecords(const fs::path &out, Error *error) const
     ::umask(mask);
     ::fchmod(fd, 0666 & ~mask);
     bool written = true;
-    std::vector<std::uint8_t> piece(static_cast<std::size_t>(kCopyPiece));
+    std::vector<std::uint8_t> buffer(static_cast<std::size_t>(kCopyPiece));
     for (off_t at = 0; written && at < info.st_size;) {
-        const ssize_t got = ::pread(source.fd, piece.data(), piece.size(), at);
-        if (got < 0 && errno == EINTR)
-            continue;
-        written
-            = got > 0 && writeAll(fd, std::span<const std::uint8_t>(piece).first(std::size_t(got)));
-        at += got > 0 ? got : 0;
+        const auto piece = std::span<std::uint8_t>(buffer).first(
+            std::size_t(std::min<off_t>(off_t(buffer.size()), info.st_size - at)));
+        written = platform::preadAll(source.fd, piece, at) && platform::writeAll(fd, piece);
+        at += off_t(piece.size());
     }
     written = written && ::fsync(fd) == 0;
     const int writeErrno = errno;

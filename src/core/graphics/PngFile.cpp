@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: Apache-2.0
 #include "core/graphics/PngFile.h"
 
+#include "platform/WholeIO.h"
+
 #include <png.h>
 
 #include <atomic>
@@ -29,20 +31,6 @@ Error writeError(const std::filesystem::path &path, const std::string &reason)
     return { kCocoaErrorDomain, kFileWriteUnknownError,
         "The picture could not be saved as \u201C" + path.filename().string() + "\u201D.", reason,
         {}, {} };
-}
-
-bool writeAll(int fd, const std::vector<std::uint8_t> &bytes)
-{
-    std::size_t done = 0;
-    while (done < bytes.size()) {
-        const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0)
-            return false;
-        done += static_cast<std::size_t>(n);
-    }
-    return true;
 }
 
 } // namespace
@@ -83,7 +71,7 @@ bool write(const std::filesystem::path &path, const RgbaImage &image, Error *err
         setError(error, writeError(path, std::strerror(errno)));
         return false;
     }
-    bool written = writeAll(fd, *bytes);
+    bool written = platform::writeAll(fd, *bytes);
     const int writeErrno = errno;
     written = ::close(fd) == 0 && written;
     if (!written || ::rename(temporary.c_str(), path.c_str()) != 0) {

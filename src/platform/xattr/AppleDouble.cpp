@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: Apache-2.0
 #include "platform/xattr/AppleDouble.h"
+#include "platform/WholeIO.h"
 #include "platform/xattr/NativeAttributes.h"
 
 #include <algorithm>
@@ -295,24 +296,6 @@ bool isCompanionName(std::string_view fileName)
 
 namespace {
 
-bool preadAll(int fd, std::uint8_t *buffer, std::size_t length, std::uint64_t offset)
-{
-    while (length > 0) {
-        const ssize_t got = ::pread(fd, buffer, length, static_cast<off_t>(offset));
-        if (got < 0 && errno == EINTR)
-            continue;
-        if (got <= 0) {
-            if (got == 0)
-                errno = EIO; // shorter than its own index says: changed under us
-            return false;
-        }
-        buffer += got;
-        length -= static_cast<std::size_t>(got);
-        offset += static_cast<std::uint64_t>(got);
-    }
-    return true;
-}
-
 // An open companion and its checked entry index; only the entries asked for are read.
 class CompanionFile {
 public:
@@ -336,12 +319,12 @@ public:
             return;
         }
         std::vector<std::uint8_t> head(std::min<std::uint64_t>(st.st_size, 26));
-        if (!preadAll(fd_, head.data(), head.size(), 0)) {
+        if (!preadAll(fd_, head, 0)) {
             fail(errno);
             return;
         }
         head.resize(std::min<std::uint64_t>(st.st_size, AppleDouble::indexSize(head)));
-        if (!preadAll(fd_, head.data(), head.size(), 0)) {
+        if (!preadAll(fd_, head, 0)) {
             fail(errno);
             return;
         }
@@ -381,7 +364,7 @@ public:
     std::optional<std::vector<std::uint8_t>> read(const AppleDouble::Descriptor &d)
     {
         std::vector<std::uint8_t> data(d.length);
-        if (!preadAll(fd_, data.data(), data.size(), d.offset)) {
+        if (!preadAll(fd_, data, static_cast<off_t>(d.offset))) {
             fail(errno);
             return std::nullopt;
         }
@@ -390,17 +373,7 @@ public:
 
     bool overwrite(const AppleDouble::Descriptor &d, std::span<const std::uint8_t> data)
     {
-        std::size_t done = 0;
-        while (done < data.size()) {
-            const ssize_t wrote = ::pwrite(
-                fd_, data.data() + done, data.size() - done, static_cast<off_t>(d.offset + done));
-            if (wrote < 0 && errno == EINTR)
-                continue;
-            if (wrote <= 0)
-                return false;
-            done += static_cast<std::size_t>(wrote);
-        }
-        return true;
+        return pwriteAll(fd_, data, static_cast<off_t>(d.offset));
     }
 
 private:
@@ -496,18 +469,7 @@ bool writeCompanion(const std::filesystem::path &path, const AppleDouble &compan
     if (fd < 0)
         return failure(errno);
     const auto bytes = companion.serialize();
-    std::size_t done = 0;
-    int code = 0;
-    while (done < bytes.size()) {
-        const ssize_t wrote = ::write(fd, bytes.data() + done, bytes.size() - done);
-        if (wrote < 0) {
-            if (errno == EINTR)
-                continue;
-            code = errno;
-            break;
-        }
-        done += static_cast<std::size_t>(wrote);
-    }
+    int code = writeAll(fd, bytes) ? 0 : errno;
     // Some FUSE file systems have no modes at all: the companion is written all the same.
     if (code == 0 && ::fchmod(fd, 0644) != 0 && errno != ENOSYS && errno != ENOTSUP)
         code = errno;
