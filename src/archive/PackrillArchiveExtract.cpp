@@ -4,6 +4,7 @@
 #include "archive/NUError.h"
 #include "archive/NufxHandles.h"
 #include "archive/PackrillArchive.h"
+#include "platform/WholeIO.h"
 
 #include <sys/stat.h>
 #include <unistd.h>
@@ -55,15 +56,8 @@ std::FILE *descriptorStream(DescriptorCookie *cookie)
         const auto *target = static_cast<DescriptorCookie *>(opaque);
         if (target->digest)
             target->digest->update(std::span(reinterpret_cast<const std::uint8_t *>(bytes), size));
-        std::size_t done = 0;
-        while (done < size) {
-            const ssize_t n = ::write(target->descriptor, bytes + done, size - done);
-            if (n < 0 && errno == EINTR)
-                continue;
-            if (n <= 0)
-                return -1;
-            done += static_cast<std::size_t>(n);
-        }
+        if (!platform::writeAll(target->descriptor, std::string_view(bytes, size)))
+            return -1;
         return static_cast<ssize_t>(size);
     };
     return ::fopencookie(cookie, "w", functions);

@@ -7,6 +7,7 @@
 #include "document/Log.h"
 #include "document/MirrorNames.h"
 #include "document/PackrillDocument.h"
+#include "platform/WholeIO.h"
 #include "platform/xattr/ExtendedAttributes.h"
 
 #include <fcntl.h>
@@ -164,19 +165,12 @@ std::optional<fs::path> PackrillDocument::extractDamagedEntry(
     if (fd < 0)
         return failure(std::strerror(errno));
     const auto &bytes = forks->dataFork ? *forks->dataFork : std::vector<std::uint8_t> {};
-    std::size_t done = 0;
-    while (done < bytes.size()) {
-        const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0)
-            break;
-        done += std::size_t(n);
-    }
-    const bool ok = done == bytes.size() && ::close(fd) == 0;
-    if (!ok) {
+    const bool written = platform::writeAll(fd, bytes);
+    const int writeErrno = errno;
+    if (::close(fd) != 0 || !written) {
+        const std::string reason = std::strerror(written ? errno : writeErrno);
         ::unlink(target.c_str());
-        return failure(std::strerror(errno));
+        return failure(reason);
     }
     if (forks->resourceFork && !forks->resourceFork->empty()
         && !platform::setExtendedAttribute(

@@ -4,6 +4,7 @@
 #include "core/tree/KeptProdosTypes.h"
 #include "document/MirrorAttributes.h"
 #include "platform/FileAttributes.h"
+#include "platform/WholeIO.h"
 #include "platform/xattr/ExtendedAttributes.h"
 
 #include <fcntl.h>
@@ -38,17 +39,10 @@ bool writeFileContents(
     const int fd = MirrorWriter::createFile(path, why);
     if (fd < 0)
         return false;
-    std::size_t done = 0;
-    while (bytes && done < bytes->size()) {
-        const ssize_t n = ::write(fd, bytes->data() + done, bytes->size() - done);
-        if (n < 0) {
-            if (errno == EINTR)
-                continue;
-            *why = std::strerror(errno);
-            ::close(fd);
-            return false;
-        }
-        done += static_cast<std::size_t>(n);
+    if (bytes && !platform::writeAll(fd, *bytes)) {
+        *why = std::strerror(errno);
+        ::close(fd);
+        return false;
     }
     if (::close(fd) != 0) {
         *why = std::strerror(errno);

@@ -24,6 +24,7 @@
 #include "document/save/RecordLimits.h"
 #include "document/save/SaveGuard.h"
 #include "platform/FileAttributes.h"
+#include "platform/WholeIO.h"
 #include "platform/xattr/ExtendedAttributes.h"
 
 #include <fcntl.h>
@@ -113,7 +114,7 @@ bool copyWhole(const std::filesystem::path &from, const std::filesystem::path &t
         ::close(in);
         return false;
     }
-    std::vector<char> buffer(1 << 16);
+    std::vector<std::uint8_t> buffer(1 << 16);
     bool ok = true;
     for (;;) {
         const ssize_t n = ::read(in, buffer.data(), buffer.size());
@@ -126,19 +127,11 @@ bool copyWhole(const std::filesystem::path &from, const std::filesystem::path &t
             }
             break;
         }
-        for (ssize_t done = 0; ok && done < n;) {
-            const ssize_t written = ::write(out, buffer.data() + done, std::size_t(n - done));
-            if (written < 0 && errno == EINTR)
-                continue;
-            if (written < 0) {
-                *why = std::strerror(errno);
-                ok = false;
-                break;
-            }
-            done += written;
-        }
-        if (!ok)
+        if (!platform::writeAll(out, std::span(buffer).first(std::size_t(n)))) {
+            *why = std::strerror(errno);
+            ok = false;
             break;
+        }
     }
     if (::close(out) != 0 && ok) {
         *why = std::strerror(errno);

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: Apache-2.0
 #include "platform/FileOperations.h"
 #include "platform/FileAttributes.h"
+#include "platform/WholeIO.h"
 #include "platform/xattr/AppleDouble.h"
 #include "platform/xattr/ExtendedAttributes.h"
 #include "platform/xattr/NativeAttributes.h"
@@ -68,18 +69,10 @@ bool copyFileContents(const fs::path &from, const fs::path &to, mode_t mode, int
                 continue;
             }
         } else {
-            std::array<char, 1 << 16> buffer;
+            std::array<std::uint8_t, 1 << 16> buffer;
             moved = ::read(in, buffer.data(), buffer.size());
-            for (ssize_t done = 0; moved > 0 && done < moved;) {
-                const ssize_t wrote = ::write(out, buffer.data() + done, moved - done);
-                if (wrote < 0) {
-                    if (errno == EINTR)
-                        continue;
-                    moved = -1;
-                    break;
-                }
-                done += wrote;
-            }
+            if (moved > 0 && !writeAll(out, std::span(buffer).first(std::size_t(moved))))
+                moved = -1;
         }
         if (moved < 0 && errno == EINTR)
             continue;

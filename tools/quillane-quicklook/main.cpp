@@ -9,6 +9,7 @@
 
 #include "QuillaneVersion.h"
 #include "base/CommandLine.h"
+#include "platform/WholeIO.h"
 #include "platform/plugin/HostPaths.h"
 #include "platform/plugin/PlatformIds.h"
 #include "platform/plugin/PlugInInterfaces.h"
@@ -128,17 +129,8 @@ bool writeFile(const fs::path &path, const void *data, std::size_t size)
     const int descriptor = ::mkstemp(temporary.data());
     if (descriptor < 0)
         return false;
-    const auto *bytes = static_cast<const char *>(data);
-    std::size_t done = 0;
-    while (done < size) {
-        const ssize_t wrote = ::write(descriptor, bytes + done, size - done);
-        if (wrote < 0 && errno == EINTR)
-            continue;
-        if (wrote <= 0)
-            break;
-        done += static_cast<std::size_t>(wrote);
-    }
-    const bool written = done == size
+    const std::span bytes(static_cast<const std::uint8_t *>(data), size);
+    const bool written = quillane::platform::writeAll(descriptor, bytes)
         && (::fchmod(descriptor, 0644 & ~currentUmask()) == 0 || errno == ENOSYS
             || errno == ENOTSUP);
     if (::close(descriptor) != 0 || !written || !putInPlace(temporary, path)) {
@@ -281,17 +273,8 @@ void StreamedPage::writeHeld(bool last)
 
 void StreamedPage::writeOut(std::string_view bytes)
 {
-    std::size_t written = 0;
-    while (written < bytes.size()) {
-        const ssize_t wrote = ::write(descriptor_, bytes.data() + written, bytes.size() - written);
-        if (wrote < 0 && errno == EINTR)
-            continue;
-        if (wrote <= 0) {
-            fail(*folder_ / "index.html");
-            return;
-        }
-        written += static_cast<std::size_t>(wrote);
-    }
+    if (!quillane::platform::writeAll(descriptor_, bytes))
+        fail(*folder_ / "index.html");
 }
 
 void StreamedPage::end()

@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: Apache-2.0
 #include "OutputFolder.h"
 
+#include "platform/WholeIO.h"
+
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -18,20 +20,6 @@ bool safeComponent(const std::string &component)
 {
     return !component.empty() && component != "." && component != ".."
         && component.find('/') == std::string::npos && component.find('\0') == std::string::npos;
-}
-
-bool writeAll(int fd, const std::uint8_t *data, std::size_t size)
-{
-    while (size > 0) {
-        const ssize_t n = ::write(fd, data, size);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0)
-            return false;
-        data += n;
-        size -= static_cast<std::size_t>(n);
-    }
-    return true;
 }
 
 int createNew(const fs::path &file, std::string &problem)
@@ -107,7 +95,7 @@ bool OutputFolder::writeBytes(const fs::path &file, std::span<const std::uint8_t
     const int fd = createNew(file, problem);
     if (fd < 0)
         return false;
-    if (!writeAll(fd, bytes.data(), bytes.size())) {
+    if (!platform::writeAll(fd, bytes)) {
         problem = file.string() + ": cannot be written (" + std::strerror(errno) + ")";
         ::close(fd);
         return false;
@@ -141,7 +129,7 @@ bool OutputFolder::copyContents(const fs::path &source, const fs::path &file,
         }
         if (n == 0)
             break;
-        if (!writeAll(fd, buffer.data(), static_cast<std::size_t>(n))) {
+        if (!platform::writeAll(fd, std::span(buffer).first(static_cast<std::size_t>(n)))) {
             problem = file.string() + ": cannot be written (" + std::strerror(errno) + ")";
             ::close(in);
             ::close(fd);
