@@ -14,15 +14,6 @@ std::vector<PageAttachment> readAttachments(const std::filesystem::path &resourc
     std::vector<PageAttachment> attachments;
     for (const PageResource &resource : kPageResources) {
         auto data = readResource(resourceDirectory, resource.file);
-        if (data && resource.appendedFile) {
-            const auto more = readResource(resourceDirectory, resource.appendedFile);
-            if (more) {
-                data->push_back('\n');
-                data->insert(data->end(), more->begin(), more->end());
-            } else {
-                data.reset();
-            }
-        }
         if (data)
             attachments.push_back({ resource.contentID, resource.mimeType, std::move(*data) });
     }

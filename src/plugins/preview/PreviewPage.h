@@ -21,18 +21,16 @@ struct PreviewPage {
     std::vector<PageAttachment> attachments; // the resources that were found, in page order
 };
 
-// The page's resources, by content ID and MIME type, and the resource files each is read from
-// (joined in order). The tree-table script is Debian's plug-in file, unchanged (installed as a
-// link to the system's copy), followed by our adapter.
+// The page's resources, by content ID and MIME type, and the resource file each is read from.
+// jquery.js is Debian's, installed as a link to the system's copy; the tree-table script is ours.
 struct PageResource {
     const char *contentID;
     const char *mimeType;
     const char *file;
-    const char *appendedFile = nullptr;
 };
 inline constexpr PageResource kPageResources[] = {
     { "jquery.js", "text/javascript", "jquery.js" },
-    { "treeTable.js", "text/javascript", "jquery.treeTable.js", "treeTableAdapter.js" },
+    { "treeTable.js", "text/javascript", "treeTable.js" },
     { "style.css", "text/css", "style.css" },
     { "Archive.png", "image/png", "Archive.png" },
 };

@@ -58,7 +58,7 @@ TEST(PreviewInBrowser, TreeTableOfARealArchiveWorks)
 
     EXPECT_TRUE(page->scriptErrors().empty()) << page->scriptErrors().front();
     EXPECT_EQ(
-        page->evaluate("typeof jQuery + ' ' + typeof jQuery.fn.treeTable + ' ' + typeof treeTable"),
+        page->evaluate("typeof jQuery + ' ' + typeof registerTreeTable + ' ' + typeof treeTable"),
         json("function function function"));
     EXPECT_EQ(page->evaluate("document.getElementById('table').classList.contains('treeTable')"),
         json(true));
@@ -109,9 +109,11 @@ TEST(PreviewInBrowser, TreeTableOfARealArchiveWorks)
     ASSERT_FALSE(inner.empty()) << "no folder inside a folder";
 
     // A real click on the inner folder's name opens it and a second one closes it.
-    const auto box = page->evaluate("(function () { var r = document.getElementById('" + inner
-        + "').cells[0].getBoundingClientRect(); return [r.left + r.width / 2, r.top + r.height / "
-          "2]; })()");
+    const auto box
+        = page->evaluate("(function () { var r = document.querySelector('tr[data-tt-id=\"" + inner
+            + "\"]').cells[0].getBoundingClientRect(); return [r.left + r.width / 2, r.top + "
+              "r.height / "
+              "2]; })()");
     ASSERT_TRUE(box && box->is_array());
     const auto childrenShown = [&]() {
         const auto now = rows(*page);
@@ -138,6 +140,90 @@ TEST(PreviewInBrowser, TreeTableOfARealArchiveWorks)
         if (const auto png = page->screenshot())
             test::writeFile(std::filesystem::path(shots) / "preview-W6BBS.png", *png);
     }
+}
+
+// The shown rows, top to bottom, one text each: a dot per level of indent, the name, and ">" for
+// an open folder or "+" for a closed one.
+std::optional<json> shownTree(test::ChromiumPage &page)
+{
+    return page.evaluate(R"((function () {
+        var rows = Array.from(document.querySelectorAll('#table tr[data-tt-id]'));
+        var base = parseInt(getComputedStyle(rows[0].cells[0]).paddingLeft, 10);
+        return rows.filter(function (r) { return getComputedStyle(r).display !== 'none'; })
+            .map(function (r) {
+                var level = (parseInt(getComputedStyle(r.cells[0]).paddingLeft, 10) - base) / 19;
+                var mark = r.classList.contains('expanded') ? '>'
+                    : r.classList.contains('collapsed') && r.classList.contains('parent') ? '+' : '';
+                return '.'.repeat(level) + r.cells[0].textContent + mark;
+            });
+    })())");
+}
+
+struct ClickStep {
+    const char *row; // the name in the first cell of the row clicked
+    const char *where; // "name" (the name cell), "arrow" or "type" (the second cell)
+    std::vector<std::string> shown; // afterwards
+};
+
+TEST(PreviewInBrowser, FoldersOpenAndCloseWithTheirRows)
+{
+    std::string why;
+    auto page = test::ChromiumPage::launch(&why);
+    if (!page)
+        GTEST_SKIP() << why;
+    using namespace test::nufx;
+    test::TempDir dir;
+    const auto archive = dir / "folders.shk";
+    test::writeFile(archive,
+        test::nufx::archive({ namedFile("TOP"), namedFile("ALPHA:TWO"), namedFile("ALPHA:ONE"),
+            namedFile("ALPHA:INNER:DEEP"), namedFile("ALPHA:INNER:DEEPER:LAST"),
+            namedFile("BETA:X") }));
+    test::TempDir out;
+    const auto made = test::run(
+        { host("quillane-quicklook").string(), archive.string(), "-o", out.path().string() });
+    ASSERT_EQ(made.exitCode, 0) << made.err;
+    ASSERT_TRUE(page->navigate("file://" + (out / "index.html").string()));
+
+    using Rows = std::vector<std::string>;
+    EXPECT_EQ(
+        shownTree(*page), json(Rows { "ALPHA>", ".INNER+", ".ONE", ".TWO", "BETA>", ".X", "TOP" }));
+    const ClickStep steps[] = {
+        { "INNER", "name",
+            { "ALPHA>", ".INNER>", "..DEEP", "..DEEPER+", ".ONE", ".TWO", "BETA>", ".X", "TOP" } },
+        { "DEEPER", "arrow",
+            { "ALPHA>", ".INNER>", "..DEEP", "..DEEPER>", "...LAST", ".ONE", ".TWO", "BETA>", ".X",
+                "TOP" } },
+        // Closing a folder hides everything inside it; opening it again shows what was open.
+        { "ALPHA", "name", { "ALPHA+", "BETA>", ".X", "TOP" } },
+        { "ALPHA", "arrow",
+            { "ALPHA>", ".INNER>", "..DEEP", "..DEEPER>", "...LAST", ".ONE", ".TWO", "BETA>", ".X",
+                "TOP" } },
+        { "INNER", "arrow", { "ALPHA>", ".INNER+", ".ONE", ".TWO", "BETA>", ".X", "TOP" } },
+        // Only a folder's name and arrow open it; files and the other cells do nothing.
+        { "ONE", "name", { "ALPHA>", ".INNER+", ".ONE", ".TWO", "BETA>", ".X", "TOP" } },
+        { "BETA", "type", { "ALPHA>", ".INNER+", ".ONE", ".TWO", "BETA>", ".X", "TOP" } },
+        { "BETA", "name", { "ALPHA>", ".INNER+", ".ONE", ".TWO", "BETA+", "TOP" } },
+        { "INNER", "name",
+            { "ALPHA>", ".INNER>", "..DEEP", "..DEEPER>", "...LAST", ".ONE", ".TWO", "BETA+",
+                "TOP" } },
+    };
+    for (const ClickStep &step : steps) {
+        const std::string where = step.where;
+        const auto point = page->evaluate(std::string(R"((function (name, where) {
+            var row = Array.from(document.querySelectorAll('#table tr[data-tt-id]')).find(
+                function (r) { return r.cells[0].textContent === name; });
+            var box = (where === 'arrow' ? row.cells[0].querySelector('.expander')
+                : row.cells[where === 'type' ? 1 : 0]).getBoundingClientRect();
+            var x = where === 'arrow' ? box.left + 4 : box.left + box.width / 2;
+            return [x, box.top + box.height / 2];
+        })(')")
+            + step.row + "', '" + where + "')");
+        ASSERT_TRUE(point && point->is_array()) << step.row << " " << where;
+        ASSERT_TRUE(page->click((*point)[0], (*point)[1]));
+        EXPECT_EQ(shownTree(*page), json(step.shown))
+            << "after a click on " << where << " of " << step.row;
+    }
+    EXPECT_TRUE(page->scriptErrors().empty()) << page->scriptErrors().front();
 }
 
 TEST(PreviewInBrowser, MarkupInNamesStaysText)

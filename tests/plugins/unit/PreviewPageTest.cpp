@@ -137,7 +137,6 @@ TEST(PreviewPage, FrameAndAttachments)
         EXPECT_FALSE(page->attachments[i].data.empty());
     }
     const std::string treeTable(page->attachments[1].data.begin(), page->attachments[1].data.end());
-    EXPECT_NE(treeTable.find("$.fn.treeTable"), std::string::npos);
     EXPECT_NE(treeTable.find("function registerTreeTable(global)"), std::string::npos);
 }
 
