@@ -18,6 +18,8 @@
 #include <optional>
 #include <string_view>
 
+using namespace quillane::app;
+
 namespace {
 
 constexpr const char *kHelp
@@ -60,24 +62,22 @@ std::optional<int> answerWithoutDisplay(int argc, char *argv[])
     return std::nullopt;
 }
 
-} // namespace
-
-int main(int argc, char *argv[])
+// Set before the application object, whose start-up reads them, as the settings do later.
+void setApplicationIdentity()
 {
-    using namespace quillane::app;
-    if (const auto answered = answerWithoutDisplay(argc, argv))
-        return *answered;
     QApplication::setOrganizationName(QStringLiteral("Quillane"));
     QApplication::setApplicationName(QStringLiteral("Quillane"));
     QApplication::setApplicationVersion(QStringLiteral(QUILLANE_VERSION));
     QApplication::setDesktopFileName(QStringLiteral("com.vantrelle.Quillane"));
-    routeQtMessagesToTheLog(); // before the application, whose start-up may warn
-    QApplication application(argc, argv);
-    QApplication::setWindowIcon(QIcon(QStringLiteral(":/icons/quillane-128.png")));
-    Translations::install();
-    // The program stays up without archive windows; the launch window or Quit end it.
-    QApplication::setQuitOnLastWindowClosed(false);
+}
 
+struct Arguments {
+    QStringList files; // absolute
+    std::optional<QString> screenshot;
+};
+
+Arguments parseArguments(const QApplication &application)
+{
     QCommandLineParser parser;
     parser.setApplicationDescription(QCoreApplication::translate(
         "main", "Archive manager for Apple II NuFX (ShrinkIt) archives"));
@@ -93,51 +93,83 @@ int main(int argc, char *argv[])
         QCoreApplication::translate("main", "[ARCHIVE...]"));
     parser.process(application);
 
-    QStringList files;
+    Arguments arguments;
     for (const QString &argument : parser.positionalArguments())
-        files << QFileInfo(argument).absoluteFilePath();
+        arguments.files << QFileInfo(argument).absoluteFilePath();
+    if (parser.isSet(screenshot))
+        arguments.screenshot = parser.value(screenshot);
+    return arguments;
+}
 
-    const bool screenshotMode = parser.isSet(screenshot);
+// A later start hands its archives to this process: they open here, and a start without any
+// brings the last window forward.
+void answerLaterStarts(SingleInstance &instance, AppDelegate &delegate)
+{
+    instance.listen();
+    QObject::connect(&instance, &SingleInstance::filesRequested, &delegate,
+        [&delegate](const QStringList &requested) {
+            if (requested.isEmpty() && !delegate.documents()->windows().isEmpty()) {
+                NUWindowController *window = delegate.documents()->windows().last();
+                window->raise();
+                window->activateWindow();
+                return;
+            }
+            delegate.openFiles(requested);
+        });
+}
+
+// The screenshot waits for the archive's window; with alerts off, a failed open ends the run
+// instead of waiting on a dialog.
+ScreenshotMode *startScreenshotMode(const QString &outputPath, AppDelegate &delegate)
+{
+    auto *shooter = new ScreenshotMode(
+        outputPath, [&delegate] { delegate.quit(); }, &delegate);
+    QObject::connect(delegate.documents(), &DocumentController::documentOpened, shooter,
+        &ScreenshotMode::windowOpened);
+    QObject::connect(delegate.documents(), &DocumentController::openFailed, shooter,
+        &ScreenshotMode::openFailed);
+    delegate.documents()->setAlertsEnabled(false);
+    return shooter;
+}
+
+} // namespace
+
+int main(int argc, char *argv[])
+{
+    if (const auto answered = answerWithoutDisplay(argc, argv))
+        return *answered;
+    setApplicationIdentity();
+    routeQtMessagesToTheLog(); // before the application, whose start-up may warn
+    QApplication application(argc, argv);
+    QApplication::setWindowIcon(QIcon(QStringLiteral(":/icons/quillane-128.png")));
+    Translations::install();
+    // The program stays up without archive windows; the launch window or Quit end it.
+    QApplication::setQuitOnLastWindowClosed(false);
+    const Arguments arguments = parseArguments(application);
+
     SingleInstance instance;
-    if (!screenshotMode && instance.forwardToRunningInstance(files))
+    if (!arguments.screenshot && instance.forwardToRunningInstance(arguments.files))
         return 0;
 
     AppDelegate delegate;
     if (!delegate.init())
         return 1;
     delegate.applicationWillFinishLaunching();
-    if (!screenshotMode) {
-        instance.listen();
-        QObject::connect(&instance, &SingleInstance::filesRequested, &delegate,
-            [&delegate](const QStringList &requested) {
-                if (requested.isEmpty() && !delegate.documents()->windows().isEmpty()) {
-                    NUWindowController *window = delegate.documents()->windows().last();
-                    window->raise();
-                    window->activateWindow();
-                    return;
-                }
-                delegate.openFiles(requested);
-            });
-    }
+    if (!arguments.screenshot)
+        answerLaterStarts(instance, delegate);
     delegate.applicationDidFinishLaunching();
 
     ScreenshotMode *shooter = nullptr;
-    if (screenshotMode) {
-        shooter = new ScreenshotMode(
-            parser.value(screenshot), [&delegate] { delegate.quit(); }, &delegate);
-        QObject::connect(delegate.documents(), &DocumentController::documentOpened, shooter,
-            &ScreenshotMode::windowOpened);
-        QObject::connect(delegate.documents(), &DocumentController::openFailed, shooter,
-            &ScreenshotMode::openFailed);
-        delegate.documents()->setAlertsEnabled(false);
-        if (files.isEmpty())
+    if (arguments.screenshot) {
+        shooter = startScreenshotMode(*arguments.screenshot, delegate);
+        if (arguments.files.isEmpty())
             return 2;
     }
 
-    if (files.isEmpty())
+    if (arguments.files.isEmpty())
         delegate.showLaunchWindow();
     else
-        delegate.openFiles(files);
+        delegate.openFiles(arguments.files);
 
     const int status = QApplication::exec();
     delegate.applicationWillTerminate();
