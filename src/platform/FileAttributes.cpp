@@ -69,6 +69,29 @@ bool lstatOrError(const std::filesystem::path &path, struct stat &st, Error *err
     return false;
 }
 
+// The link itself where path is one.
+bool setModificationDate(const std::filesystem::path &path, std::int64_t date, Error *error)
+{
+    const std::array<struct timespec, 2> times { { { 0, UTIME_OMIT },
+        { static_cast<time_t>(date), 0 } } };
+    if (::utimensat(AT_FDCWD, path.c_str(), times.data(), AT_SYMLINK_NOFOLLOW) == 0)
+        return true;
+    setError(error,
+        detail::posixError(
+            errno, "The modification date of " + detail::quoted(path) + " couldn\u2019t be set."));
+    return false;
+}
+
+bool setPermissions(const std::filesystem::path &path, std::uint32_t permissions, Error *error)
+{
+    if (::chmod(path.c_str(), permissions & 07777) == 0)
+        return true;
+    setError(error,
+        detail::posixError(
+            errno, "The permissions of " + detail::quoted(path) + " couldn\u2019t be set."));
+    return false;
+}
+
 } // namespace
 
 std::optional<FileAttributes> fileAttributes(const std::filesystem::path &path, Error *error)
@@ -109,26 +132,13 @@ bool setFileAttributes(
     }
     if (attributes.creationDate != 0 && !setCreationDate(path, attributes.creationDate, error))
         return false;
-    if (attributes.modificationDate != 0) {
-        const std::array<struct timespec, 2> times { { { 0, UTIME_OMIT },
-            { static_cast<time_t>(attributes.modificationDate), 0 } } };
-        if (::utimensat(AT_FDCWD, path.c_str(), times.data(), AT_SYMLINK_NOFOLLOW) != 0) {
-            setError(error,
-                detail::posixError(errno,
-                    "The modification date of " + detail::quoted(path) + " couldn\u2019t be set."));
-            return false;
-        }
-    }
+    if (attributes.modificationDate != 0
+        && !setModificationDate(path, attributes.modificationDate, error))
+        return false;
     // Last, so that a read-only mode does not stop the attribute writes above. A link has no
     // mode of its own on Linux.
-    if (attributes.permissions != 0 && !S_ISLNK(st.st_mode)
-        && ::chmod(path.c_str(), attributes.permissions & 07777) != 0) {
-        setError(error,
-            detail::posixError(
-                errno, "The permissions of " + detail::quoted(path) + " couldn\u2019t be set."));
-        return false;
-    }
-    return true;
+    return attributes.permissions == 0 || S_ISLNK(st.st_mode)
+        || setPermissions(path, attributes.permissions, error);
 }
 
 bool setAttributesOfNewFile(
@@ -153,21 +163,9 @@ bool setAttributesOfNewFile(const std::filesystem::path &path, const FileAttribu
     values.insert(values.end(), more.begin(), more.end());
     if (!setExtendedAttributesOfNewFile(path, values, error))
         return false;
-    const std::array<struct timespec, 2> times { { { 0, UTIME_OMIT },
-        { static_cast<time_t>(attributes.modificationDate), 0 } } };
-    if (::utimensat(AT_FDCWD, path.c_str(), times.data(), AT_SYMLINK_NOFOLLOW) != 0) {
-        setError(error,
-            detail::posixError(errno,
-                "The modification date of " + detail::quoted(path) + " couldn\u2019t be set."));
+    if (!setModificationDate(path, attributes.modificationDate, error))
         return false;
-    }
-    if (attributes.permissions != 0 && ::chmod(path.c_str(), attributes.permissions & 07777) != 0) {
-        setError(error,
-            detail::posixError(
-                errno, "The permissions of " + detail::quoted(path) + " couldn\u2019t be set."));
-        return false;
-    }
-    return true;
+    return attributes.permissions == 0 || setPermissions(path, attributes.permissions, error);
 }
 
 std::optional<std::int64_t> creationDate(const std::filesystem::path &path, Error *error)
