@@ -114,25 +114,9 @@ bool copyWhole(const std::filesystem::path &from, const std::filesystem::path &t
         ::close(in);
         return false;
     }
-    std::vector<std::uint8_t> buffer(1 << 16);
-    bool ok = true;
-    for (;;) {
-        const ssize_t n = ::read(in, buffer.data(), buffer.size());
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0) {
-            if (n < 0) {
-                *why = std::strerror(errno);
-                ok = false;
-            }
-            break;
-        }
-        if (!platform::writeAll(out, std::span(buffer).first(std::size_t(n)))) {
-            *why = std::strerror(errno);
-            ok = false;
-            break;
-        }
-    }
+    bool ok = platform::copyToEnd(in, out);
+    if (!ok)
+        *why = std::strerror(errno);
     if (::close(out) != 0 && ok) {
         *why = std::strerror(errno);
         ok = false;

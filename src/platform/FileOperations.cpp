@@ -57,31 +57,22 @@ bool copyFileContents(const fs::path &from, const fs::path &to, mode_t mode, int
         return false;
     }
     bool ok = true;
-    bool plainCopy = false;
     for (;;) {
-        ssize_t moved;
-        if (!plainCopy) {
-            moved = ::copy_file_range(in, nullptr, out, nullptr, 1 << 30, 0);
-            if (moved < 0
-                && (errno == EXDEV || errno == EINVAL || errno == ENOSYS || errno == EOPNOTSUPP
-                    || errno == EBADF)) {
-                plainCopy = true;
-                continue;
-            }
-        } else {
-            std::array<std::uint8_t, 1 << 16> buffer;
-            moved = ::read(in, buffer.data(), buffer.size());
-            if (moved > 0 && !writeAll(out, std::span(buffer).first(std::size_t(moved))))
-                moved = -1;
-        }
+        const ssize_t moved = ::copy_file_range(in, nullptr, out, nullptr, 1 << 30, 0);
         if (moved < 0 && errno == EINTR)
             continue;
-        if (moved <= 0) {
-            ok = moved == 0;
-            if (!ok)
-                code = errno;
-            break;
+        if (moved < 0
+            && (errno == EXDEV || errno == EINVAL || errno == ENOSYS || errno == EOPNOTSUPP
+                || errno == EBADF)) {
+            // Not between these two files: a plain copy of the rest.
+            ok = copyToEnd(in, out);
+        } else {
+            ok = moved >= 0;
         }
+        if (!ok)
+            code = errno;
+        if (moved <= 0)
+            break;
     }
     ::close(in);
     if (::close(out) != 0 && ok) {

@@ -149,6 +149,12 @@ TEST(WholeIO, ReadsARangeOrFailsWhereTheFileEnds)
         } else {
             EXPECT_EQ(errno, EIO);
         }
+        // As much as the file holds of the range.
+        std::vector<std::uint8_t> upTo(c.length, 0xEE);
+        ASSERT_EQ(::lseek(fd, c.offset, SEEK_SET), c.offset);
+        const auto got = platform::readUpTo(fd, upTo);
+        ASSERT_TRUE(got);
+        EXPECT_EQ(std::vector<std::uint8_t>(upTo.begin(), upTo.begin() + *got), expected);
     }
     ::close(fd);
 }
@@ -193,34 +199,91 @@ TEST(WholeIO, FailuresKeepTheirReason)
     EXPECT_EQ(errno, ESPIPE);
 }
 
+// What is left of the source from its offset, in pieces (the sizes straddle one); a side that
+// cannot be read or written is named.
+TEST(WholeIO, CopiesTheRestOfAFile)
+{
+    struct Case {
+        const char *name;
+        std::size_t size;
+        off_t from;
+        int sourceMode, targetMode;
+        bool copied, readFailed;
+    };
+    const Case cases[] = {
+        { "an empty file", 0, 0, O_RDONLY, O_WRONLY, true, false },
+        { "exactly one piece", 65536, 0, O_RDONLY, O_WRONLY, true, false },
+        { "several pieces", 200000, 0, O_RDONLY, O_WRONLY, true, false },
+        { "from the middle", 70000, 4000, O_RDONLY, O_WRONLY, true, false },
+        { "a source that cannot be read", 100, 0, O_WRONLY, O_WRONLY, false, true },
+        { "a target that cannot be written", 100, 0, O_RDONLY, O_RDONLY, false, false },
+    };
+    test::TempDir dir;
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto contents = pattern(c.size, 5);
+        test::writeFile(dir / "from", { contents.begin(), contents.end() });
+        test::writeFile(dir / "to", {});
+        const int in = ::open((dir / "from").c_str(), c.sourceMode | O_CLOEXEC);
+        const int out = ::open((dir / "to").c_str(), c.targetMode | O_CLOEXEC);
+        ASSERT_GE(in, 0);
+        ASSERT_GE(out, 0);
+        ASSERT_EQ(::lseek(in, c.from, SEEK_SET), c.from);
+        bool readFailed = !c.readFailed;
+        errno = 0;
+        EXPECT_EQ(platform::copyToEnd(in, out, &readFailed), c.copied);
+        const int code = errno;
+        ::close(in);
+        ::close(out);
+        if (c.copied) {
+            EXPECT_EQ(test::readFile(dir / "to"),
+                std::vector<unsigned char>(contents.begin() + c.from, contents.end()));
+        } else {
+            EXPECT_EQ(readFailed, c.readFailed);
+            EXPECT_EQ(code, EBADF);
+        }
+    }
+}
+
 // A pipe hands over what has been written so far: a read is answered in pieces, and a writer
-// that stops early is the end of the input.
+// that stops early is the end of the input (a failure for readAll, the count for readUpTo).
 TEST(WholeIO, ReadsAPipeFilledInPieces)
 {
     for (const bool writerStopsEarly : { false, true }) {
         SCOPED_TRACE(writerStopsEarly ? "the writer stops early" : "the writer writes it all");
-        Pipe pipe;
-        ASSERT_GE(pipe.read, 0);
-        const auto sent = pattern(1000);
-        const std::size_t stop = writerStopsEarly ? 993 : sent.size();
-        std::thread writer([&] {
-            for (std::size_t at = 0; at < stop; at += 7) {
-                const std::size_t piece = std::min<std::size_t>(7, stop - at);
-                if (::write(pipe.write, sent.data() + at, piece) != ssize_t(piece))
-                    break;
-                std::this_thread::yield();
+        for (const bool upTo : { false, true }) {
+            SCOPED_TRACE(upTo ? "readUpTo" : "readAll");
+            Pipe pipe;
+            ASSERT_GE(pipe.read, 0);
+            const auto sent = pattern(1000);
+            const std::size_t stop = writerStopsEarly ? 993 : sent.size();
+            std::thread writer([&] {
+                for (std::size_t at = 0; at < stop; at += 7) {
+                    const std::size_t piece = std::min<std::size_t>(7, stop - at);
+                    if (::write(pipe.write, sent.data() + at, piece) != ssize_t(piece))
+                        break;
+                    std::this_thread::yield();
+                }
+                pipe.closeWrite();
+            });
+            std::vector<std::uint8_t> received(sent.size());
+            errno = 0;
+            if (upTo) {
+                const auto got = platform::readUpTo(pipe.read, received);
+                writer.join();
+                ASSERT_TRUE(got);
+                EXPECT_EQ(*got, stop);
+                EXPECT_TRUE(std::equal(sent.begin(), sent.begin() + stop, received.begin()));
+                continue;
             }
-            pipe.closeWrite();
-        });
-        std::vector<std::uint8_t> received(sent.size());
-        errno = 0;
-        const bool whole = platform::readAll(pipe.read, received);
-        writer.join();
-        EXPECT_EQ(whole, !writerStopsEarly);
-        if (whole) {
-            EXPECT_EQ(received, sent);
-        } else {
-            EXPECT_EQ(errno, EIO);
+            const bool whole = platform::readAll(pipe.read, received);
+            writer.join();
+            EXPECT_EQ(whole, !writerStopsEarly);
+            if (whole) {
+                EXPECT_EQ(received, sent);
+            } else {
+                EXPECT_EQ(errno, EIO);
+            }
         }
     }
 }

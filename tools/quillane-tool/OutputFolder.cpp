@@ -116,25 +116,14 @@ bool OutputFolder::copyContents(const fs::path &source, const fs::path &file,
         ::close(in);
         return false;
     }
-    std::vector<std::uint8_t> buffer(1 << 16);
-    for (;;) {
-        const ssize_t n = ::read(in, buffer.data(), buffer.size());
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n < 0) {
-            problem = source.string() + ": cannot be read (" + std::strerror(errno) + ")";
-            ::close(in);
-            ::close(fd);
-            return false;
-        }
-        if (n == 0)
-            break;
-        if (!platform::writeAll(fd, std::span(buffer).first(static_cast<std::size_t>(n)))) {
-            problem = file.string() + ": cannot be written (" + std::strerror(errno) + ")";
-            ::close(in);
-            ::close(fd);
-            return false;
-        }
+    bool readFailed = false;
+    if (!platform::copyToEnd(in, fd, &readFailed)) {
+        problem = (readFailed ? source.string() + ": cannot be read ("
+                              : file.string() + ": cannot be written (")
+            + std::strerror(errno) + ")";
+        ::close(in);
+        ::close(fd);
+        return false;
     }
     ::close(in);
     return finish(fd, file, modificationDate, problem);

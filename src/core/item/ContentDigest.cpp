@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: Apache-2.0
 #include "core/item/ContentDigest.h"
 
+#include "platform/WholeIO.h"
+
 #include <xxhash.h>
 
 #include <fcntl.h>
@@ -73,16 +75,14 @@ std::optional<ContentDigest> contentDigestOfFile(
     ContentDigester digester;
     std::vector<std::uint8_t> buffer(1 << 18);
     for (;;) {
-        const ssize_t n = ::read(fd, buffer.data(), buffer.size());
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n < 0) {
+        const auto n = platform::readUpTo(fd, buffer);
+        if (!n) {
             ::close(fd);
             return std::nullopt;
         }
-        if (n == 0)
+        digester.update(std::span(buffer).first(*n));
+        if (*n < buffer.size())
             break;
-        digester.update(std::span(buffer.data(), static_cast<std::size_t>(n)));
     }
     ::close(fd);
     return digester.finish(resourceFork);

@@ -4,6 +4,7 @@
 #include "core/tree/KeptProdosTypes.h"
 #include "document/save/RecordLimits.h"
 #include "platform/FileAttributes.h"
+#include "platform/WholeIO.h"
 #include "platform/xattr/ExtendedAttributes.h"
 
 #include <fcntl.h>
@@ -40,17 +41,15 @@ std::optional<std::vector<std::uint8_t>> readContents(
     for (;;) {
         if (done == bytes.size())
             bytes.resize(bytes.size() + (1 << 16));
-        const ssize_t n = ::read(fd, bytes.data() + done, bytes.size() - done);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n < 0) {
+        const auto n = platform::readUpTo(fd, std::span(bytes).subspan(done));
+        if (!n) {
             *why = std::strerror(errno);
             ::close(fd);
             return std::nullopt;
         }
-        if (n == 0)
+        done += *n;
+        if (done < bytes.size())
             break;
-        done += static_cast<std::size_t>(n);
     }
     bytes.resize(done);
     ::close(fd);
