@@ -89,6 +89,36 @@ void installMessageHandlers(NuArchive *archive)
     }
 }
 
+namespace {
+
+// NuOpenRW with what every handle that writes needs; nullptr (and the error) when it fails.
+NuArchive *openReadWrite(
+    const std::string &path, const std::string &workTemplate, std::uint32_t flags, Error *error)
+{
+    NuArchive *archive = nullptr;
+    const NuError err = NuOpenRW(path.c_str(), workTemplate.c_str(), flags, &archive);
+    if (err != kNuErrNone) {
+        setError(error, NUError::errorWithCode(err));
+        return nullptr;
+    }
+    installMessageHandlers(archive);
+    // NuFX allows two records of one name, and a rebuild must be able to write both back.
+    NuSetValue(archive, kNuValueAllowDuplicates, true);
+    return archive;
+}
+
+// A flush then writes into the archive's own file rather than into a new copy.
+bool modifyOriginal(NuArchive *archive, Error *error)
+{
+    const NuError err = NuSetValue(archive, kNuValueModifyOrig, true);
+    if (err == kNuErrNone)
+        return true;
+    setError(error, NUError::errorWithCode(err));
+    return false;
+}
+
+} // namespace
+
 const NuThread *findThread(const NuRecord *record, NuThreadID threadID)
 {
     const std::uint32_t count = NuRecordGetNumThreads(record);
@@ -140,17 +170,10 @@ std::unique_ptr<PackrillArchive> PackrillArchive::create(const fs::path &path, E
     }
     // NufxLib fills in the template with mkstemp, which makes the name and the file in one
     // step; a name made beforehand could be taken by someone else before the library opens it.
-    NuArchive *archive = nullptr;
-    const NuError err = NuOpenRW(
-        handle->pathName_.c_str(), handle->nufxWorkPath_.c_str(), kNuOpenCreat, &archive);
-    if (err != kNuErrNone) {
-        setError(error, NUError::errorWithCode(err));
+    handle->library_->archive
+        = openReadWrite(handle->pathName_, handle->nufxWorkPath_, kNuOpenCreat, error);
+    if (!handle->library_->archive)
         return nullptr;
-    }
-    handle->library_->archive = archive;
-    installMessageHandlers(archive);
-    // NuFX allows two records of one name, and a rebuild must be able to write both back.
-    NuSetValue(archive, kNuValueAllowDuplicates, true);
     return handle;
 }
 
@@ -165,13 +188,8 @@ std::unique_ptr<PackrillArchive> PackrillArchive::createInOneFile(
     auto handle = create(path, error);
     // A new archive holds nothing NufxLib would have to rebuild: with the original modified,
     // its flush writes the records and then the master header into the file itself.
-    if (handle) {
-        const NuError err = NuSetValue(handle->library_->archive, kNuValueModifyOrig, true);
-        if (err != kNuErrNone) {
-            setError(error, NUError::errorWithCode(err));
-            return nullptr;
-        }
-    }
+    if (handle && !modifyOriginal(handle->library_->archive, error))
+        return nullptr;
     return handle;
 }
 
@@ -182,20 +200,9 @@ std::unique_ptr<PackrillArchive> PackrillArchive::openToUpdateInPlace(
     installMessageHandlers(nullptr);
     std::unique_ptr<PackrillArchive> handle(new PackrillArchive(path.string()));
     handle->nufxWorkPath_ = workPath.string() + ".XXXXXX";
-    NuArchive *archive = nullptr;
-    NuError err = NuOpenRW(handle->pathName_.c_str(), handle->nufxWorkPath_.c_str(), 0, &archive);
-    if (err != kNuErrNone) {
-        setError(error, NUError::errorWithCode(err));
+    handle->library_->archive = openReadWrite(handle->pathName_, handle->nufxWorkPath_, 0, error);
+    if (!handle->library_->archive || !modifyOriginal(handle->library_->archive, error))
         return nullptr;
-    }
-    handle->library_->archive = archive;
-    installMessageHandlers(archive);
-    NuSetValue(archive, kNuValueAllowDuplicates, true);
-    err = NuSetValue(archive, kNuValueModifyOrig, true);
-    if (err != kNuErrNone) {
-        setError(error, NUError::errorWithCode(err));
-        return nullptr;
-    }
     return handle;
 }
 
