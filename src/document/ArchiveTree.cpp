@@ -54,7 +54,7 @@ ArchiveTree treeOf(const std::vector<core::PackrillArchiveItem> &items, const Mi
         if (!plan.files[i])
             continue;
         const core::PackrillArchiveItem &item = items[i];
-        if (DiskImageEntries::mayHoldImage(
+        if (core::DiskImage::mayHoldImage(
                 item.isDisk ? item.diskUncompressedSize : item.dataForkUncompressedSize))
             positions.emplace(plan.files[i]->relativePath, i);
         if (withDates)
@@ -73,8 +73,8 @@ ArchiveTree treeOf(const std::vector<core::PackrillArchiveItem> &items, const Mi
             const std::uint64_t size
                 = item.isDisk ? item.diskUncompressedSize : item.dataForkUncompressedSize;
             const std::string name = std::filesystem::path(file.relativePath).filename().string();
-            const bool diskRecord = DiskImageEntries::isDiskRecordBlock(file.block);
-            if (!DiskImageEntries::mayBeImage(name, size, [&] { return diskRecord; }))
+            const bool diskRecord = core::DiskImage::isDiskRecordBlock(file.block);
+            if (!core::DiskImage::mayBeImage(name, size, [&] { return diskRecord; }))
                 return std::nullopt;
             auto bytes = dataFork(found->second);
             if (!bytes)

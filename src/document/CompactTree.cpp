@@ -3,9 +3,9 @@
 
 #include "archive/HeaderListing.h"
 #include "base/TextOrder.h"
+#include "core/diskimage/DiskImage.h"
 #include "core/item/NuFXAttributeBlock.h"
 #include "core/tree/NUTreeObject.h"
-#include "document/DiskImageEntries.h"
 #include "document/MirrorNames.h"
 #include "document/MirrorPlan.h"
 #include "document/WorkArea.h"
@@ -63,7 +63,7 @@ bool isDiskRecord(const core::PackrillArchiveItem &item)
     auto block = item.extendedAttributes();
     if (item.isDisk && item.storageType != 512 && item.storageType != 524)
         core::writeLE16(block, core::nufxblock::kStorageTypeOffset, 512);
-    return DiskImageEntries::isDiskRecordBlock(block);
+    return core::DiskImage::isDiskRecordBlock(block);
 }
 
 constexpr const char *kMirrorName = "00000000-0000-0000-0000-000000000000";
@@ -368,9 +368,8 @@ CompactTree::Read CompactTree::read(
         }
         const std::uint64_t dataLength
             = item.isDisk ? item.diskUncompressedSize : item.dataForkUncompressedSize;
-        if (DiskImageEntries::mayHoldImage(dataLength)
-            && DiskImageEntries::mayBeImage(std::string(result.nameOf(result.nodes_[*node])),
-                dataLength, [&] { return isDiskRecord(item); }))
+        if (core::DiskImage::mayBeImage(result.nameOf(result.nodes_[*node]), dataLength,
+                [&] { return isDiskRecord(item); }))
             return Read::hasImages;
         File &file = result.files_[result.nodes_[*node].file];
         file.fileType = item.fileType;

@@ -106,40 +106,13 @@ DiskImageEntries::~DiskImageEntries()
 
 namespace {
 
-// A NuFX disk record keeps its block size as storage type.
-bool blockSaysDiskRecord(std::span<const std::uint8_t> block)
-{
-    return block.size() >= core::nufxblock::kStorageTypeOffset + 2
-        && core::readLE16(block, core::nufxblock::kStorageTypeOffset) == 512;
-}
-
 bool fileIsDiskRecord(const std::filesystem::path &file)
 {
     const auto block = platform::getExtendedAttribute(file, platform::kNuFXAttribute);
-    return block && blockSaysDiskRecord(*block);
+    return block && core::DiskImage::isDiskRecordBlock(*block);
 }
 
 } // namespace
-
-bool DiskImageEntries::isDiskRecordBlock(std::span<const std::uint8_t> block)
-{
-    return blockSaysDiskRecord(block);
-}
-
-bool DiskImageEntries::mayHoldImage(std::uint64_t size)
-{
-    return size >= 3 * 512 && size <= core::kLargestProdosVolume + 65536;
-}
-
-bool DiskImageEntries::mayBeImage(
-    const std::string &fileName, std::uint64_t size, const std::function<bool()> &isDiskRecord)
-{
-    if (!mayHoldImage(size))
-        return false;
-    if (core::DiskImage::mayBeImageFile(fileName, size))
-        return true;
-    return size % 512 == 0 && isDiskRecord();
-}
 
 std::optional<core::DiskImage> DiskImageEntries::openImage(
     std::vector<std::uint8_t> bytes, const std::string &fileName, bool diskRecord)

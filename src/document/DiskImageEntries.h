@@ -68,16 +68,9 @@ public:
     static bool looksLikeImageFile(const std::filesystem::path &file, std::uint64_t size);
     // Opens the image a mirror file holds, or nothing.
     static std::optional<core::DiskImage> openImageFile(const std::filesystem::path &file);
-    // Whether a file of this size can be an image at all (mayBeImage's first test).
-    static bool mayHoldImage(std::uint64_t size);
-    // The two steps of that for bytes from elsewhere: whether a file of that name and size
-    // may hold an image (isDiskRecord is asked only when the name does not tell), and the
-    // image in the bytes.
-    static bool mayBeImage(
-        const std::string &fileName, std::uint64_t size, const std::function<bool()> &isDiskRecord);
+    // The image in bytes from elsewhere, of a file that core::DiskImage::mayBeImage allows.
     static std::optional<core::DiskImage> openImage(
         std::vector<std::uint8_t> bytes, const std::string &fileName, bool diskRecord);
-    static bool isDiskRecordBlock(std::span<const std::uint8_t> block);
 
 private:
     struct Opened {

@@ -1,7 +1,29 @@
 // SPDX-License-Identifier: Apache-2.0
 #include "document/MirrorNames.h"
 
+#include "core/item/PackrillArchiveItem.h"
+#include "core/names/StoredName.h"
+#include "document/Log.h"
+
 namespace quillane::document {
+
+std::optional<char> separatorChar(const core::PackrillArchiveItem &item)
+{
+    if (!item.separator || item.separator->size() != 1)
+        return std::nullopt;
+    return (*item.separator)[0];
+}
+
+std::string writableRecordName(const core::PackrillArchiveItem &item)
+{
+    const char separator = separatorChar(item).value_or(':');
+    if (!item.fileName.empty() && item.fileName.front() != separator)
+        return item.fileName;
+    std::string stored = core::storedNameForRecordName(item.fileName, separator).name;
+    Log::line("The record \u201C" + item.fileName + "\u201D is shown and saved as \u201C" + stored
+        + "\u201D: a NuFX record name may not be empty or start with its separator");
+    return stored;
+}
 
 namespace {
 

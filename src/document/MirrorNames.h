@@ -8,7 +8,17 @@
 #include <unordered_map>
 #include <vector>
 
+namespace quillane::core {
+class PackrillArchiveItem;
+}
+
 namespace quillane::document {
+
+// The record's separator when it is one character, else none (one component).
+std::optional<char> separatorChar(const core::PackrillArchiveItem &item);
+// The record's name, or the name it is shown and saved under when NufxLib would refuse to
+// write it back (empty, or starting with its separator); such a change is logged.
+std::string writableRecordName(const core::PackrillArchiveItem &item);
 
 // A record name cut at its separator; a name without a separator is one component.
 std::vector<std::string> splitRecordName(std::string_view name, std::optional<char> separator);

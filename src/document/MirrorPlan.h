@@ -3,6 +3,7 @@
 
 #include "core/item/PackrillArchiveItem.h"
 #include "core/tree/NUTreeRecord.h"
+#include "document/MirrorNames.h"
 #include "document/MirrorWriter.h"
 
 #include <filesystem>
@@ -27,12 +28,6 @@ struct MirrorPlan {
     std::vector<core::NUTreeRecord> records; // sorted like a walk of the mirror
     std::vector<std::string> problems; // records that cannot be written (path too long)
 };
-
-// The record's separator when it is one character, else none (one component).
-std::optional<char> separatorChar(const core::PackrillArchiveItem &item);
-// The record's name, or the name it is shown and saved under when NufxLib would refuse to
-// write it back (empty, or starting with its separator); such a change is logged.
-std::string writableRecordName(const core::PackrillArchiveItem &item);
 
 MirrorPlan planMirror(
     const std::filesystem::path &mirror, const std::vector<core::PackrillArchiveItem> &items);

@@ -5,7 +5,6 @@
 
 #include "archive/PackrillArchive.h"
 #include "archive/salvage/ArchiveSalvage.h"
-#include "core/names/StoredName.h"
 #include "core/tree/KeptProdosTypes.h"
 #include "document/ArchiveNames.h"
 #include "document/DiskImageEntries.h"
@@ -138,24 +137,6 @@ bool writeOpenStateAfterOpen(const std::filesystem::path &mirror,
 }
 
 } // namespace
-
-std::optional<char> separatorChar(const core::PackrillArchiveItem &item)
-{
-    if (!item.separator || item.separator->size() != 1)
-        return std::nullopt;
-    return (*item.separator)[0];
-}
-
-std::string writableRecordName(const core::PackrillArchiveItem &item)
-{
-    const char separator = separatorChar(item).value_or(':');
-    if (!item.fileName.empty() && item.fileName.front() != separator)
-        return item.fileName;
-    std::string stored = core::storedNameForRecordName(item.fileName, separator).name;
-    Log::line("The record \u201C" + item.fileName + "\u201D is shown and saved as \u201C" + stored
-        + "\u201D: a NuFX record name may not be empty or start with its separator");
-    return stored;
-}
 
 MirrorPlan planMirror(
     const std::filesystem::path &mirror, const std::vector<core::PackrillArchiveItem> &items)

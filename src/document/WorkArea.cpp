@@ -262,21 +262,6 @@ void sweepOnce(const std::filesystem::path &area)
 
 } // namespace
 
-std::filesystem::path WorkArea::temporaryDirectory()
-{
-    if (const char *tmp = std::getenv("TMPDIR"); tmp && tmp[0] == '/') {
-        struct stat info { };
-        if (::stat(tmp, &info) == 0 && S_ISDIR(info.st_mode))
-            return std::filesystem::path(tmp).lexically_normal();
-    }
-    return "/tmp";
-}
-
-std::filesystem::path WorkArea::applicationWorkDirectory()
-{
-    return temporaryDirectory() / "Quillane";
-}
-
 std::string WorkArea::globallyUniqueString()
 {
     return QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper().toStdString();

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -25,6 +26,18 @@ protected:
         archive_ = (dir_ / "made.shk").string();
         const CommandResult made = tool({ "add", archive_, (dir_ / "files" / "NOTE").string() });
         ASSERT_EQ(made.exitCode, 0) << made.err;
+        // A file whose name and size say disk image: its tree takes the full program.
+        fs::create_directories(dir_ / "image");
+        writeFile(dir_ / "image" / "DISK.PO", std::vector<std::uint8_t>(3 * 512, 0));
+        withImage_ = (dir_ / "image.shk").string();
+        const CommandResult image
+            = tool({ "add", withImage_, (dir_ / "image" / "DISK.PO").string() });
+        ASSERT_EQ(image.exitCode, 0) << image.err;
+        // The made archive cut off inside its record: damage, which the full program reports.
+        const auto whole = fs::file_size(archive_);
+        cutOff_ = (dir_ / "cut.shk").string();
+        fs::copy_file(archive_, cutOff_);
+        fs::resize_file(cutOff_, whole - 3);
     }
 
     static CommandResult through(const fs::path &program, std::vector<std::string> args,
@@ -38,6 +51,8 @@ protected:
     }
 
     std::string archive_;
+    std::string withImage_;
+    std::string cutOff_;
 };
 
 TEST_F(ToolFront, EveryCommandLineGivesWhatTheFullProgramGives)
@@ -66,6 +81,19 @@ TEST_F(ToolFront, EveryCommandLineGivesWhatTheFullProgramGives)
         { "list", missing },
         { "list", notArchive },
         { "tree", archive_ },
+        { "tree", "--json", archive_ },
+        { "--", "tree", "--", archive_ },
+        { "tree", "--test", archive_ },
+        { "tree", "--json", "--test", archive_ },
+        { "tree", withImage_ },
+        { "tree", "--json", withImage_ },
+        { "tree", cutOff_ },
+        { "tree", missing },
+        { "tree", notArchive },
+        { "tree" },
+        { "tree", "--bogus", archive_ },
+        { "tree", "--help" },
+        { "help", "tree" },
         { "test", archive_ },
         { "describe", "04", "0000" },
         { "extract", "-d", (dir_ / "out").string(), archive_ },
@@ -100,16 +128,19 @@ TEST_F(ToolFront, ReadingCommandsRunInOneProgramWithoutQtAndTheRestAreHandedOn)
 {
     const fs::path front = binaryPath("quillane-tool");
     for (const std::vector<std::string> &args : { std::vector<std::string> { "list", archive_ },
-             { "list", "--json", archive_ }, { "--version" }, { "list", "--help" } }) {
+             { "list", "--json", archive_ }, { "--version" }, { "list", "--help" },
+             { "tree", archive_ }, { "tree", "--json", archive_ }, { "tree", "--help" } }) {
         SCOPED_TRACE(args.front());
         const CommandResult done = through(front, args, { "LD_DEBUG=files" });
         EXPECT_EQ(done.exitCode, 0) << done.err;
         EXPECT_EQ(programsStarted(done.err), 1u) << done.err;
         EXPECT_EQ(done.err.find("libQt6Core"), std::string::npos) << done.err;
     }
+    // A tree that needs tree objects is handed on before anything is written.
     for (const std::vector<std::string> &args :
-        { std::vector<std::string> { "test", archive_ }, { "help" }, { "nonsense" } }) {
-        SCOPED_TRACE(args.front());
+        { std::vector<std::string> { "test", archive_ }, { "help" }, { "nonsense" },
+            { "tree", "--test", archive_ }, { "tree", withImage_ }, { "tree", cutOff_ } }) {
+        SCOPED_TRACE(args.front() + " " + args.back());
         const CommandResult done = through(front, args, { "LD_DEBUG=files" });
         EXPECT_EQ(programsStarted(done.err), 2u) << done.err;
     }

@@ -31,12 +31,25 @@ struct Registration {
     explicit Registration(Command command);
 };
 
+// What a command returns when this program lacks what the command line needs (the front
+// program has no tree objects, for one): the full program runs the command line instead, and
+// there the command's continuation goes on from where the command stopped.
+inline constexpr int kRunInFullProgram = -1;
+
+// Registers, in the full program only, what a command that returned kRunInFullProgram goes on
+// with (the same arguments):
+//   static const quillane::tool::Continuation more{"tree", runTreeOfObjects};
+struct Continuation {
+    Continuation(std::string_view name, std::function<int(const Arguments &)> run);
+};
+
 const std::vector<Command> &commands();
 // The registered command of that name, or nothing.
 const Command *findCommand(std::string_view name);
 
 // What main() does with its arguments: runs the command they name (or help, --version, the
-// usage) and returns the exit status.
+// usage) and returns the exit status, or kRunInFullProgram (nothing written) when the command
+// needs the full program and this is not it.
 int runCommandLine(int argc, char **argv);
 // The command's name in main()'s arguments (after a leading "--"); empty when there is none.
 std::string_view commandName(int argc, char **argv);

@@ -66,11 +66,33 @@ bool asksForHelp(const Arguments &args)
     return false;
 }
 
+using Run = std::function<int(const Arguments &)>;
+
+std::vector<std::pair<std::string_view, Run>> &continuations()
+{
+    static std::vector<std::pair<std::string_view, Run>> all;
+    return all;
+}
+
+const Run *continuationOf(std::string_view name)
+{
+    for (const auto &[command, run] : continuations()) {
+        if (command == name)
+            return &run;
+    }
+    return nullptr;
+}
+
 } // namespace
 
 Registration::Registration(Command command)
 {
     registry().push_back(std::move(command));
+}
+
+Continuation::Continuation(std::string_view name, std::function<int(const Arguments &)> run)
+{
+    continuations().emplace_back(name, std::move(run));
 }
 
 const std::vector<Command> &commands()
@@ -148,6 +170,12 @@ int runCommandLine(int argc, char **argv)
     int status = 1;
     try {
         status = command->run(args);
+        if (status == kRunInFullProgram) {
+            const Run *rest = continuationOf(name);
+            if (!rest)
+                return kRunInFullProgram;
+            status = (*rest)(args);
+        }
     } catch (const std::bad_alloc &) {
         status = fail("there is not enough memory to finish \"" + name + "\"");
     } catch (const std::exception &e) {

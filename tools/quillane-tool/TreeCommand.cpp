@@ -1,18 +1,16 @@
 // SPDX-License-Identifier: Apache-2.0
 // quillane-tool tree [--json] [--test] ARCHIVE: the display tree as the archive window shows
 // it, the contents of disk images below each image; with --test every record's data tested.
+// The tree from the record headers alone is printed here, in both programs; an archive that
+// needs tree objects (disk images, damage, --test) goes on in TreeObjects.cpp, which only the
+// full program has.
 #include "Arguments.h"
 #include "Command.h"
-#include "DamageReporting.h"
-#include "DocumentCommandSupport.h"
 #include "JsonOutput.h"
-#include "Messages.h"
+#include "QuietLog.h"
 
-#include "document/ArchiveTree.h"
+#include "core/tree/NUTreeRecord.h"
 #include "document/CompactTree.h"
-#include "document/MirrorNames.h"
-#include "document/PackrillDocument.h"
-#include "platform/FileAttributes.h"
 #include "reader/LocalTime.h"
 
 #include <nlohmann/json.hpp>
@@ -20,88 +18,12 @@
 #include <cstdio>
 #include <ctime>
 #include <filesystem>
-#include <functional>
-#include <iostream>
+#include <string>
 #include <unordered_map>
 
 namespace quillane::tool {
 
 namespace {
-
-// A mirror file's dates (seconds since 1970), or none: the dates a node's mirror file
-// carries, as the save will write them.
-using DatesOf = std::function<std::optional<core::HostAttributes>(const core::NUTreeObject &)>;
-
-// Null for folders and for files inside disk images, which have no mirror file of their own.
-void addDates(nlohmann::ordered_json &j, const core::NUTreeObject &node, const DatesOf &datesOf)
-{
-    std::optional<core::HostAttributes> dates;
-    if (node.isMirrorFile() && !node.isInsideDiskImage())
-        dates = datesOf(node);
-    const auto number = [&](core::UnixTime core::HostAttributes::*field) {
-        return dates ? nlohmann::ordered_json((*dates).*field) : nlohmann::ordered_json(nullptr);
-    };
-    const auto iso = [&](core::UnixTime core::HostAttributes::*field) {
-        return dates ? isoLocalDateTime((*dates).*field) : nlohmann::ordered_json(nullptr);
-    };
-    j["creationDateTime"] = number(&core::HostAttributes::creationDate);
-    j["creationDateISO"] = iso(&core::HostAttributes::creationDate);
-    j["modificationDateTime"] = number(&core::HostAttributes::modificationDate);
-    j["modificationDateISO"] = iso(&core::HostAttributes::modificationDate);
-}
-
-nlohmann::ordered_json nodeJson(const core::NUTreeObject &node, const DatesOf &datesOf)
-{
-    nlohmann::ordered_json j;
-    j["pathName"] = node.pathName();
-    j["fileName"] = node.fileName();
-    // As the window shows them: a "/" of a record's own name as "/", not the mirror's "%2F"
-    // (pathName and fileName stay the mirror's, which every command takes).
-    j["displayName"] = document::displayedComponent(node.fileName());
-    j["displayPathName"] = document::displayedPath(node.pathName());
-    j["isLeaf"] = node.isLeaf();
-    j["fileTypeText"] = node.fileTypeText();
-    j["auxTypeText"] = node.auxTypeText();
-    j["creationDate"] = node.creationDate();
-    j["modificationDate"] = node.modificationDate();
-    addDates(j, node, datesOf);
-    j["fileSystemTxt"] = node.fileSystemTxt();
-    j["size"] = node.size();
-    j["access"] = node.access();
-    // Disk images open like folders; what they hold is marked so scripts can tell it apart.
-    if (node.isDiskImage())
-        j["isDiskImage"] = true;
-    if (node.isInsideDiskImage())
-        j["insideDiskImage"] = true;
-    if (node.isDamaged())
-        j["damage"] = node.damage();
-    if (!node.isLeaf()) {
-        j["children"] = nlohmann::ordered_json::array();
-        for (std::size_t i = 0; i < node.countOfChildren(); ++i)
-            j["children"].push_back(nodeJson(*node.childAt(i), datesOf));
-    }
-    return j;
-}
-
-// One row per node, every folder open: the path as the window shows its names, indented by
-// depth, then the columns.
-void printNode(const core::NUTreeObject &node, int depth)
-{
-    std::cout << std::string(static_cast<std::size_t>(depth) * 2, ' ')
-              << document::displayedPath(node.pathName()) << '\t' << node.fileTypeText() << '\t'
-              << node.auxTypeText() << '\t' << node.creationDate() << '\t'
-              << node.modificationDate() << '\t' << node.fileSystemTxt() << '\t' << node.size()
-              << '\t' << node.access() << '\t'
-              << (node.isDiskImage()                ? "image"
-                         : node.isInsideDiskImage() ? "inside image"
-                                                    : "");
-    // A damaged record's row: what is wrong with it, in a column of its own.
-    if (node.isDamaged())
-        std::cout << "\tDAMAGED: " << node.damage();
-    std::cout << '\n';
-    for (std::size_t i = 0; i < node.countOfChildren(); ++i)
-        printNode(*node.childAt(i), depth + 1);
-}
 
 // The compact tree's rows, as printNode and nodeJson write the same tree's nodes; written out
 // a block at a time.
@@ -337,71 +259,18 @@ std::optional<int> printCompactTree(const std::filesystem::path &archive, bool j
 
 constexpr const char *kUsage = "tree [--json] [--test] [--] ARCHIVE";
 
-void printTree(const core::TreeRoots &roots, bool json, const DatesOf &datesOf)
-{
-    if (json) {
-        nlohmann::ordered_json list = nlohmann::ordered_json::array();
-        for (const auto &root : roots)
-            list.push_back(nodeJson(*root, datesOf));
-        printJsonDocument("children", std::move(list));
-    } else {
-        std::cout << "path\ttype\taux\tcreated\tmodified\tfile system\tsize\taccess\tdisk image\n";
-        for (const auto &root : roots)
-            printNode(*root, 0);
-    }
-}
-
 int runTree(const Arguments &args)
 {
     const ParsedArguments parsed = parseArguments(args, { { "--json" }, { "--test" } });
     if (!parsed.problem.empty() || parsed.operands.size() != 1)
         return usageError(kUsage, parsed.problem);
-    const std::filesystem::path archive = parsed.operands[0];
-    const bool json = parsed.has("--json");
     // Without --test, the damage the headers show (as list reports it): what costs what
     // nulib2 -t costs. With it, every record's data is expanded and its CRCs checked.
-    const bool testData = parsed.has("--test");
-
-    if (!testData) {
-        if (const auto printed = printCompactTree(archive, json))
+    if (!parsed.has("--test")) {
+        if (const auto printed = printCompactTree(parsed.operands[0], parsed.has("--json")))
             return *printed;
     }
-    // From the headers, without a mirror, when the archive reads cleanly.
-    std::optional<document::ArchiveTree> tree;
-    {
-        QuietLog quiet;
-        Error ignored;
-        tree = document::readArchiveTree(archive, &ignored, json, testData); // dates: JSON only
-    }
-    if (tree) {
-        printTree(tree->roots, json, [&](const core::NUTreeObject &node) {
-            const auto found = tree->dates.find(node.pathName());
-            return found == tree->dates.end() ? std::nullopt
-                                              : std::optional<core::HostAttributes>(found->second);
-        });
-        return 0;
-    }
-    // Else an open into a mirror, which shows what can be read and names the damage.
-    WorkDocument document;
-    Error error;
-    if (!openQuietly(*document, archive, error))
-        return fail(archive.string() + ": " + describeError(error));
-    const std::filesystem::path mirror = document->archiveInSituPath();
-    printTree(document->arrayOfRootObjects(), json,
-        [&](const core::NUTreeObject &node) -> std::optional<core::HostAttributes> {
-            const auto attributes = platform::fileAttributes(mirror / node.pathName());
-            if (!attributes)
-                return std::nullopt;
-            core::HostAttributes dates;
-            dates.creationDate = attributes->creationDate;
-            dates.modificationDate = attributes->modificationDate;
-            return dates;
-        });
-    if (document->damage()) {
-        std::cout.flush();
-        return reportDamage(archive.string(), *document->damage());
-    }
-    return 0;
+    return kRunInFullProgram;
 }
 
 const Registration reg { { "tree", kUsage, runTree,

@@ -3,6 +3,7 @@
 
 #include "core/diskimage/Dos33Volume.h"
 #include "core/diskimage/ProdosVolume.h"
+#include "core/item/NuFXAttributeBlock.h"
 
 #include <algorithm>
 #include <cctype>
@@ -74,6 +75,28 @@ bool DiskImage::mayBeImageFile(std::string_view name, std::uint64_t size)
     if (ext == "2mg" || ext == "2img")
         return size > kTwoImgHeader && size <= kLargestProdosVolume + 65536;
     return false;
+}
+
+bool DiskImage::mayHoldImage(std::uint64_t size)
+{
+    return size >= 3 * 512 && size <= kLargestProdosVolume + 65536;
+}
+
+bool DiskImage::mayBeImage(
+    std::string_view fileName, std::uint64_t size, const std::function<bool()> &isDiskRecord)
+{
+    if (!mayHoldImage(size))
+        return false;
+    if (mayBeImageFile(fileName, size))
+        return true;
+    return size % 512 == 0 && isDiskRecord();
+}
+
+// A NuFX disk record keeps its block size as storage type.
+bool DiskImage::isDiskRecordBlock(std::span<const std::uint8_t> block)
+{
+    return block.size() >= nufxblock::kStorageTypeOffset + 2
+        && readLE16(block, nufxblock::kStorageTypeOffset) == 512;
 }
 
 std::optional<DiskImageLayout> DiskImage::layoutForFileName(

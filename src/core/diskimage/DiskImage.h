@@ -5,6 +5,7 @@
 #include "core/diskimage/DiskEntry.h"
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <span>
 #include <string>
@@ -37,6 +38,14 @@ public:
         std::string_view name, std::span<const std::uint8_t> bytes);
     // Whether a name and size can be an image (cheap: no bytes read; .2mg is checked on reading).
     static bool mayBeImageFile(std::string_view name, std::uint64_t size);
+    // Whether a file of this size can be an image at all (mayBeImage's first test).
+    static bool mayHoldImage(std::uint64_t size);
+    // Whether an archive's file of that name and size may hold an image: by its name, or as a
+    // disk record (isDiskRecord is asked only when the name does not tell).
+    static bool mayBeImage(
+        std::string_view fileName, std::uint64_t size, const std::function<bool()> &isDiskRecord);
+    // Whether a record's NuFX attribute block says it is a disk record.
+    static bool isDiskRecordBlock(std::span<const std::uint8_t> block);
 
     static std::optional<DiskImage> open(
         std::vector<std::uint8_t> bytes, const DiskImageLayout &layout);
