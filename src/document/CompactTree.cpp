@@ -88,19 +88,38 @@ public:
         std::uint32_t parent = kNone;
         std::size_t parentLength = 0; // of the parent's mirror path
         std::size_t start = 0;
-        // Records come folder by folder: a record in the folders of the one before lies in
-        // the folder that one's walk ended in (the walk of the same components meets the same
-        // nodes and renames again).
+        // Records come in folder order, more or less: the folders a record shares with the one
+        // before (whole components, the same separator) are the nodes that one's walk met
+        // (the walk of the same components meets the same nodes and renames again), and the
+        // walk starts below them.
         const std::size_t lastSeparator
             = separator ? recordName.rfind(*separator) : std::string_view::npos;
         const std::string_view folders = lastSeparator == std::string_view::npos
             ? std::string_view()
             : recordName.substr(0, lastSeparator);
-        if (!folders.empty() && separator == last_.separator && folders == last_.folders) {
-            parent = last_.parent;
-            parentLength = last_.parentLength;
-            start = lastSeparator + 1;
+        std::size_t kept = 0;
+        if (!folders.empty() && separator == last_.separator) {
+            const std::string_view before = last_.folders;
+            const std::size_t same = static_cast<std::size_t>(
+                std::mismatch(folders.begin(), folders.end(), before.begin(), before.end()).first
+                - folders.begin());
+            // A folder of the one before whose whole path the record's folders begin with.
+            while (kept < last_.steps.size()) {
+                const std::size_t end = last_.steps[kept].end;
+                if (end > same || (end < folders.size() && folders[end] != *separator))
+                    break;
+                ++kept;
+            }
+            if (kept > 0) {
+                const Step &step = last_.steps[kept - 1];
+                parent = step.node;
+                parentLength = step.parentLength;
+                start = step.end + 1;
+            }
         }
+        last_.steps.resize(kept);
+        last_.separator = separator;
+        last_.folders.assign(folders);
         for (;;) {
             const std::size_t end
                 = separator ? recordName.find(*separator, start) : std::string_view::npos;
@@ -113,13 +132,8 @@ public:
                 escaped = safeComponent(component);
                 name = escaped;
             }
-            if (last) {
-                last_.separator = separator;
-                last_.folders.assign(folders);
-                last_.parent = parent;
-                last_.parentLength = parentLength;
+            if (last)
                 return placeFile(parent, parentLength, name);
-            }
             const std::uint32_t folder
                 = placeFolder(parent, name, recordName.substr(0, end), separator);
             // A folder renamed before may lie elsewhere: its length is counted then.
@@ -128,6 +142,7 @@ public:
                 ? parentLength + (parent == kNone ? 0 : 1) + name.size()
                 : pathLength(folder);
             parent = folder;
+            last_.steps.push_back({ end, folder, parentLength });
             start = end + 1;
         }
     }
@@ -334,11 +349,17 @@ private:
 
     CompactTree &tree_;
     std::string mirror_;
+    // One folder the walk of the record before met: where its component ends in the record
+    // name, its node, and the length of its mirror path.
+    struct Step {
+        std::size_t end = 0;
+        std::uint32_t node = kNone;
+        std::size_t parentLength = 0;
+    };
     struct LastFolders {
         std::optional<char> separator;
         std::string folders; // the record name up to its last separator
-        std::uint32_t parent = kNone;
-        std::size_t parentLength = 0;
+        std::vector<Step> steps; // one for each of its folders, from the top
     } last_;
     std::vector<std::uint32_t> slots_; // node numbers by (parent, name); kNone is free
     std::unordered_map<std::string, std::uint32_t> folderRenames_; // record path -> folder
