@@ -255,7 +255,9 @@ int help()
 
 int run(int argc, char **argv)
 {
-    quillane::cli::useTheUsersLocale();
+    // The user's locale in the C library, which the plug-in follows; this program's own C++
+    // locale formats nothing, so it is not built (a tenth of a millisecond).
+    std::setlocale(LC_ALL, "");
     quillane::cli::reportBrokenPipes();
     std::vector<std::string> args(argv + 1, argv + argc);
     std::string archive;

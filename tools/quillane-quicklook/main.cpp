@@ -463,7 +463,9 @@ std::optional<fs::path> writePreview(Preview &preview, const fs::path &folder)
 
 int run(int argc, char **argv)
 {
-    quillane::cli::useTheUsersLocale();
+    // The user's locale in the C library, which the plug-in follows; this program's own C++
+    // locale formats nothing, so it is not built (a tenth of a millisecond).
+    std::setlocale(LC_ALL, "");
     quillane::cli::reportBrokenPipes();
     const auto parsed = parseOptions(argc, argv);
     if (const int *status = std::get_if<int>(&parsed))

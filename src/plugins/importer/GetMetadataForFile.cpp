@@ -3,6 +3,7 @@
 
 #include "plugins/common/CoreConversions.h"
 #include "plugins/common/DiskImageContents.h"
+#include "plugins/common/HostLocale.h"
 #include "reader/DateText.h"
 #include "reader/PackrillArchive.h"
 #include "reader/TextCompare.h"
@@ -177,6 +178,7 @@ QUILLANE_EXPORT bool GetMetadataForFile(
     // Nothing may leave through the C entry point: a file that cannot be read, or memory that
     // runs out, is an archive without metadata.
     try {
+        quillane::plugin::followTheHostsLocale();
         using quillane::plugin::importer::MetadataCollector;
         std::unique_ptr<quillane::reader::PackrillArchive> archive;
         std::unique_ptr<MetadataCollector> collector;

@@ -2,6 +2,7 @@
 #include "plugins/preview/GeneratorEntryPoints.h"
 
 #include "platform/plugin/PlatformIds.h"
+#include "plugins/common/HostLocale.h"
 #include "plugins/preview/PlugInResources.h"
 #include "plugins/preview/PreviewPage.h"
 #include "plugins/preview/Thumbnail.h"
@@ -85,6 +86,7 @@ QUILLANE_EXPORT PlugInStatus GeneratePreviewForURL(
     // Nothing may leave through the C entry points: a failure is a request left unanswered.
     if (const QLPreviewStreamOptions *stream = streamOptions(options); stream && preview) {
         try {
+            quillane::plugin::followTheHostsLocale();
             StreamedPage page(preview, *stream);
             if (quillane::plugin::preview::writePreview(path, ownResources(), page, &systemLog))
                 stream->endDataRepresentation(preview);
@@ -94,6 +96,7 @@ QUILLANE_EXPORT PlugInStatus GeneratePreviewForURL(
     }
     std::optional<quillane::plugin::preview::PreviewPage> page;
     try {
+        quillane::plugin::followTheHostsLocale();
         page = quillane::plugin::preview::generatePreview(path, ownResources(), &systemLog);
     } catch (...) {
         return 0;
@@ -124,6 +127,7 @@ QUILLANE_EXPORT PlugInStatus GenerateThumbnailForURL(void *, QLThumbnailRequest 
         return 0;
     std::optional<std::vector<std::uint8_t>> png;
     try {
+        quillane::plugin::followTheHostsLocale();
         png = quillane::plugin::preview::generateThumbnail(path, maxSize.width, ownResources());
     } catch (...) {
         return 0;

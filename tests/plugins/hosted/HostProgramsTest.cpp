@@ -3,7 +3,10 @@
 #include "support/MadeArchives.h"
 #include "support/TestSupport.h"
 
+#include <clocale>
 #include <gtest/gtest.h>
+#include <iostream>
+#include <locale.h>
 #include <nlohmann/json.hpp>
 #include <png.h>
 #include <set>
@@ -166,6 +169,65 @@ TEST(MetadataImporter, SortedNamesWithParallelDates)
                                 { "02 Feb 1991", "01 Jan 1990", "03 Mar 1992" } },
         { "com_vantrelle_Quillane_ItemNames", { "a", "B", "C" } } };
     EXPECT_EQ(json::parse(result.out), expected);
+}
+
+// The plug-ins carry their own C++ runtime, so they take the host's locale from the C library:
+// in a language locale the collation looks past the dot ("BLTNEDIT.S" before "BLTN.S"), in C
+// it does not. Both hosts, and a mixed locale whose collation alone is the language's.
+TEST(Hosts, NamesAreSortedByTheUsersLocale)
+{
+    using namespace test::nufx;
+    test::TempDir dir;
+    const auto path = dir / "names.shk";
+    test::writeFile(path, archive({ namedFile("BLTN.S"), namedFile("BLTNEDIT.S") }));
+    std::string language;
+    for (const char *candidate : { "de_DE.UTF-8", "en_US.UTF-8" }) {
+        if (locale_t probe = ::newlocale(LC_ALL_MASK, candidate, nullptr)) {
+            ::freelocale(probe);
+            language = candidate;
+            break;
+        }
+    }
+    struct Case {
+        std::vector<std::string> environment;
+        bool dotFirst; // "BLTN.S" before "BLTNEDIT.S"
+    };
+    std::vector<Case> cases { { { "LC_ALL=C" }, true }, { { "LC_ALL=C.UTF-8" }, true } };
+    if (language.empty()) {
+        std::cerr << "no de_DE or en_US locale installed: only C locales checked\n";
+    } else {
+        cases.push_back({ { "LC_ALL=" + language }, false });
+        cases.push_back({ { "LC_ALL=", "LANG=C.UTF-8", "LC_COLLATE=" + language }, false });
+        cases.push_back({ { "LC_ALL=", "LANG=" + language, "LC_COLLATE=C" }, true });
+    }
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.environment.back());
+        std::vector<std::string> command { "/usr/bin/env" };
+        command.insert(command.end(), c.environment.begin(), c.environment.end());
+        auto importer = command;
+        importer.insert(importer.end(), { host("quillane-mdimport"), path.string() });
+        const auto imported = test::run(importer);
+        ASSERT_EQ(imported.exitCode, 0) << imported.err;
+        const std::vector<std::string> names
+            = json::parse(imported.out)["com_vantrelle_Quillane_ItemNames"];
+        const std::vector<std::string> dotFirst { "BLTN.S", "BLTNEDIT.S" };
+        const std::vector<std::string> dotLater { "BLTNEDIT.S", "BLTN.S" };
+        EXPECT_EQ(names, c.dotFirst ? dotFirst : dotLater);
+
+        test::TempDir out;
+        auto preview = command;
+        preview.insert(preview.end(),
+            { host("quillane-quicklook"), path.string(), "-o", out.path().string() });
+        const auto previewed = test::run(preview);
+        ASSERT_EQ(previewed.exitCode, 0) << previewed.err;
+        const auto bytes = test::readFile(out / "index.html");
+        const std::string html(bytes.begin(), bytes.end());
+        const auto dotted = html.find("<td>BLTN.S</td>");
+        const auto longer = html.find("<td>BLTNEDIT.S</td>");
+        ASSERT_NE(dotted, std::string::npos);
+        ASSERT_NE(longer, std::string::npos);
+        EXPECT_EQ(dotted < longer, c.dotFirst);
+    }
 }
 
 TEST(MetadataImporter, EmptyArchiveAndNotAnArchive)
