@@ -8,7 +8,7 @@ file(GLOB_RECURSE plugin_host_sources CONFIGURE_DEPENDS "${CMAKE_CURRENT_SOURCE_
 if(TARGET quillane-preview AND TARGET quillane-importer AND plugin_unit_sources)
   add_executable(quillane_plugins_tests ${plugin_unit_sources})
   target_link_libraries(quillane_plugins_tests PRIVATE quillane_test_support quillane_preview_code
-    quillane_importer_code GTest::gtest_main GTest::gmock)
+    quillane_thumbnail_code quillane_importer_code GTest::gtest_main GTest::gmock)
   target_compile_definitions(quillane_plugins_tests PRIVATE
     QUILLANE_PREVIEW_RESOURCES_DIR="${QUILLANE_PREVIEW_RESOURCES_DIR}"
     QUILLANE_PLUGIN_BUILD_DIR="${QUILLANE_PLUGIN_BUILD_DIR}"

@@ -5,8 +5,10 @@
 #include "plugins/common/HostLocale.h"
 #include "plugins/preview/PlugInResources.h"
 #include "plugins/preview/PreviewPage.h"
-#include "plugins/preview/Thumbnail.h"
+#include "plugins/preview/ThumbnailLibrary.h"
 
+#include <dlfcn.h>
+#include <optional>
 #include <syslog.h>
 #include <vector>
 
@@ -24,6 +26,41 @@ std::filesystem::path ownResources()
 {
     return quillane::plugin::resourceDirectoryOf(
         reinterpret_cast<const void *>(&GeneratePreviewForURL));
+}
+
+// The thumbnail from the bundle's thumbnail library, loaded for the call and let go after it;
+// nothing (and a line in the system log when the library is missing) when there is none.
+std::optional<std::vector<std::uint8_t>> drawThumbnail(const char *path, double maximumWidth)
+{
+    using namespace quillane::plugin::preview;
+    const std::filesystem::path library
+        = quillane::plugin::libraryFileOf(reinterpret_cast<const void *>(&GenerateThumbnailForURL));
+    if (library.empty())
+        return std::nullopt;
+    const std::filesystem::path file = library.parent_path() / kThumbnailLibraryName;
+    void *handle = ::dlopen(file.c_str(), RTLD_NOW | RTLD_LOCAL);
+    if (!handle) {
+        const char *reason = ::dlerror();
+        systemLog(reason ? reason : file.c_str());
+        return std::nullopt;
+    }
+    // Memory that runs out while the answer is copied leaves no thumbnail.
+    std::optional<std::vector<std::uint8_t>> png;
+    const ThumbnailSink sink = [](void *context, const std::uint8_t *data, std::size_t size) {
+        auto *to = static_cast<std::optional<std::vector<std::uint8_t>> *>(context);
+        try {
+            to->emplace(data, data + size);
+        } catch (...) {
+            to->reset();
+        }
+    };
+    if (const auto draw
+        = reinterpret_cast<DrawThumbnailFunction>(::dlsym(handle, kDrawThumbnailSymbol))) {
+        const std::string resources = ownResources().string();
+        draw(path, maximumWidth, resources.c_str(), sink, &png);
+    }
+    ::dlclose(handle);
+    return png;
 }
 
 } // namespace
@@ -127,8 +164,7 @@ QUILLANE_EXPORT PlugInStatus GenerateThumbnailForURL(void *, QLThumbnailRequest 
         return 0;
     std::optional<std::vector<std::uint8_t>> png;
     try {
-        quillane::plugin::followTheHostsLocale();
-        png = quillane::plugin::preview::generateThumbnail(path, maxSize.width, ownResources());
+        png = drawThumbnail(path, maxSize.width);
     } catch (...) {
         return 0;
     }

@@ -6,15 +6,23 @@
 
 namespace quillane::plugin {
 
-std::filesystem::path resourceDirectoryOf(const void *anchor)
+std::filesystem::path libraryFileOf(const void *anchor)
 {
     Dl_info info {};
     if (::dladdr(anchor, &info) == 0 || !info.dli_fname)
         return {};
     std::error_code error;
-    const auto library = std::filesystem::canonical(info.dli_fname, error);
+    auto library = std::filesystem::canonical(info.dli_fname, error);
     if (error)
-        return std::filesystem::path(info.dli_fname).parent_path() / "Resources";
+        return std::filesystem::path(info.dli_fname);
+    return library;
+}
+
+std::filesystem::path resourceDirectoryOf(const void *anchor)
+{
+    const std::filesystem::path library = libraryFileOf(anchor);
+    if (library.empty())
+        return {};
     return library.parent_path() / "Resources";
 }
 

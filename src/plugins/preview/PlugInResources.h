@@ -9,6 +9,10 @@
 
 namespace quillane::plugin {
 
+// The library file that holds `anchor` (any function of that library), links resolved; empty
+// when the loader cannot say.
+std::filesystem::path libraryFileOf(const void *anchor);
+
 // The folder of resources that ships in the bundle of the library holding `anchor` (any
 // function of that library): "Resources" beside the library file.
 std::filesystem::path resourceDirectoryOf(const void *anchor);

@@ -328,6 +328,33 @@ TEST(QuickLook, APageInPiecesIsWrittenWhole)
     EXPECT_EQ(files, 5u);
 }
 
+// The image libraries are loaded for a thumbnail, never for a page or the importer (the loader
+// names every library it opens under LD_DEBUG=files).
+TEST(Hosts, OnlyTheThumbnailLoadsTheImageLibraries)
+{
+    const auto archive = test::madeArchive("wrapped/plain.bxy").string();
+    test::TempDir out;
+    struct Case {
+        std::vector<std::string> command;
+        bool drawsImages;
+    };
+    const std::vector<Case> cases {
+        { { host("quillane-quicklook"), archive, "-o", (out / "page").string() }, false },
+        { { host("quillane-mdimport"), archive }, false },
+        { { host("quillane-thumbnailer"), archive, (out / "thumb.png").string() }, true },
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.command.front());
+        std::vector<std::string> command { "/usr/bin/env", "LD_DEBUG=files" };
+        command.insert(command.end(), c.command.begin(), c.command.end());
+        const auto result = test::run(command);
+        ASSERT_EQ(result.exitCode, 0) << result.err;
+        for (const char *library : { "libpng16", "libfreetype", "quillane-preview-thumbnail" })
+            EXPECT_EQ(result.err.find(library) != std::string::npos, c.drawsImages) << library;
+    }
+    EXPECT_GT(std::filesystem::file_size(out / "thumb.png"), 0u);
+}
+
 TEST(QuickLook, DefaultFolderIsAFreshOneInTheCache)
 {
     test::TempDir cache;
