@@ -65,28 +65,6 @@ TEST(PreviewInBrowser, TreeTableOfARealArchiveWorks)
 
     const auto initial = rows(*page);
     ASSERT_TRUE(initial && initial->is_array());
-    const auto table = byID(*initial);
-
-    // Every file of the archive is a row; its path is the chain of its folders' names.
-    const auto listing = test::run({ "nulib2", "-t", archive.string() });
-    std::multiset<std::string> expected;
-    std::istringstream names(listing.out);
-    for (std::string line; std::getline(names, line);) {
-        // nulib2 lists the record's own separator; the page's rows are folders.
-        std::replace(line.begin(), line.end(), ':', '/');
-        expected.insert(line);
-    }
-    std::multiset<std::string> shown;
-    for (const auto &row : *initial) {
-        if (row["cells"] != 5)
-            continue;
-        std::string path = row["name"];
-        for (std::string parent = row["parent"]; !parent.empty();
-             parent = table.at(parent)["parent"])
-            path = table.at(parent)["name"].get<std::string>() + "/" + path;
-        shown.insert(path);
-    }
-    EXPECT_EQ(shown, expected);
 
     // expandLevel(0): the top-level folders are open, the ones inside them closed.
     std::string inner;
@@ -140,6 +118,33 @@ TEST(PreviewInBrowser, TreeTableOfARealArchiveWorks)
         if (const auto png = page->screenshot())
             test::writeFile(std::filesystem::path(shots) / "preview-W6BBS.png", *png);
     }
+
+    // With every folder open, every file of the archive is a shown row; its path is the chain of
+    // its folders' names.
+    ASSERT_TRUE(page->evaluate("treeTable($('#table')).expandLevel(1000), true"));
+    const auto all = rows(*page);
+    ASSERT_TRUE(all && all->is_array());
+    const auto table = byID(*all);
+    const auto listing = test::run({ "nulib2", "-t", archive.string() });
+    std::multiset<std::string> expected;
+    std::istringstream names(listing.out);
+    for (std::string line; std::getline(names, line);) {
+        // nulib2 lists the record's own separator; the page's rows are folders.
+        std::replace(line.begin(), line.end(), ':', '/');
+        expected.insert(line);
+    }
+    std::multiset<std::string> shown;
+    for (const auto &row : *all) {
+        EXPECT_TRUE(row["shown"]) << row.dump();
+        if (row["cells"] != 5)
+            continue;
+        std::string path = row["name"];
+        for (std::string parent = row["parent"]; !parent.empty();
+             parent = table.at(parent)["parent"])
+            path = table.at(parent)["name"].get<std::string>() + "/" + path;
+        shown.insert(path);
+    }
+    EXPECT_EQ(shown, expected);
 }
 
 // The shown rows, top to bottom, one text each: a dot per level of indent, the name, and ">" for
@@ -165,8 +170,13 @@ struct ClickStep {
     std::vector<std::string> shown; // afterwards
 };
 
-TEST(PreviewInBrowser, FoldersOpenAndCloseWithTheirRows)
+// The page as written, and the same page with the tree-table script loaded after the rows (so
+// the script finds them built rather than building them itself).
+class FoldersInThePage : public testing::TestWithParam<bool> { };
+
+TEST_P(FoldersInThePage, OpenAndCloseWithTheirRows)
 {
+    const bool scriptAfterRows = GetParam();
     std::string why;
     auto page = test::ChromiumPage::launch(&why);
     if (!page)
@@ -182,11 +192,29 @@ TEST(PreviewInBrowser, FoldersOpenAndCloseWithTheirRows)
     const auto made = test::run(
         { host("quillane-quicklook").string(), archive.string(), "-o", out.path().string() });
     ASSERT_EQ(made.exitCode, 0) << made.err;
+    if (scriptAfterRows) {
+        const auto bytes = test::readFile(out / "index.html");
+        std::string html(bytes.begin(), bytes.end());
+        const std::string script
+            = "<script type=\"text/javascript\" src=\"treeTable.js\"></script>\n";
+        const auto at = html.find(script);
+        ASSERT_NE(at, std::string::npos);
+        html.erase(at, script.size());
+        const auto end = html.rfind("<script type=\"text/javascript\">\nregisterTreeTable");
+        ASSERT_NE(end, std::string::npos);
+        html.insert(end, script);
+        test::writeFile(out / "index.html", std::vector<unsigned char>(html.begin(), html.end()));
+    }
     ASSERT_TRUE(page->navigate("file://" + (out / "index.html").string()));
 
     using Rows = std::vector<std::string>;
-    EXPECT_EQ(
-        shownTree(*page), json(Rows { "ALPHA>", ".INNER+", ".ONE", ".TWO", "BETA>", ".X", "TOP" }));
+    const Rows atFirst { "ALPHA>", ".INNER+", ".ONE", ".TWO", "BETA>", ".X", "TOP" };
+    EXPECT_EQ(shownTree(*page), json(atFirst));
+    if (!scriptAfterRows) {
+        // Rows inside closed folders are not built yet.
+        EXPECT_EQ(page->evaluate("document.querySelectorAll('#table tr[data-tt-id]').length"),
+            json(atFirst.size()));
+    }
     const ClickStep steps[] = {
         { "INNER", "name",
             { "ALPHA>", ".INNER>", "..DEEP", "..DEEPER+", ".ONE", ".TWO", "BETA>", ".X", "TOP" } },
@@ -223,8 +251,22 @@ TEST(PreviewInBrowser, FoldersOpenAndCloseWithTheirRows)
         EXPECT_EQ(shownTree(*page), json(step.shown))
             << "after a click on " << where << " of " << step.row;
     }
+    // Stripes go by a row's place among all the page's rows, shown or not.
+    const auto striped
+        = page->evaluate(R"(Array.from(document.querySelectorAll('#table tr[data-tt-id]'))
+        .filter(function (r) { return getComputedStyle(r).display !== 'none'; })
+        .map(function (r) { return r.cells[0].textContent + ' '
+            + (getComputedStyle(r.cells[0]).backgroundColor !== 'rgba(0, 0, 0, 0)'); }))");
+    EXPECT_EQ(striped,
+        json(Rows { "ALPHA true", "INNER false", "DEEP true", "DEEPER false", "LAST true",
+            "ONE false", "TWO true", "BETA false", "TOP false" }));
     EXPECT_TRUE(page->scriptErrors().empty()) << page->scriptErrors().front();
 }
+
+INSTANTIATE_TEST_SUITE_P(PreviewInBrowser, FoldersInThePage, testing::Bool(),
+    [](const testing::TestParamInfo<bool> &info) {
+        return info.param ? "ScriptAfterTheRows" : "AsWritten";
+    });
 
 TEST(PreviewInBrowser, MarkupInNamesStaysText)
 {
