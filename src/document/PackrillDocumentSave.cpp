@@ -247,12 +247,6 @@ bool sameComment(
     return !old || (old->text == now->text && old->allocatedSize == now->allocatedSize);
 }
 
-bool readAt(int fd, std::uint64_t offset, std::vector<std::uint8_t> &bytes)
-{
-    return ::pread(fd, bytes.data(), bytes.size(), static_cast<off_t>(offset))
-        == static_cast<ssize_t>(bytes.size());
-}
-
 // The bytes of the archive an update in place may overwrite, and its length, taken before it,
 // so that a failure found after it (the read-back) puts the file back as it was.
 class OverwrittenBytes {
@@ -275,7 +269,8 @@ public:
     bool keep(std::uint64_t offset, std::uint32_t length)
     {
         std::vector<std::uint8_t> bytes(length);
-        if (fd_ < 0 || !length_ || offset + length > *length_ || !readAt(fd_, offset, bytes))
+        if (fd_ < 0 || !length_ || offset + length > *length_
+            || !platform::preadAll(fd_, bytes, static_cast<off_t>(offset)))
             return false;
         ranges_.emplace_back(offset, std::move(bytes));
         return true;
@@ -286,7 +281,7 @@ public:
         if (fd_ < 0 || !length_)
             return;
         for (const auto &[offset, bytes] : ranges_)
-            (void)!::pwrite(fd_, bytes.data(), bytes.size(), static_cast<off_t>(offset));
+            (void)platform::pwriteAll(fd_, bytes, static_cast<off_t>(offset));
         (void)!::ftruncate(fd_, static_cast<off_t>(*length_));
         ::fsync(fd_);
     }
