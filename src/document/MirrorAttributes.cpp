@@ -1,9 +1,12 @@
 // SPDX-License-Identifier: Apache-2.0
 #include "document/MirrorAttributes.h"
 
+#include "core/viewers/FileBytes.h"
 #include "platform/xattr/ExtendedAttributes.h"
 
+#include <algorithm>
 #include <fstream>
+#include <string_view>
 #include <vector>
 
 namespace quillane::document {
@@ -82,10 +85,15 @@ bool writeRecordOrder(
 std::unordered_map<std::string, std::size_t> readRecordOrder(const std::filesystem::path &mirror)
 {
     std::unordered_map<std::string, std::size_t> order;
-    std::ifstream in(mirror / kRecordOrderFile, std::ios::binary);
-    std::string path;
-    while (std::getline(in, path, '\0'))
-        order.try_emplace(path, order.size());
+    const auto bytes = core::readFileBytes(mirror / kRecordOrderFile);
+    if (!bytes)
+        return order;
+    const std::string_view text(reinterpret_cast<const char *>(bytes->data()), bytes->size());
+    for (std::size_t at = 0; at < text.size();) {
+        const std::size_t end = std::min(text.find('\0', at), text.size());
+        order.try_emplace(std::string(text.substr(at, end - at)), order.size());
+        at = end + 1;
+    }
     return order;
 }
 

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: Apache-2.0
 #include "document/OpenState.h"
 
+#include "core/viewers/FileBytes.h"
 #include "platform/xattr/AppleDouble.h"
 
 #include <fcntl.h>
@@ -12,7 +13,6 @@
 #include <chrono>
 #include <cstdio>
 #include <fstream>
-#include <iterator>
 #include <string_view>
 #include <system_error>
 #include <thread>
@@ -212,12 +212,11 @@ bool writeOpenState(const std::filesystem::path &mirror, const OpenState &state)
 
 std::optional<OpenState> readOpenState(const std::filesystem::path &mirror)
 {
-    std::ifstream stream(mirror / kOpenStateFile, std::ios::binary);
-    if (!stream)
+    // Read whole, in one go: a state has a line for each of many records.
+    const auto bytes = core::readFileBytes(mirror / kOpenStateFile);
+    if (!bytes)
         return std::nullopt;
-    const std::string text(
-        (std::istreambuf_iterator<char>(stream)), std::istreambuf_iterator<char>());
-    Reader in(text);
+    Reader in(std::string_view(reinterpret_cast<const char *>(bytes->data()), bytes->size()));
     std::string_view header;
     if (!in.text(header, '\n') || (header != kHeader && header != kHeaderWithoutDigests))
         return std::nullopt;

@@ -41,6 +41,7 @@
 #include <ctime>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <span>
 
 namespace quillane::document {
@@ -125,22 +126,21 @@ bool copyWhole(const std::filesystem::path &from, const std::filesystem::path &t
     return ok;
 }
 
-// Reads the mirror files on a few threads ahead of the archive, which takes them in order:
-// the reading is file-system calls, the adding compression, and the two overlap. The reading
-// keeps at most kMaxBytesAhead of contents ahead of the archive (and at least one file).
+// Reads the mirror files of the given entries (those written from their files) on a few
+// threads ahead of the archive, which takes them in order: the reading is file-system calls,
+// the adding compression, and the two overlap. The reading keeps at most kMaxBytesAhead of
+// contents ahead of the archive (and at least one file).
 class SavePrefetcher {
 public:
-    explicit SavePrefetcher(const std::vector<SaveEntry> &entries)
+    SavePrefetcher(const std::vector<SaveEntry> &entries, std::vector<std::size_t> indexes)
         : entries_(entries)
-        , slots_(entries.size())
+        , indexes_(std::move(indexes))
+        , slots_(indexes_.size())
         // Two readers keep ahead of the archive; more only contend in the kernel (measured).
-        , queue_(WorkQueue<std::size_t>::threadsFor(2), SIZE_MAX, [this](std::size_t &index) {
-            const SaveEntry &entry = entries_[index];
-            // A record copied as it is, or whose header alone is rewritten, needs no reading.
-            PreparedRecord record
-                = entry.keptOrdinal || entry.headerOrdinal ? PreparedRecord {} : prepare(entry);
+        , queue_(WorkQueue<std::size_t>::threadsFor(2), SIZE_MAX, [this](std::size_t &k) {
+            PreparedRecord record = prepare(entries_[indexes_[k]]);
             std::lock_guard lock(mutex_);
-            slots_[index] = std::move(record);
+            slots_[k] = std::move(record);
             filled_.notify_all();
         })
     {
@@ -149,34 +149,34 @@ public:
     SavePrefetcher(const SavePrefetcher &) = delete;
     SavePrefetcher &operator=(const SavePrefetcher &) = delete;
 
-    PreparedRecord take(std::size_t index)
+    // The prepared record of indexes[k]; k counts up from 0.
+    PreparedRecord take(std::size_t k)
     {
         // Hand out more reading while what is ahead stays within the bound.
-        while (next_ < entries_.size()
-            && (next_ <= index || bytesAhead_ + heldSize(next_) <= kMaxBytesAhead)) {
+        while (next_ < indexes_.size()
+            && (next_ <= k || bytesAhead_ + heldSize(next_) <= kMaxBytesAhead)) {
             bytesAhead_ += heldSize(next_);
             queue_.push(next_, 0);
             ++next_;
         }
         std::unique_lock lock(mutex_);
-        filled_.wait(lock, [&] { return slots_[index].has_value(); });
-        PreparedRecord record = std::move(*slots_[index]);
-        slots_[index].reset();
-        bytesAhead_ -= heldSize(index);
+        filled_.wait(lock, [&] { return slots_[k].has_value(); });
+        PreparedRecord record = std::move(*slots_[k]);
+        slots_[k].reset();
+        bytesAhead_ -= heldSize(k);
         return record;
     }
 
 private:
     // What a prepared record holds in memory.
-    std::uint64_t heldSize(std::size_t index) const
+    std::uint64_t heldSize(std::size_t k) const
     {
-        if (entries_[index].keptOrdinal || entries_[index].headerOrdinal)
-            return 0;
-        const std::uint64_t size = entries_[index].size;
+        const std::uint64_t size = entries_[indexes_[k]].size;
         return size > kReadWholeUpTo ? 0 : size;
     }
 
     const std::vector<SaveEntry> &entries_;
+    const std::vector<std::size_t> indexes_;
     std::vector<std::optional<PreparedRecord>> slots_;
     std::mutex mutex_;
     std::condition_variable filled_;
@@ -877,17 +877,29 @@ bool PackrillDocument::addRecordsFromFiles(SavePlan &plan, archive::PackrillArch
             progress_(entries + std::min(++*stored, entries), 2 * entries);
         });
     save::AddedRecords added;
-    SavePrefetcher prefetcher(plan.entries);
-    for (std::size_t i = 0; i < plan.entries.size(); ++i) {
+    // A record copied as it is, or whose header alone is rewritten, needs no reading: with
+    // every record kept no reader is started.
+    std::vector<std::size_t> toWrite;
+    for (std::size_t i = 0; i < entries; ++i) {
+        if (!plan.entries[i].keptOrdinal && !plan.entries[i].headerOrdinal)
+            toWrite.push_back(i);
+    }
+    std::optional<SavePrefetcher> prefetcher;
+    if (!toWrite.empty())
+        prefetcher.emplace(plan.entries, toWrite);
+    for (std::size_t k = 0; k < toWrite.size(); ++k) {
         if (cancelRequested()) {
             setError(error, cancelledSave(target));
             return false;
         }
-        PreparedRecord record = prefetcher.take(i);
+        const std::size_t i = toWrite[k];
+        PreparedRecord record = prefetcher->take(k);
         if (progress_)
             progress_(i + 1, 2 * entries);
         save::addPreparedRecord(archive, i, plan.entries[i], record, added);
     }
+    if (progress_ && toWrite.size() < entries)
+        progress_(entries, 2 * entries);
     plan.recordsAdded = added.order.size();
     plan.archiveOrder.insert(plan.archiveOrder.end(), added.order.begin(), added.order.end());
     plan.leftOut.insert(plan.leftOut.end(), added.leftOut.begin(), added.leftOut.end());
