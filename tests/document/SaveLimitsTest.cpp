@@ -16,6 +16,7 @@
 #include <climits>
 #include <cstdlib>
 #include <fcntl.h>
+#include <functional>
 #include <sys/file.h>
 #include <sys/xattr.h>
 #include <thread>
@@ -235,18 +236,38 @@ TEST(ReadBack, ComparesWhatWasWrittenRecordByRecord)
     makeArchive(
         path, { { "A", ':', bytesOf("four"), bytesOf("rsrc") }, { "B", ':', bytesOf("sixsix") } });
     using save::WrittenRecord;
-    EXPECT_EQ(save::readBackProblem(path, { { "A", 4, 4 }, { "B", 6, 0 } }), std::nullopt);
+    std::vector<std::uint16_t> formats;
+    std::vector<document::StoredForks> forks;
+    EXPECT_EQ(save::readBackProblem(path, { { "A", 4, 4 }, { "B", 6, 0 } }, &formats, &forks),
+        std::nullopt);
+    ASSERT_EQ(formats.size(), 2u);
+    ASSERT_EQ(forks.size(), 2u);
+    EXPECT_EQ(forks[0].dataSize, 4u);
+    EXPECT_EQ(forks[0].resourceSize, 4u);
+    EXPECT_EQ(forks[1].dataSize, 6u);
+    EXPECT_EQ(forks[1].resourceSize, 0u);
     for (const std::vector<WrittenRecord> &wrong : { std::vector<WrittenRecord> { { "A", 4, 4 } },
              { { "A", 4, 4 }, { "B", 6, 1 } }, { { "A", 5, 4 }, { "B", 6, 0 } } })
         EXPECT_TRUE(save::readBackProblem(path, wrong));
 
-    // An archive that does not read back at all: cut short.
-    auto bytes = readFile(path);
-    bytes.resize(bytes.size() / 2);
-    writeFile(dir / "cut.shk", bytes);
-    const auto cut = save::readBackProblem(dir / "cut.shk", { { "A", 4, 4 }, { "B", 6, 0 } });
-    ASSERT_TRUE(cut);
-    EXPECT_NE(cut->find("read back"), std::string::npos) << *cut;
+    // Archives that do not read back at all.
+    const auto good = readFile(path);
+    const std::vector<std::pair<const char *, std::function<void(std::vector<std::uint8_t> &)>>>
+        damages = {
+            { "cut short", [](auto &bytes) { bytes.resize(bytes.size() / 2); } },
+            { "the master header's CRC", [](auto &bytes) { bytes[6] ^= 0xFF; } },
+            // The first record header follows the 48-byte master header; its CRC after "NuFX".
+            { "the first record header's CRC", [](auto &bytes) { bytes[48 + 4] ^= 0xFF; } },
+        };
+    for (const auto &[what, damage] : damages) {
+        SCOPED_TRACE(what);
+        auto bytes = good;
+        damage(bytes);
+        writeFile(dir / "bad.shk", bytes);
+        const auto bad = save::readBackProblem(dir / "bad.shk", { { "A", 4, 4 }, { "B", 6, 0 } });
+        ASSERT_TRUE(bad);
+        EXPECT_NE(bad->find("read back"), std::string::npos) << *bad;
+    }
 }
 
 } // namespace
