@@ -11,6 +11,8 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <span>
+#include <vector>
 
 namespace quillane::archive {
 
@@ -21,7 +23,7 @@ namespace {
 // archive's length (4) and 6 reserved bytes.
 constexpr std::size_t kMasterSize = 48;
 constexpr std::array<std::uint8_t, 6> kNuFileId = { 0x4E, 0xF5, 0x46, 0xE9, 0x6C, 0xE5 };
-constexpr std::size_t kCrcAt = 6, kCountAt = 8, kCreatedAt = 12, kLengthAt = 38;
+constexpr std::size_t kCrcAt = 6, kCountAt = 8, kCreatedAt = 12, kModifiedAt = 20, kLengthAt = 38;
 
 std::uint32_t readFour(const std::uint8_t *bytes)
 {
@@ -106,6 +108,21 @@ std::optional<std::array<std::uint8_t, kMasterSize>> masterHeader(
     return header;
 }
 
+void setMasterCrc(std::array<std::uint8_t, kMasterSize> &header)
+{
+    const std::uint16_t crc = reader::crc16({ header.data() + kCountAt, kMasterSize - kCountAt });
+    header[kCrcAt] = std::uint8_t(crc);
+    header[kCrcAt + 1] = std::uint8_t(crc >> 8);
+}
+
+// Whether the file at fd holds `expected` at offset.
+bool holds(int fd, std::span<const std::uint8_t> expected, off_t offset)
+{
+    std::vector<std::uint8_t> bytes(expected.size());
+    return platform::preadAll(fd, bytes, offset)
+        && std::equal(bytes.begin(), bytes.end(), expected.begin());
+}
+
 } // namespace
 
 std::optional<std::array<std::uint8_t, 8>> plainArchiveCreationDate(
@@ -164,10 +181,61 @@ bool joinArchiveParts(const std::vector<ArchivePart> &parts, const std::filesyst
     writeFour(joined.data() + kLengthAt, std::uint32_t(total));
     if (creationDate)
         std::copy(creationDate->begin(), creationDate->end(), joined.begin() + kCreatedAt);
-    const std::uint16_t crc = reader::crc16({ joined.data() + kCountAt, kMasterSize - kCountAt });
-    joined[kCrcAt] = std::uint8_t(crc);
-    joined[kCrcAt + 1] = std::uint8_t(crc >> 8);
+    setMasterCrc(joined);
     if (!platform::pwriteAll(output.get(), joined, 0) || !output.close()) {
+        *why = std::strerror(errno);
+        return false;
+    }
+    return true;
+}
+
+bool isPlainArchiveOf(const std::filesystem::path &path, std::uint32_t records)
+{
+    Descriptor fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
+    std::uint64_t length = 0;
+    return fd.get() >= 0 && masterHeader(fd.get(), records, &length).has_value();
+}
+
+bool appendArchivePart(const std::filesystem::path &archive, std::uint32_t records,
+    const ArchivePart &part, std::string *why)
+{
+    Descriptor in(::open(part.path.c_str(), O_RDONLY | O_CLOEXEC));
+    Descriptor out(::open(archive.c_str(), O_RDWR | O_CLOEXEC));
+    std::uint64_t partLength = 0, length = 0;
+    const auto partHeader
+        = in.get() >= 0 ? masterHeader(in.get(), part.records, &partLength) : std::nullopt;
+    auto header = out.get() >= 0 ? masterHeader(out.get(), records, &length) : std::nullopt;
+    if (!partHeader || !header) {
+        *why = !partHeader ? "the new records were not written whole"
+                           : "the archive is not the one the save started from";
+        return false;
+    }
+    const std::uint64_t added = partLength - kMasterSize;
+    if (length + added > UINT32_MAX || std::uint64_t(records) + part.records > UINT32_MAX) {
+        *why = "the archive would be too large";
+        return false;
+    }
+    if (::lseek(out.get(), off_t(length), SEEK_SET) < 0
+        || !copyRange(in.get(), off_t(kMasterSize), out.get(), added)) {
+        *why = std::strerror(errno);
+        return false;
+    }
+    writeFour(header->data() + kCountAt, records + part.records);
+    writeFour(header->data() + kLengthAt, std::uint32_t(length + added));
+    std::copy_n(partHeader->begin() + kModifiedAt, 8, header->begin() + kModifiedAt);
+    setMasterCrc(*header);
+    if (!platform::pwriteAll(out.get(), *header, 0)) {
+        *why = std::strerror(errno);
+        return false;
+    }
+    // Read back: the master header as meant, and the records as the part holds them.
+    std::vector<std::uint8_t> appended(added);
+    if (!holds(out.get(), *header, 0) || !platform::preadAll(in.get(), appended, kMasterSize)
+        || !holds(out.get(), appended, off_t(length))) {
+        *why = "the new records read back differently from what was written";
+        return false;
+    }
+    if (!out.close()) {
         *why = std::strerror(errno);
         return false;
     }

@@ -187,6 +187,11 @@ private:
     // NotPossible leaves it untouched for the rebuild beside it.
     InPlaceUpdate updateInPlace(SavePlan &plan, const TemporaryArchive &temporary,
         const save::SaveGuard &guard, Error *error) const;
+    // The update in place that only adds records: NufxLib writes them into an archive of their
+    // own in the temporary file, which is read back and appended to the archive's own file
+    // (archive::appendArchivePart), so no record of the archive is read.
+    InPlaceUpdate appendInPlace(SavePlan &plan, const TemporaryArchive &temporary,
+        const save::SaveGuard &guard, Error *error) const;
     // Adds a record for every entry neither kept nor updated in place, in order; on failure
     // the error names every file that could not be added.
     bool addRecordsFromFiles(SavePlan &plan, archive::PackrillArchive &archive,

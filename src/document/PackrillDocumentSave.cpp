@@ -417,6 +417,7 @@ void findKeptRecords(const std::string &mirror, SavePlan &plan)
         if (record && (record->forkThreadFormats & ~accepted) == 0) {
             entry.keptOrdinal = record->ordinal;
             entry.digest = record->digest;
+            entry.keptFormats = record->forkThreadFormats;
         } else if (!record) {
             findUnchangedForks(*state, accepted, entry);
         }
@@ -835,6 +836,12 @@ InPlaceUpdate PackrillDocument::updateInPlace(SavePlan &plan, const TemporaryArc
 {
     if (!fitsInPlace(plan) || !std::filesystem::is_regular_file(plan.target))
         return InPlaceUpdate::NotPossible;
+    if (std::none_of(plan.entries.begin(), plan.entries.end(),
+            [](const SaveEntry &entry) { return entry.headerOrdinal.has_value(); })) {
+        if (const auto appended = appendInPlace(plan, temporary, guard, error);
+            appended != InPlaceUpdate::NotPossible)
+            return appended;
+    }
     PhaseTimer timer;
     auto opened = openForUpdateInPlace(plan, temporary.path());
     if (!opened)
@@ -861,6 +868,103 @@ InPlaceUpdate PackrillDocument::updateInPlace(SavePlan &plan, const TemporaryArc
         return InPlaceUpdate::Failed;
     }
     timer.step("in place: read back");
+    plan.updatedInPlace = true;
+    return InPlaceUpdate::Done;
+}
+
+InPlaceUpdate PackrillDocument::appendInPlace(SavePlan &plan, const TemporaryArchive &temporary,
+    const save::SaveGuard &guard, Error *error) const
+{
+    const std::filesystem::path &target = plan.target;
+    if (plan.sourceRecordCount > UINT32_MAX)
+        return InPlaceUpdate::NotPossible;
+    const auto count = static_cast<std::uint32_t>(plan.sourceRecordCount);
+    OverwrittenBytes before(target);
+    if (!archive::isPlainArchiveOf(target, count) || !before.keep(0, kMasterHeaderSize))
+        return InPlaceUpdate::NotPossible;
+    PhaseTimer timer;
+    // Every record of the archive is kept in its place (fitsInPlace).
+    plan.archiveOrder.assign(count, 0);
+    plan.archiveFormats.assign(count, 0);
+    for (std::size_t i = 0; i < plan.entries.size(); ++i) {
+        if (const auto ordinal = plan.entries[i].keptOrdinal) {
+            plan.archiveOrder[*ordinal] = i;
+            plan.archiveFormats[*ordinal] = plan.entries[i].keptFormats;
+        }
+    }
+    plan.recordsKept = count;
+    std::vector<save::WrittenRecord> written;
+    {
+        Error archiveError;
+        auto part = archive::PackrillArchive::createInOneFile(temporary.path(), &archiveError);
+        if (!part || !part->setCompression(plan.compressionFormat, &archiveError)) {
+            setError(error, saveError(target, archiveError.message()));
+            return InPlaceUpdate::Failed;
+        }
+        part->setAbortFlag(cancel_);
+        if (!addRecordsFromFiles(plan, *part, written, error))
+            return InPlaceUpdate::Failed;
+        if (cancelled(cancel_)) {
+            setError(error, cancelledSave(target));
+            return InPlaceUpdate::Failed;
+        }
+        if (plan.recordsAdded > 0 && !part->flush(&archiveError)) {
+            setError(error,
+                cancelRequested() ? cancelledSave(target)
+                                  : saveError(target, archiveError.message()));
+            return InPlaceUpdate::Failed;
+        }
+        if (plan.recordsAdded == 0)
+            part->discardPendingChanges(); // files without attributes only: nothing changes
+    }
+    timer.step("in place: new records");
+    std::vector<std::uint16_t> formats;
+    std::vector<StoredForks> forks;
+    if (plan.recordsAdded > 0) {
+        if (const auto problem
+            = save::readBackProblem(temporary.path(), written, &formats, &forks)) {
+            setError(error, saveError(target, *problem));
+            return InPlaceUpdate::Failed;
+        }
+        timer.step("in place: read back");
+        OpenState source;
+        source.archive = *plan.sourceArchive;
+        if (!guard.archiveUnchanged() || !archiveMatches(source, target)) {
+            setError(
+                error, saveError(target, "Another program changed the archive during this save"));
+            return InPlaceUpdate::Failed;
+        }
+        if (cancelled(cancel_)) {
+            setError(error, cancelledSave(target));
+            return InPlaceUpdate::Failed;
+        }
+        std::string why;
+        const bool appended = archive::appendArchivePart(target, count,
+            { temporary.path(), static_cast<std::uint32_t>(plan.recordsAdded) }, &why);
+        if (!appended || cancelled(cancel_) || !before.sync()) {
+            if (appended)
+                why = std::strerror(errno);
+            before.restore();
+            setError(error,
+                cancelled(cancel_) ? cancelledSave(target)
+                                   : saveError(target, "It could not be written to disk: " + why));
+            return InPlaceUpdate::Failed;
+        }
+        timer.step("in place: append");
+    }
+    plan.archiveFormats.insert(plan.archiveFormats.end(), formats.begin(), formats.end());
+    // How the kept records are stored is what the document already knows of them.
+    std::vector<StoredForks> stored;
+    stored.reserve(plan.archiveOrder.size());
+    for (std::size_t k = 0; k < count; ++k) {
+        const auto known = storedForks_.find(plan.entries[plan.archiveOrder[k]].relative);
+        if (known == storedForks_.end())
+            break;
+        stored.push_back(known->second);
+    }
+    stored.insert(stored.end(), forks.begin(), forks.end());
+    if (stored.size() == plan.archiveOrder.size())
+        plan.archiveForks = std::move(stored);
     plan.updatedInPlace = true;
     return InPlaceUpdate::Done;
 }

@@ -28,6 +28,8 @@ struct SaveEntry {
     std::optional<std::uint64_t> headerOrdinal;
     // Of its forks as the record holds them, when known; kept in the state after the save.
     std::optional<core::ContentDigest> digest;
+    // With keptOrdinal: its record's fork thread formats, as the state has them.
+    std::uint16_t keptFormats = 0;
 };
 
 // Owns the new archive's file beside the target until the save commits: destroying it

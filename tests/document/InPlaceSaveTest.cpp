@@ -4,6 +4,7 @@
 // (a fork, even one of the same size; a comment; two records; a record and a new one) is
 // rebuilt beside the archive. Either way the result is what a full save of the mirror gives.
 #include "DocumentFixtures.h"
+#include "archive/ArchiveJoin.h"
 #include "document/MirrorAttributes.h"
 #include "document/PackrillDocument.h"
 #include "platform/FileAttributes.h"
@@ -104,6 +105,17 @@ TEST_F(InPlaceSaveTest, OneChangeIsWrittenInPlaceAndEveryOtherChangeIsRebuilt)
                 ASSERT_EQ(records.size(), 5u);
                 EXPECT_EQ(records[4].data, bytesOf("a new file"));
             } },
+        { "two files added",
+            [](const fs::path &m) {
+                addFile(m, "F", "a new file");
+                addFile(m, "G", "another new file");
+            },
+            true,
+            [](const auto &records) {
+                ASSERT_EQ(records.size(), 6u);
+                EXPECT_EQ(records[4].data, bytesOf("a new file"));
+                EXPECT_EQ(records[5].data, bytesOf("another new file"));
+            } },
         { "nothing", [](const fs::path &) {}, true },
         // Same length, and the old time put back: only the digest tells.
         { "a fork of the same size",
@@ -185,6 +197,14 @@ TEST_F(InPlaceSaveTest, OneChangeIsWrittenInPlaceAndEveryOtherChangeIsRebuilt)
         const auto saved = byName(readBack(archive));
         if (c.check)
             c.check(saved);
+        // What the window is told of how each record is stored, the new ones among them.
+        doc->adoptSavedForks();
+        EXPECT_EQ(doc->storedForks().size(), saved.size());
+        for (const auto &record : saved) {
+            const auto forks = doc->storedForks().find(record.item.fileName);
+            ASSERT_NE(forks, doc->storedForks().end()) << record.item.fileName;
+            EXPECT_EQ(forks->second.dataSize, record.data.size()) << record.item.fileName;
+        }
 
         // A full save of the same mirror elsewhere holds the same.
         doc->setOriginalURL(path("full.shk"));
@@ -257,6 +277,62 @@ TEST_F(InPlaceSaveTest, SavesInPlaceFollowOneAnother)
     EXPECT_EQ(records[1].item.modificationDateTime, 1'100'000'000);
     EXPECT_EQ(records[2].item.modificationDateTime, 1'200'000'000);
     EXPECT_EQ(records[2].data, bytesOf("third"));
+}
+
+// Records appended to an archive in its own file: its records stay byte for byte, the master
+// header counts the new ones; an archive or a part that is not what the caller says is left
+// as it was.
+TEST(AppendArchivePart, AddsThePartsRecordsOrLeavesTheArchiveAlone)
+{
+    TempDir dir;
+    const fs::path part = dir / "part.shk";
+    makeArchive(part, { { "C", ':', bytesOf("third") }, { "D", ':', bytesOf("fourth") } });
+    struct Case {
+        const char *what;
+        std::uint32_t records; // what the caller says the archive holds
+        std::uint32_t partRecords;
+        std::vector<std::uint8_t> trailing; // after the archive's stated end
+        bool appended;
+    };
+    const std::vector<Case> cases = {
+        { "a plain archive", 2, 2, {}, true },
+        { "a record count the archive does not hold", 3, 2, {}, false },
+        { "bytes after the archive's stated end", 2, 2, { 0, 0, 0 }, false },
+        { "a part of another count", 2, 1, {}, false },
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        const fs::path archive = dir / "a.shk";
+        fs::remove(archive);
+        makeArchive(archive,
+            { { "A", ':', bytesOf(std::string(600, 'a')) }, { "B", ':', bytesOf("second") } });
+        auto bytes = readFile(archive);
+        bytes.insert(bytes.end(), c.trailing.begin(), c.trailing.end());
+        writeFile(archive, bytes);
+        EXPECT_EQ(
+            archive::isPlainArchiveOf(archive, c.records), c.records == 2 && c.trailing.empty());
+        std::string why;
+        ASSERT_EQ(archive::appendArchivePart(archive, c.records, { part, c.partRecords }, &why),
+            c.appended)
+            << why;
+        const auto after = readFile(archive);
+        if (!c.appended) {
+            EXPECT_FALSE(why.empty());
+            EXPECT_EQ(after, bytes);
+            continue;
+        }
+        ASSERT_GT(after.size(), bytes.size());
+        EXPECT_TRUE(std::equal(bytes.begin() + 48, bytes.end(), after.begin() + 48));
+        const auto records = readBack(archive);
+        ASSERT_EQ(records.size(), 4u);
+        EXPECT_EQ(records[0].item.fileName, "A");
+        EXPECT_EQ(records[1].data, bytesOf("second"));
+        EXPECT_EQ(records[2].item.fileName, "C");
+        EXPECT_EQ(records[3].data, bytesOf("fourth"));
+        if (onPath("nulib2")) {
+            EXPECT_EQ(run({ "nulib2", "-i", archive.string() }).exitCode, 0);
+        }
+    }
 }
 
 } // namespace
