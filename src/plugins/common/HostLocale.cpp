@@ -11,20 +11,24 @@ namespace quillane::plugin {
 void followTheHostsLocale()
 {
     static std::mutex mutex;
-    static std::string followed = "C";
+    static std::string followed = "C;C";
     const std::lock_guard lock(mutex);
-    const char *current = std::setlocale(LC_ALL, nullptr);
-    if (!current || followed == current)
+    const char *ctype = std::setlocale(LC_CTYPE, nullptr);
+    const char *collate = std::setlocale(LC_COLLATE, nullptr);
+    if (!ctype || !collate)
         return;
-    // The C library's name of a mixed locale ("LC_CTYPE=...;LC_NUMERIC=...;...") is one the C++
-    // runtime reads back category by category; setting it as the global locale sets the same
-    // name in the C library again, which changes nothing there.
-    // A name this runtime cannot read leaves the locale it has: setting the classic one instead
-    // would set "C" in the host's C library too.
-    const std::string name = current;
-    followed = name;
+    const std::string names = std::string(ctype) + ";" + collate;
+    if (names == followed)
+        return;
+    followed = names;
+    // Names are case-folded and collated (base/TextOrder.h); the C library does the rest
+    // (dates, numbers). Only those two facets are made, not a whole named locale, which also
+    // keeps the global C++ locale without a name, so setting it leaves the host's C library as
+    // it is. A name this runtime cannot read leaves the locale it has.
     try {
-        std::locale::global(std::locale(name.c_str()));
+        std::locale locale(std::locale::classic(), new std::ctype_byname<wchar_t>(ctype));
+        locale = std::locale(locale, new std::collate_byname<wchar_t>(collate));
+        std::locale::global(locale);
     } catch (const std::exception &) {
     }
 }

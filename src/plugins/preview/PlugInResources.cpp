@@ -1,8 +1,12 @@
 // SPDX-License-Identifier: Apache-2.0
 #include "plugins/preview/PlugInResources.h"
 
+#include "platform/WholeIO.h"
+
 #include <dlfcn.h>
-#include <fstream>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace quillane::plugin {
 
@@ -29,17 +33,30 @@ std::filesystem::path resourceDirectoryOf(const void *anchor)
 std::optional<std::vector<std::uint8_t>> readResource(
     const std::filesystem::path &directory, const std::string &name)
 {
-    std::ifstream in(directory / name, std::ios::binary);
-    if (!in)
+    const int descriptor = ::open((directory / name).c_str(), O_RDONLY | O_CLOEXEC);
+    if (descriptor < 0)
         return std::nullopt;
-    // In blocks: a resource is tens of kilobytes, and a byte at a time costs more than the
-    // rest of a small archive's page.
+    // Read at once at its size (a resource is tens of kilobytes), by blocks after that should
+    // it have grown.
+    struct stat status { };
+    std::size_t piece = 16384;
+    if (::fstat(descriptor, &status) == 0 && S_ISREG(status.st_mode))
+        piece = static_cast<std::size_t>(status.st_size) + 1;
     std::vector<std::uint8_t> bytes;
-    char block[16384];
-    while (in.read(block, sizeof block) || in.gcount() > 0)
-        bytes.insert(bytes.end(), block, block + in.gcount());
-    if (in.bad())
-        return std::nullopt;
+    for (;;) {
+        const std::size_t held = bytes.size();
+        bytes.resize(held + piece);
+        const auto got = platform::readUpTo(descriptor, { bytes.data() + held, piece });
+        if (!got) {
+            ::close(descriptor);
+            return std::nullopt;
+        }
+        bytes.resize(held + *got);
+        if (*got < piece)
+            break;
+        piece = 16384;
+    }
+    ::close(descriptor);
     return bytes;
 }
 
