@@ -176,5 +176,70 @@ TEST_F(TreeNames, TheTreeFromTheHeadersIsTheTreeOfTheTestedArchive)
         EXPECT_NE(text.out.find(row), std::string::npos) << row << "\n" << text.out;
 }
 
+// The dates of tree's rows are worked out an hour of time at a time; around the changes of a
+// zone's offset, local midnights inside an hour of time (zones half an hour off) and leap
+// seconds, a day left out, they must be the dates tree --test gives, record by record.
+TEST_F(TreeNames, DatesNearZoneChangesAreTheDatesOfTheTestedArchive)
+{
+    // Seconds since 1970 (UTC): each with its neighbours a second before and after.
+    const std::vector<core::UnixTime> moments {
+        1615705200, // 2021-03-14 07:00: New York's clocks go forward
+        1636264800, // 2021-11-07 06:00: and back, 01:00 again
+        1636261200, // the hour before that (midnight there)
+        1609443000, // 2020-12-31 19:30: midnight in Kolkata, inside an hour of time
+        1609439400, // 18:30
+        1617460200, // 2021-04-03 14:30: Lord Howe goes back half an hour
+        1483228799, // 2016-12-31 23:59:59, before a leap second
+        1483228800,
+        1632684600, // 2021-09-26 19:30: midnight in Chatham
+        1325239200, // 2011-12-30 10:00: Apia leaves out the 30th, its clock a day on
+        636000000,
+    };
+    const fs::path archivePath = dir_ / "dates.shk";
+    {
+        Error error;
+        auto archive = archive::PackrillArchive::create(archivePath, &error);
+        ASSERT_TRUE(archive) << error.message();
+        int n = 0;
+        for (const core::UnixTime moment : moments) {
+            for (const core::UnixTime when : { moment - 1, moment, moment + 1, moment + 1799 }) {
+                core::PackrillArchiveItem item;
+                item.fileSysID = 1;
+                item.fileSysInfo = ':';
+                item.separator = ":";
+                item.access = 0xE3;
+                item.fileType = 0x04;
+                item.creationDateTime = when;
+                item.modificationDateTime = when + 3600;
+                item.fileName = "D:F" + std::to_string(n++);
+                item.storedName = item.fileName;
+                const std::vector<std::uint8_t> data { 'x' };
+                ASSERT_TRUE(archive->addItemWithForks(item, data, std::nullopt, &error))
+                    << error.message();
+            }
+        }
+        ASSERT_TRUE(archive->flush(&error)) << error.message();
+    }
+    const fs::path front = binaryPath("quillane-tool");
+    for (const std::string zone : { "America/New_York", "Asia/Kolkata", "Australia/Lord_Howe",
+             "Pacific/Chatham", "Pacific/Apia", "right/UTC", "UTC" }) {
+        if (!fs::exists(fs::path("/usr/share/zoneinfo") / zone))
+            continue;
+        for (const bool json : { false, true }) {
+            SCOPED_TRACE(zone + (json ? " --json" : ""));
+            std::vector<std::string> args { "env", "TZ=" + zone, front.string(), "tree" };
+            if (json)
+                args.push_back("--json");
+            args.push_back(archivePath.string());
+            const auto fromHeaders = run(args);
+            args.insert(args.begin() + 4, "--test");
+            const auto tested = run(args);
+            ASSERT_EQ(tested.exitCode, 0) << tested.err;
+            EXPECT_EQ(fromHeaders.exitCode, 0) << fromHeaders.err;
+            EXPECT_EQ(fromHeaders.out, tested.out);
+        }
+    }
+}
+
 } // namespace
 } // namespace quillane::test

@@ -18,6 +18,7 @@
 #include <cstdio>
 #include <ctime>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <unordered_map>
 
@@ -102,38 +103,58 @@ private:
             out += text[--n];
     }
 
-    // NUTreeRecord::dateString's text, the zone looked up once an hour of time; the text of
-    // the last time asked is kept (records come with many equal dates).
+    // NUTreeRecord::dateString's text (reader::localTime's fields). Records of one archive
+    // come with close dates: the day is worked out once for each hour of time that has one
+    // offset throughout and stays on one local day, as localTime reckons such an hour from its
+    // first second; other times are asked one by one.
     void appendDate(std::string &out, core::UnixTime time)
     {
         if (time == 0)
             return;
-        if (time != lastDate_) {
-            lastDate_ = time;
-            lastDateText_.clear();
-            std::tm local {};
-            if (reader::localTime(time, local)) {
-                const int year = local.tm_year + 1900;
-                if (year >= 1000 && year <= 9999) {
-                    const auto two = [&](int n) {
-                        lastDateText_ += char('0' + n / 10);
-                        lastDateText_ += char('0' + n % 10);
-                    };
-                    two(year / 100);
-                    two(year % 100);
-                    lastDateText_ += '-';
-                    two(local.tm_mon + 1);
-                    lastDateText_ += '-';
-                    two(local.tm_mday);
-                } else {
-                    char text[32];
-                    const int n = std::snprintf(
-                        text, sizeof text, "%04d-%02d-%02d", year, local.tm_mon + 1, local.tm_mday);
-                    lastDateText_.assign(text, static_cast<std::size_t>(n));
-                }
-            }
+        constexpr core::UnixTime kHour = 3600;
+        const core::UnixTime start = time - ((time % kHour) + kHour) % kHour;
+        if (start != hourStart_) {
+            hourStart_ = start;
+            hourText_.reset();
+            std::tm first {}, last {};
+            if (reader::localTime(start, first) && reader::localTime(start + kHour - 1, last)
+                && first.tm_gmtoff == last.tm_gmtoff && first.tm_isdst == last.tm_isdst
+                && first.tm_year == last.tm_year && first.tm_yday == last.tm_yday
+                && (first.tm_hour * 60 + first.tm_min) * 60 + first.tm_sec + kHour - 1
+                    == (last.tm_hour * 60 + last.tm_min) * 60 + last.tm_sec)
+                hourText_ = dateText(first);
         }
-        out += lastDateText_;
+        if (hourText_) {
+            out += *hourText_;
+            return;
+        }
+        std::tm local {};
+        if (reader::localTime(time, local))
+            out += dateText(local);
+    }
+
+    static std::string dateText(const std::tm &local)
+    {
+        std::string text;
+        const int year = local.tm_year + 1900;
+        if (year >= 1000 && year <= 9999) {
+            const auto two = [&](int n) {
+                text += char('0' + n / 10);
+                text += char('0' + n % 10);
+            };
+            two(year / 100);
+            two(year % 100);
+            text += '-';
+            two(local.tm_mon + 1);
+            text += '-';
+            two(local.tm_mday);
+        } else {
+            char buffer[32];
+            const int n = std::snprintf(
+                buffer, sizeof buffer, "%04d-%02d-%02d", year, local.tm_mon + 1, local.tm_mday);
+            text.assign(buffer, static_cast<std::size_t>(n));
+        }
+        return text;
     }
 
     const std::string &fileSystemText(std::uint16_t id)
@@ -230,8 +251,8 @@ private:
     bool json_;
     bool empty_ = true;
     bool firstAtDepth_ = true;
-    core::UnixTime lastDate_ = 0;
-    std::string lastDateText_;
+    core::UnixTime hourStart_ = 1; // no hour starts there
+    std::optional<std::string> hourText_; // the date of every second of that hour
     BlockOutput out_;
     std::unordered_map<std::uint32_t, std::string> typeNames_;
     std::unordered_map<std::uint16_t, std::string> fileSystems_;
