@@ -79,7 +79,7 @@ public:
         : tree_(tree)
         , mirror_(std::move(mirror))
     {
-        slots_.assign(1024, kNone);
+        slots_.assign(1024, Slot {});
     }
 
     // The record's file node, or none when its path would be too long for the system.
@@ -191,32 +191,37 @@ private:
     std::uint32_t find(std::uint32_t parent, std::string_view name) const
     {
         const std::size_t mask = slots_.size() - 1;
-        for (std::size_t at = hashOf(parent, name) & mask;; at = (at + 1) & mask) {
-            const std::uint32_t node = slots_[at];
-            if (node == kNone)
+        const std::size_t hash = hashOf(parent, name);
+        for (std::size_t at = hash & mask;; at = (at + 1) & mask) {
+            const Slot &slot = slots_[at];
+            if (slot.node == kNone)
                 return kNone;
-            const auto &n = tree_.nodes_[node];
+            if (slot.hash != static_cast<std::uint32_t>(hash))
+                continue;
+            const auto &n = tree_.nodes_[slot.node];
             if (n.parent == parent && tree_.nameOf(n) == name)
-                return node;
+                return slot.node;
         }
     }
 
-    void index(std::uint32_t node)
+    void index(std::uint32_t node, std::uint32_t hash)
     {
         const std::size_t mask = slots_.size() - 1;
-        const auto &n = tree_.nodes_[node];
-        std::size_t at = hashOf(n.parent, tree_.nameOf(n)) & mask;
-        while (slots_[at] != kNone)
+        std::size_t at = hash & mask;
+        while (slots_[at].node != kNone)
             at = (at + 1) & mask;
-        slots_[at] = node;
+        slots_[at] = { node, hash };
     }
 
     std::uint32_t add(std::uint32_t parent, std::string_view name, bool file)
     {
         if ((tree_.nodes_.size() + 1) * 2 > slots_.size()) {
-            slots_.assign(slots_.size() * 2, kNone);
-            for (std::uint32_t n = 0; n < tree_.nodes_.size(); ++n)
-                index(n);
+            std::vector<Slot> old(slots_.size() * 2, Slot {});
+            old.swap(slots_);
+            for (const Slot &slot : old) {
+                if (slot.node != kNone)
+                    index(slot.node, slot.hash);
+            }
         }
         CompactTree::Node node;
         node.parent = parent;
@@ -229,7 +234,7 @@ private:
         tree_.names_.append(name);
         const auto number = static_cast<std::uint32_t>(tree_.nodes_.size());
         tree_.nodes_.push_back(node);
-        index(number);
+        index(number, static_cast<std::uint32_t>(hashOf(parent, name)));
         return number;
     }
 
@@ -361,7 +366,13 @@ private:
         std::string folders; // the record name up to its last separator
         std::vector<Step> steps; // one for each of its folders, from the top
     } last_;
-    std::vector<std::uint32_t> slots_; // node numbers by (parent, name); kNone is free
+    // Node numbers by (parent, name), each with its name's hash (compared first, and kept for
+    // growing the table); kNone is free.
+    struct Slot {
+        std::uint32_t node = kNone;
+        std::uint32_t hash = 0;
+    };
+    std::vector<Slot> slots_;
     std::unordered_map<std::string, std::uint32_t> folderRenames_; // record path -> folder
 };
 

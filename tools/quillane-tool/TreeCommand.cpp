@@ -165,6 +165,14 @@ private:
         return found->second;
     }
 
+    const std::string &accessText(std::uint32_t access)
+    {
+        auto found = accessTexts_.find(access);
+        if (found == accessTexts_.end())
+            found = accessTexts_.emplace(access, core::NUTreeRecord::convertAccess(access)).first;
+        return found->second;
+    }
+
     void row(const document::CompactTree::Entry &entry)
     {
         std::string &out = out_.text();
@@ -189,7 +197,7 @@ private:
         out += '\t';
         out += std::to_string(file->size);
         out += '\t';
-        out += core::NUTreeRecord::convertAccess(file->access);
+        out += accessText(file->access);
         out += "\t\n";
     }
 
@@ -227,8 +235,7 @@ private:
         j["modificationDateISO"] = iso(file ? file->modified : 0);
         j["fileSystemTxt"] = columns.typeOnly ? std::string() : fileSystemText(file->fileSysID);
         j["size"] = columns.typeOnly ? std::uint64_t(0) : file->size;
-        j["access"]
-            = columns.typeOnly ? std::string() : core::NUTreeRecord::convertAccess(file->access);
+        j["access"] = columns.typeOnly ? std::string() : accessText(file->access);
         const std::string text = j.dump(2, ' ', false, nlohmann::json::error_handler_t::replace);
         const std::string indent = indentOf(entry.depth);
         std::string &out = out_.text();
@@ -256,6 +263,7 @@ private:
     BlockOutput out_;
     std::unordered_map<std::uint32_t, std::string> typeNames_;
     std::unordered_map<std::uint16_t, std::string> fileSystems_;
+    std::unordered_map<std::uint32_t, std::string> accessTexts_;
 };
 
 // The tree from the headers without tree objects: nothing when the archive is one for
