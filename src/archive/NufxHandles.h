@@ -8,6 +8,8 @@
 #include <NufxLib.h>
 
 #include <memory>
+#include <string>
+#include <vector>
 
 namespace quillane::archive {
 
@@ -30,6 +32,10 @@ struct PackrillArchive::Library {
     std::string keepPath;
     const std::atomic<bool> *abort = nullptr; // see PackrillArchive::setAbortFlag
     std::function<void()> threadWritten; // see PackrillArchive::setFlushProgress
+    int compression = -1; // as setCompression took it; -1 for the library's default
+    unsigned pieceThreads = 0; // see PackrillArchive::compressLargeForksInPieces
+    std::vector<std::string> pieceFiles; // compressed forks the next flush copies in
+    void removePieceFiles();
     ~Library();
 };
 

@@ -7,6 +7,8 @@
 #include "base/Diagnostics.h"
 #include "core/convert/MacRoman.h"
 
+#include <unistd.h>
+
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
@@ -140,9 +142,17 @@ PackrillArchive::Library::~Library()
         NuAbort(archive);
     if (archive)
         NuClose(archive); // its result tells nothing the user could act on
+    removePieceFiles();
     std::error_code ec;
     if (!keepPath.empty() && !fs::exists(fs::symlink_status(keepPath, ec)))
         std::ofstream(keepPath, std::ios::binary);
+}
+
+void PackrillArchive::Library::removePieceFiles()
+{
+    for (const std::string &file : pieceFiles)
+        ::unlink(file.c_str());
+    pieceFiles.clear();
 }
 
 PackrillArchive::PackrillArchive(std::string pathName)

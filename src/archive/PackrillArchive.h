@@ -18,6 +18,8 @@
 
 namespace quillane::archive {
 
+struct CompressedFork; // see PieceCompression.h
+
 using core::PackrillArchiveItem;
 
 // Thread IDs: (class << 16) | kind.
@@ -127,6 +129,11 @@ public:
         const std::vector<std::uint32_t> &keptRecordIndexes, Error *error = nullptr);
     // format 0..7: uncompressed, SQ, LZW/1, LZW/2, LZC12, LZC16, deflate, bzip2.
     bool setCompression(int format, Error *error = nullptr);
+    // From now on, in deflate or bzip2, a data fork added from a file of at least
+    // kPiecesFrom bytes is compressed at once on up to `threads` threads (see
+    // PieceCompression.h) into a work file beside the archive's, which the flush copies in.
+    void compressLargeForksInPieces(unsigned threads);
+    static constexpr std::uint64_t kPiecesFrom = 8 << 20;
     // While the flag is set (from another thread), the flush stops and fails; the archive file
     // is left as it was. nullptr for none.
     void setAbortFlag(const std::atomic<bool> *flag);
@@ -160,6 +167,9 @@ private:
     struct Library;
     explicit PackrillArchive(std::string pathName);
     void installProgressUpdater();
+    // A data fork compressed in pieces into a work file: its name and what it holds.
+    std::optional<std::pair<std::string, CompressedFork>> compressInPieces(
+        const std::filesystem::path &dataPath);
 
     std::vector<PackrillArchiveItem> archiveItems_;
     std::vector<std::uint32_t> recordIndexes_;

@@ -3,8 +3,12 @@
 #include "archive/NUError.h"
 #include "archive/NufxHandles.h"
 #include "archive/PackrillArchive.h"
+#include "archive/PieceCompression.h"
 #include "base/Diagnostics.h"
 #include "core/convert/MacRoman.h"
+
+#include <stdlib.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cstdlib>
@@ -269,6 +273,27 @@ bool PackrillArchive::addItemWithDataFile(const PackrillArchiveItem &item,
                 "The file \"" + item.fileName + "\" is larger than a NuFX thread can hold."));
         return false;
     }
+    const bool diskImage = item.storageType == 512 || item.storageType == 524;
+    if (library_->pieceThreads > 1 && !diskImage && dataSize >= kPiecesFrom
+        && compressesInPieces(library_->compression)) {
+        if (const auto piece = compressInPieces(dataPath)) {
+            const NuThreadFormat format
+                = library_->compression == 6 ? kNuThreadFormatDeflate : kNuThreadFormatBzip2;
+            return addRecord(
+                library_->archive, item, dataSize,
+                [&](DataSourcePtr &out) {
+                    NuDataSource *source = nullptr;
+                    NuError err
+                        = NuCreateDataSourceForFile(format, std::uint32_t(piece->second.dataSize),
+                            piece->first.c_str(), false, &source);
+                    out.reset(source);
+                    if (err == kNuErrNone)
+                        err = NuDataSourceSetRawCrc(source, piece->second.crc);
+                    return err;
+                },
+                resourceFork, error, recordIndex);
+        }
+    }
     return addRecord(
         library_->archive, item, dataSize,
         [&](DataSourcePtr &out) {
@@ -281,6 +306,37 @@ bool PackrillArchive::addItemWithDataFile(const PackrillArchiveItem &item,
             return err;
         },
         resourceFork, error, recordIndex);
+}
+
+std::optional<std::pair<std::string, CompressedFork>> PackrillArchive::compressInPieces(
+    const std::filesystem::path &dataPath)
+{
+    // Named as the library names its own work file, so that what a killed save leaves is
+    // found and removed as that is.
+    std::string name = nufxWorkPath_;
+    const int fd = ::mkstemp(name.data());
+    if (fd < 0)
+        return std::nullopt;
+    library_->pieceFiles.push_back(name);
+    std::string why;
+    const auto fork = compressFileInPieces(
+        dataPath, fd, library_->compression, library_->pieceThreads, library_->abort, &why);
+    const bool closed = ::close(fd) == 0;
+    // Stored data that does not shrink is stored as it is, as the library does; a failure
+    // here is met again, and reported, when the library reads the file itself.
+    if (!fork || !closed || fork->compressedSize >= fork->dataSize) {
+        if (!fork)
+            diagnostics::report("Compressing " + dataPath.string() + " in pieces: " + why);
+        ::unlink(name.c_str());
+        library_->pieceFiles.pop_back();
+        return std::nullopt;
+    }
+    return std::make_pair(std::move(name), *fork);
+}
+
+void PackrillArchive::compressLargeForksInPieces(unsigned threads)
+{
+    library_->pieceThreads = threads;
 }
 
 bool PackrillArchive::addComment(
@@ -381,6 +437,7 @@ bool PackrillArchive::setCompression(int format, Error *error)
         setError(error, NUError::errorWithCode(err));
         return false;
     }
+    library_->compression = format;
     return true;
 }
 
@@ -418,6 +475,7 @@ bool PackrillArchive::flush(Error *error)
     setError(error, {});
     std::uint32_t status = 0;
     const NuError err = NuFlush(library_->archive, &status);
+    library_->removePieceFiles(); // copied in, or the flush failed
     // A flush with nothing pending reports no flags at all; any trouble sets one of these.
     const std::uint32_t trouble
         = kNuFlushAborted | kNuFlushCorrupted | kNuFlushReadOnly | kNuFlushInaccessible;

@@ -6,6 +6,7 @@
 
 #include "archive/ArchiveJoin.h"
 #include "archive/PackrillArchive.h"
+#include "archive/PieceCompression.h"
 #include "base/PhaseTiming.h"
 #include "core/tree/KeptProdosTypes.h"
 #include "document/Log.h"
@@ -728,6 +729,8 @@ bool PackrillDocument::buildSavedArchive(SavePlan &plan, const TemporaryArchive 
     auto archive = openWorkingArchive(plan, temporary, fromCopy, error);
     if (!archive)
         return false;
+    // A large fork is one stream NufxLib would compress on one thread.
+    archive->compressLargeForksInPieces(archive::usableCoresForCompression());
     timer.step("build: keep");
     putKeptRecordsFirst(plan);
     std::vector<save::WrittenRecord> writtenRecords; // what the read-back must find
