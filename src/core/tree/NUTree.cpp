@@ -141,7 +141,10 @@ void fixNode(NUTreeObject &node, NUTreeObject *parent)
     if (parent && parent->isDiskImage())
         prefix += '/';
     node.setParentObject(parent);
-    node.setPathName(prefix + node.fileName() + (leaf || node.isDiskImage() ? "" : "/"));
+    // Most paths stay as they were: a new one costs its sort key (every node, on every edit).
+    std::string path = prefix + node.fileName() + (leaf || node.isDiskImage() ? "" : "/");
+    if (path != node.pathName())
+        node.setPathName(std::move(path));
     node.setIsLeaf(leaf);
     if (leaf)
         return;

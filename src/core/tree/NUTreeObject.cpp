@@ -153,6 +153,31 @@ std::unique_ptr<NUTreeObject> NUTreeObject::rootObject()
     return root;
 }
 
+std::unique_ptr<NUTreeObject> NUTreeObject::clone() const
+{
+    auto node = std::make_unique<NUTreeObject>();
+    node->setNodeTitle(nodeTitle());
+    node->setIsLeaf(isLeaf());
+    node->setChildrenList(hasChildrenList());
+    node->pathName_ = pathName_;
+    node->fileName_ = fileName_;
+    node->fileTypeText_ = fileTypeText_;
+    node->auxTypeText_ = auxTypeText_;
+    node->creationDate_ = creationDate_;
+    node->modificationDate_ = modificationDate_;
+    node->fileSystemTxt_ = fileSystemTxt_;
+    node->creationTime_ = creationTime_;
+    node->modificationTime_ = modificationTime_;
+    node->size_ = size_;
+    node->access_ = access_;
+    node->damage_ = damage_;
+    node->sortKey_ = sortKey_;
+    node->diskImageRole_ = diskImageRole_;
+    for (std::size_t i = 0; i < countOfChildren(); ++i)
+        node->insertObjectInChildrenAtIndex(childAt(i)->clone(), i);
+    return node;
+}
+
 std::unique_ptr<BaseTreeObject> NUTreeObject::makeEmpty() const
 {
     return std::make_unique<NUTreeObject>();

@@ -21,6 +21,9 @@ public:
     explicit NUTreeObject(const NUTreeRecord &record); // initWithRecord
 
     static std::unique_ptr<NUTreeObject> rootObject();
+    // A deep copy with every field, times and damage included (copy() goes through the coded
+    // keys, which leave those out); the copy has no parent.
+    std::unique_ptr<NUTreeObject> clone() const;
 
     std::string_view className() const override { return "NUTreeObject"; }
     std::unique_ptr<BaseTreeObject> makeEmpty() const override;

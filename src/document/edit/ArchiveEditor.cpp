@@ -14,6 +14,7 @@
 #include "document/edit/EditDelegate.h"
 #include "document/edit/EditLog.h"
 #include "document/edit/ItemCopy.h"
+#include "document/edit/TreeEntries.h"
 #include "platform/FileAttributes.h"
 #include "platform/FileOperations.h"
 
@@ -23,6 +24,7 @@
 #include <optional>
 #include <set>
 #include <system_error>
+#include <unordered_map>
 #include <unordered_set>
 
 namespace fs = std::filesystem;
@@ -193,8 +195,9 @@ void sortChildren(core::BaseTreeObject &node)
     // Re-order by taking the children out and putting them back sorted; the tree hands out
     // its children only one by one.
     std::vector<std::unique_ptr<core::BaseTreeObject>> taken;
-    while (node.countOfChildren() > 0)
-        taken.push_back(node.removeObjectFromChildrenAtIndex(0));
+    while (node.countOfChildren() > 0) // from the end: each removal from the front moves all
+        taken.push_back(node.removeObjectFromChildrenAtIndex(node.countOfChildren() - 1));
+    std::reverse(taken.begin(), taken.end());
     std::stable_sort(taken.begin(), taken.end(), inTreeOrder);
     for (auto &child : taken) {
         sortChildren(*child);
@@ -225,87 +228,194 @@ std::string itemsName(const std::string &verb, std::size_t count)
 
 void ArchiveEditor::push(std::unique_ptr<MirrorStep> step)
 {
-    if (step && !step->empty()) {
-        history_.push(std::move(step));
-        delegate_.historyDidChange();
+    if (!step) {
+        delegate_.entriesDidChange(std::nullopt); // an edit without Undo: no list of entries
+        return;
     }
+    if (step->empty())
+        return;
+    delegate_.entriesDidChange(step->changedEntries());
+    history_.push(std::move(step));
+    delegate_.historyDidChange();
 }
 
-bool ArchiveEditor::readEntriesAgain(const std::vector<std::string> &entries)
+void ArchiveEditor::keepEntry(
+    MirrorStep &step, const fs::path &path, const core::NUTreeObject *node)
 {
-    std::vector<core::NUTreeObject *> read;
-    for (const auto &entry : entries) {
-        const fs::path relative(entry);
-        if (relative.empty() || !relative.has_filename())
+    if (step.keep(path))
+        step.keepNode(path, node ? node->clone() : nullptr);
+}
+
+std::vector<std::unique_ptr<core::NUTreeObject>> ArchiveEditor::detachAll(
+    const std::vector<core::NUTreeObject *> &nodes)
+{
+    std::unordered_map<const core::BaseTreeObject *, std::size_t> wanted;
+    std::vector<core::BaseTreeObject *> parents;
+    std::unordered_set<core::BaseTreeObject *> seen;
+    for (std::size_t i = 0; i < nodes.size(); ++i) {
+        wanted.emplace(nodes[i], i);
+        if (seen.insert(nodes[i]->parentObject()).second)
+            parents.push_back(nodes[i]->parentObject());
+    }
+    std::vector<std::unique_ptr<core::NUTreeObject>> taken(nodes.size());
+    const auto take = [&](std::unique_ptr<core::BaseTreeObject> &node) {
+        const auto found = wanted.find(node.get());
+        if (found == wanted.end())
             return false;
-        // The folders on the way must have their nodes; the entry's own node goes.
-        core::NUTreeObject *folder = nullptr;
-        for (auto part = relative.begin(); std::next(part) != relative.end(); ++part) {
-            core::NUTreeObject *next = nullptr;
-            for (const auto &child : childrenOf(folder)) {
-                if (child.fileName == part->string())
-                    next = child.node;
+        node->setParentObject(nullptr);
+        taken[found->second].reset(asEntry(node.release()));
+        return true;
+    };
+    for (core::BaseTreeObject *parent : parents) {
+        if (!parent) {
+            auto &roots = document_.arrayOfRootObjects();
+            core::TreeRoots kept;
+            kept.reserve(roots.size());
+            for (auto &root : roots) {
+                std::unique_ptr<core::BaseTreeObject> node(std::move(root));
+                if (!take(node))
+                    kept.emplace_back(asEntry(node.release()));
             }
-            if (!next || !next->hasChildrenList() || next->isDiskImage())
-                return false;
-            folder = next;
-        }
-        for (const auto &child : childrenOf(folder)) {
-            if (child.fileName == relative.filename().string()) {
-                document_.diskImages().forget(child.node->pathName());
-                detach(child.node);
-                break;
-            }
-        }
-        const std::string folderText = mirrorRoot() + (folder ? folder->pathName() : "");
-        const auto paths = document_.absolutePathnamesAt(fs::path(mirrorRoot()) / relative);
-        if (paths.empty())
-            continue; // nothing there now
-        auto built = core::NUTree::build(paths, folderText);
-        if (!built)
+            roots = std::move(kept);
             continue;
-        for (auto &node : *built) {
-            read.push_back(node.get());
-            append(folder, std::move(node));
+        }
+        // Taken from the end, each removal is free; the others go back in their order.
+        std::vector<std::unique_ptr<core::BaseTreeObject>> children;
+        children.reserve(parent->countOfChildren());
+        while (parent->countOfChildren() > 0)
+            children.push_back(
+                parent->removeObjectFromChildrenAtIndex(parent->countOfChildren() - 1));
+        for (auto child = children.rbegin(); child != children.rend(); ++child) {
+            if (!take(*child))
+                parent->insertObjectInChildrenAtIndex(std::move(*child), parent->countOfChildren());
         }
     }
+    return taken;
+}
+
+namespace {
+
+// A disk image's node comes back into the tree closed: DiskImageEntries forgot the image when
+// its node left, and opens it again from its file (listed in images).
+void closeImages(core::NUTreeObject &node, std::vector<core::NUTreeObject *> &images)
+{
+    if (node.isDiskImage()) {
+        while (node.countOfChildren() > 0)
+            node.removeObjectFromChildrenAtIndex(node.countOfChildren() - 1);
+        node.setChildrenList(false);
+        node.setIsLeaf(true);
+        node.setDiskImageRole(core::DiskImageRole::None);
+        images.push_back(&node);
+        return;
+    }
+    for (std::size_t i = 0; i < node.countOfChildren(); ++i)
+        closeImages(*node.childAt(i), images);
+}
+
+} // namespace
+
+bool ArchiveEditor::swapNodes(const std::vector<std::string> &entries, std::vector<HeldNode> &held)
+{
+    if (held.size() != entries.size())
+        return false;
+    // Every place is found before anything changes: no two entries lie inside each other, so
+    // taking one out leaves the folders on the way to the others.
+    EntryFinder finder(document_);
+    std::vector<EntryPlace> places;
+    places.reserve(entries.size());
+    for (const auto &entry : entries) {
+        const auto place = finder.find(entry);
+        if (!place)
+            return false;
+        places.push_back(*place);
+    }
+    std::vector<core::NUTreeObject *> present;
+    for (const auto &place : places) {
+        if (place.node) {
+            document_.diskImages().forget(place.node->pathName());
+            present.push_back(place.node);
+        }
+    }
+    auto taken = detachAll(present);
+    std::vector<core::NUTreeObject *> toOpen; // images to open again, nodes read again
+    auto next = taken.begin();
+    for (std::size_t i = 0; i < entries.size(); ++i) {
+        core::NUTreeObject *folder = places[i].folder;
+        if (held[i].known) {
+            if (held[i].node) {
+                closeImages(*held[i].node, toOpen);
+                append(folder, std::move(held[i].node));
+            }
+        } else {
+            const std::string folderText = mirrorRoot() + (folder ? folder->pathName() : "");
+            const auto paths = document_.absolutePathnamesAt(fs::path(mirrorRoot()) / entries[i]);
+            if (auto built
+                = paths.empty() ? std::nullopt : core::NUTree::build(paths, folderText)) {
+                for (auto &node : *built) {
+                    toOpen.push_back(node.get());
+                    append(folder, std::move(node));
+                }
+            }
+        }
+        held[i].known = true;
+        held[i].node = places[i].node ? std::move(*next++) : nullptr;
+    }
     fixLinksAndPaths();
-    document_.diskImages().attachNew(read, mirrorRoot());
+    document_.diskImages().attachNew(toOpen, mirrorRoot());
     return true;
 }
 
-void ArchiveEditor::afterHistoryChange(const std::optional<std::vector<std::string>> &entries)
+namespace {
+
+void clearHeld(std::vector<HeldNode> &held)
+{
+    for (auto &one : held)
+        one = {};
+}
+
+} // namespace
+
+void ArchiveEditor::afterHistoryChange(EditStep &step, bool done)
 {
     delegate_.treeWillChange();
-    // Only what the step changed is read again (a walk of the whole mirror reads every file's
+    const auto entries = step.changedEntries();
+    std::vector<HeldNode> unknown(entries ? entries->size() : 0);
+    std::vector<HeldNode> *held = step.heldNodes() ? step.heldNodes() : &unknown;
+    // After a swap that failed part way the step's nodes may not be what its files are.
+    if (!done)
+        clearHeld(*held);
+    // Only what the step changed is touched (a walk of the whole mirror reads every file's
     // attributes: seconds at 100,000 files); a step that cannot say rebuilds the tree.
-    if (!entries || !readEntriesAgain(*entries)) {
+    const bool whole = !entries || !swapNodes(*entries, *held);
+    if (whole) {
         document_.rebuildTree();
         fixLinksAndPaths();
+        clearHeld(*held);
     }
     document_.setIsDirty(true);
     delegate_.setDirty(true);
     delegate_.treeDidChange();
+    delegate_.entriesDidChange(whole ? std::nullopt : entries);
     delegate_.historyDidChange();
 }
 
 bool ArchiveEditor::undo()
 {
-    if (!history_.canUndo())
+    EditStep *step = history_.undoStep();
+    if (!step)
         return false;
-    const auto entries = history_.undoStep()->changedEntries();
     const bool done = history_.undo();
-    afterHistoryChange(entries);
+    afterHistoryChange(*step, done);
     return done;
 }
 
 bool ArchiveEditor::redo()
 {
-    if (!history_.canRedo())
+    EditStep *step = history_.redoStep();
+    if (!step)
         return false;
-    const auto entries = history_.redoStep()->changedEntries();
     const bool done = history_.redo();
-    afterHistoryChange(entries);
+    afterHistoryChange(*step, done);
     return done;
 }
 
@@ -585,9 +695,15 @@ bool ArchiveEditor::dropFiles(
         }
     }
     if (step) {
+        std::unordered_map<std::string, core::NUTreeObject *> byName;
+        for (const auto &child : existing)
+            byName.try_emplace(child.fileName, child.node);
         for (const auto &source : sources) {
-            if (!isHiddenName(source.name))
-                step->keep(targetFolder / source.name);
+            if (isHiddenName(source.name))
+                continue;
+            const auto there = byName.find(source.name);
+            keepEntry(
+                *step, targetFolder / source.name, there == byName.end() ? nullptr : there->second);
         }
     }
 
@@ -623,11 +739,16 @@ bool ArchiveEditor::dropFiles(
             detach(aside.node);
         }
     }
+    std::vector<core::NUTreeObject *> arrived;
     if (auto built = core::NUTree::build(withoutRepeats(newFiles), targetFolderText)) {
-        for (auto &node : *built)
+        for (auto &node : *built) {
+            arrived.push_back(node.get());
             append(targetNode, std::move(node));
+        }
     }
     finishEdit();
+    // Disk images among them open as a read of the mirror would open them.
+    document_.diskImages().attachNew(arrived, mirrorRoot());
     delegate_.treeDidChange();
     return complete;
 }
@@ -703,9 +824,14 @@ bool ArchiveEditor::handleInternalDrops(
         = fs::path(mirrorRoot() + (targetNode ? targetNode->pathName() : ""));
     auto step = history_.begin(moving.size() == 1 ? "Move" : itemsName("Move", moving.size()));
     if (step) {
+        std::unordered_map<std::string, core::NUTreeObject *> byName;
+        for (const auto &child : existing)
+            byName.try_emplace(child.fileName, child.node);
         for (auto *node : moving) {
-            step->keep(mirrorPathOf(*node));
-            step->keep(targetFolder / node->fileName());
+            keepEntry(*step, mirrorPathOf(*node), node);
+            const auto there = byName.find(node->fileName());
+            keepEntry(*step, targetFolder / node->fileName(),
+                there == byName.end() ? nullptr : there->second);
         }
     }
     std::vector<core::NUTreeObject *> moved;
@@ -724,6 +850,15 @@ bool ArchiveEditor::handleInternalDrops(
     }
 
     delegate_.treeWillChange();
+    // Opened disk images are known by their paths: those that move open again at their new
+    // place, from their files.
+    for (auto *node : moving)
+        document_.diskImages().forget(node->pathName());
+    for (auto *duplicate : duplicates)
+        document_.diskImages().forget(duplicate->pathName());
+    std::vector<core::NUTreeObject *> images;
+    for (auto *node : moved)
+        closeImages(*node, images);
     std::vector<std::unique_ptr<core::BaseTreeObject>> taken;
     for (auto *node : moving) {
         if (auto owned = detach(node))
@@ -738,6 +873,7 @@ bool ArchiveEditor::handleInternalDrops(
             append(targetNode, std::move(owned));
     }
     finishEdit();
+    document_.diskImages().attachNew(images, mirrorRoot());
     sortTree();
     delegate_.treeDidChange();
     push(std::move(step));
@@ -809,13 +945,22 @@ void ArchiveEditor::removeItems(const std::vector<core::NUTreeObject *> &nodes)
     // Removed entries go into the history's holding folder, never deleted, so Undo can put
     // them back exactly.
     auto step = history_.begin(itemsName("Remove", removing.size()));
+    std::vector<fs::path> files;
+    files.reserve(removing.size());
     for (auto *node : removing) {
-        if (!step || !step->keep(mirrorPathOf(*node), true))
-            platform::removeItem(mirrorPathOf(*node));
+        files.push_back(mirrorPathOf(*node));
+        if (!step || !step->keep(files.back(), true))
+            platform::removeItem(files.back());
     }
     delegate_.treeWillChange();
     for (auto *node : removing)
-        detach(node);
+        document_.diskImages().forget(node->pathName());
+    // The removed nodes are what Undo puts back.
+    auto taken = detachAll(removing);
+    for (std::size_t i = 0; step && i < taken.size(); ++i) {
+        if (taken[i])
+            step->keepNode(files[i], std::move(taken[i]));
+    }
     finishEdit();
     delegate_.treeDidChange();
     push(std::move(step));
@@ -848,7 +993,7 @@ ArchiveEditor::DiskImageResult ArchiveEditor::addDiskImage(
     const std::string name = core::storedNameForComponent(
         arrivingName(withoutTrailingSlash(image), droppedName(image)))
                                  .name;
-    if (!entry || entry->fileName() != name || entry->hasChildrenList())
+    if (!entry || entry->fileName() != name || (entry->hasChildrenList() && !entry->isDiskImage()))
         return result;
 
     markAsDiskImage(mirrorPathOf(*entry), *geometry);
@@ -856,6 +1001,12 @@ ArchiveEditor::DiskImageResult ArchiveEditor::addDiskImage(
     char text[16];
     std::snprintf(text, sizeof text, "$%04lX", static_cast<unsigned long>(geometry->blockCount));
     entry->setAuxTypeText(text);
+    if (!entry->isDiskImage()) {
+        // Marked as a disk record it opens now whatever its name (its volume, if it has one).
+        delegate_.treeWillChange();
+        document_.diskImages().attachNew({ entry }, mirrorRoot());
+        delegate_.treeDidChange();
+    }
     delegate_.entryDidChange(entry);
 
     result.added = true;
@@ -884,7 +1035,7 @@ std::size_t ArchiveEditor::applyAttributes(
             continue;
         const fs::path file = mirrorPathOf(*node);
         if (step)
-            step->keep(file);
+            keepEntry(*step, file, node);
         const auto before = readAttributeValues(file);
         if (!before)
             continue;

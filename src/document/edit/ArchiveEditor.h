@@ -121,10 +121,19 @@ private:
     bool dropFiles(const std::vector<std::filesystem::path> &paths, core::NUTreeObject *target,
         MirrorStep *step);
     void push(std::unique_ptr<MirrorStep> step);
-    void afterHistoryChange(const std::optional<std::vector<std::string>> &entries);
-    // Replaces the nodes of those mirror entries by what the mirror holds there now; false
-    // when an entry's folder has no node (the tree is then to be rebuilt).
-    bool readEntriesAgain(const std::vector<std::string> &entries);
+    // Keeps the entry at path for the step together with a copy of its node (null: none), as
+    // the tree shows it before the edit.
+    static void keepEntry(
+        MirrorStep &step, const std::filesystem::path &path, const core::NUTreeObject *node);
+    // Takes the nodes out of the tree, in their order; each folder's children are gone
+    // through once (one by one, a removal of 10,000 files of a folder is quadratic).
+    std::vector<std::unique_ptr<core::NUTreeObject>> detachAll(
+        const std::vector<core::NUTreeObject *> &nodes);
+    void afterHistoryChange(EditStep &step, bool done);
+    // After Undo or Redo swapped the files of these entries: the tree's nodes there are
+    // swapped with those held, and an entry whose node is not held is read from the mirror.
+    // false when a folder on the way has no node (the tree is then to be rebuilt).
+    bool swapNodes(const std::vector<std::string> &entries, std::vector<HeldNode> &held);
 
     PackrillDocument &document_;
     EditDelegate &delegate_;

@@ -2,7 +2,9 @@
 #pragma once
 
 #include <cstddef>
+#include <optional>
 #include <string>
+#include <vector>
 
 namespace quillane::core {
 class NUTreeObject;
@@ -52,6 +54,11 @@ public:
 
     // An entry's texts changed in place (type, aux type, access).
     virtual void entryDidChange(core::NUTreeObject *) { }
+
+    // After an edit, Undo or Redo: the mirror entries (paths inside the mirror, "/"-joined)
+    // that it changed, each with all it holds; nothing when it cannot say, so that any entry
+    // may have changed. The tree already shows them as they are.
+    virtual void entriesDidChange(const std::optional<std::vector<std::string>> &) { }
 
     // Marks the window edited and the document dirty; with recount also the total size.
     virtual void setDirty(bool recount) = 0;

@@ -89,6 +89,7 @@ bool MirrorStep::keep(const fs::path &path, bool take)
             else
                 platform::removeItem(*it->held);
         }
+        nodes_.erase(nodes_.begin() + (it - paths_.begin()));
         it = paths_.erase(it);
     }
     Kept kept { relative, std::nullopt };
@@ -105,7 +106,20 @@ bool MirrorStep::keep(const fs::path &path, bool take)
         kept.held = held;
     }
     paths_.push_back(std::move(kept));
+    nodes_.emplace_back();
     return true;
+}
+
+void MirrorStep::keepNode(const fs::path &path, std::unique_ptr<core::NUTreeObject> node)
+{
+    const std::string relative = relativeTo(path, mirror_);
+    for (std::size_t i = 0; i < paths_.size(); ++i) {
+        if (paths_[i].relative == relative && !nodes_[i].known) {
+            nodes_[i].known = true;
+            nodes_[i].node = std::move(node);
+            return;
+        }
+    }
 }
 
 std::optional<std::vector<std::string>> MirrorStep::changedEntries() const

@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: Apache-2.0
 #pragma once
 
+#include "core/tree/NUTreeObject.h"
+
 #include <cstdint>
 #include <filesystem>
 #include <memory>
@@ -9,6 +11,13 @@
 #include <vector>
 
 namespace quillane::document::edit {
+
+// What the tree shows at one changed entry in the state of the mirror that is not there now:
+// Undo and Redo swap it with the tree's node there, so that the entry is not read again.
+struct HeldNode {
+    bool known = false; // false: the step cannot say; the entry is read from the mirror
+    std::unique_ptr<core::NUTreeObject> node; // null: no entry at the path
+};
 
 // One edit the history can take back and do again.
 class EditStep {
@@ -21,6 +30,9 @@ public:
     // The mirror entries (paths inside the mirror, "/"-joined) whose undo and redo may change,
     // so that only their nodes are read again; nothing when the step cannot say.
     virtual std::optional<std::vector<std::string>> changedEntries() const { return std::nullopt; }
+    // The tree's nodes of those entries in their other state, in the order of changedEntries();
+    // null when the step holds none.
+    virtual std::vector<HeldNode> *heldNodes() { return nullptr; }
 };
 
 // An edit of the work mirror kept as the state of the mirror paths it touched. Before the edit
@@ -37,12 +49,17 @@ public:
     // way removal works, so nothing is ever deleted). A path inside one kept already is
     // covered by it. false when the entry could not be kept.
     bool keep(const std::filesystem::path &path, bool take = false);
+    // The tree's node of a kept entry as it is before the edit (null: there is none), so
+    // that Undo need not read it again. Only the first for a path counts, and none for a
+    // path kept as part of a folder.
+    void keepNode(const std::filesystem::path &path, std::unique_ptr<core::NUTreeObject> node);
     bool empty() const { return paths_.empty(); }
 
     const std::string &name() const override { return name_; }
     bool undo() override { return swap(); }
     bool redo() override { return swap(); }
     std::optional<std::vector<std::string>> changedEntries() const override;
+    std::vector<HeldNode> *heldNodes() override { return &nodes_; }
 
 private:
     struct Kept {
@@ -56,6 +73,7 @@ private:
     std::filesystem::path mirror_;
     std::filesystem::path holding_;
     std::vector<Kept> paths_;
+    std::vector<HeldNode> nodes_; // one per kept path
 };
 
 // The undo and redo stacks of one document. Held entries live in a holding folder of the
@@ -85,6 +103,8 @@ public:
     // The steps Undo and Redo would act on, or null.
     const EditStep *undoStep() const { return undo_.empty() ? nullptr : undo_.back().step.get(); }
     const EditStep *redoStep() const { return redo_.empty() ? nullptr : redo_.back().step.get(); }
+    EditStep *undoStep() { return undo_.empty() ? nullptr : undo_.back().step.get(); }
+    EditStep *redoStep() { return redo_.empty() ? nullptr : redo_.back().step.get(); }
     std::string redoName() const;
     // false when there was nothing to do or the step could not be done completely.
     bool undo();

@@ -5,6 +5,8 @@
 #include "document/edit/ArchiveEditor.h"
 #include "document/edit/Cleaner.h"
 #include "document/edit/EditDelegate.h"
+#include "document/edit/TreeEntries.h"
+#include "support/DiskImageBuilder.h"
 #include "support/NulibTree.h"
 #include "support/TestSupport.h"
 
@@ -99,35 +101,61 @@ MirrorState stateOf(const fs::path &mirror)
     return state;
 }
 
-void listTree(const core::NUTreeObject &node, std::vector<std::string> &out)
+std::string timeText(const std::optional<core::UnixTime> &time)
 {
-    out.push_back(node.pathName() + " " + node.fileTypeText() + " " + node.auxTypeText() + " "
-        + std::to_string(node.size()) + (node.isDiskImage() ? " image" : ""));
-    for (std::size_t i = 0; i < node.countOfChildren(); ++i)
-        listTree(*node.childAt(i), out);
+    return time ? std::to_string(*time) : "-";
 }
 
-// Every node with its texts and size, and whether it is an opened disk image.
-std::vector<std::string> treeOf(const core::TreeRoots &roots)
+// Every node with its texts and size, and whether it is an opened disk image; with all, also
+// its access, format, dates and times. The window's tree follows edits of the archive in all;
+// an edit of the mirror from outside (Clean) only in the first.
+void listTree(const core::NUTreeObject &node, bool all, std::vector<std::string> &out)
+{
+    std::string line = node.pathName() + " " + node.fileTypeText() + " " + node.auxTypeText() + " "
+        + std::to_string(node.size()) + (node.isDiskImage() ? " image" : "");
+    if (all)
+        line += " " + node.access() + " " + node.fileSystemTxt() + " " + node.creationDate() + " "
+            + node.modificationDate() + " " + timeText(node.creationTime()) + " "
+            + timeText(node.modificationTime()) + (node.isInsideDiskImage() ? " inside" : "")
+            + (node.isLeaf() ? " leaf" : "");
+    out.push_back(std::move(line));
+    for (std::size_t i = 0; i < node.countOfChildren(); ++i)
+        listTree(*node.childAt(i), all, out);
+}
+
+std::vector<std::string> treeOf(const core::TreeRoots &roots, bool all = true)
 {
     std::vector<std::string> out;
     for (const auto &root : roots)
-        listTree(*root, out);
+        listTree(*root, all, out);
     std::sort(out.begin(), out.end());
     return out;
 }
 
-std::vector<std::string> treeOf(ArchiveEditor &editor)
+std::vector<std::string> treeOf(ArchiveEditor &editor, bool all = true)
 {
-    return treeOf(editor.document().arrayOfRootObjects());
+    return treeOf(editor.document().arrayOfRootObjects(), all);
 }
 
 // The tree a fresh read of the whole mirror gives.
-std::vector<std::string> rebuiltTreeOf(const fs::path &mirror)
+std::vector<std::string> rebuiltTreeOf(const fs::path &mirror, bool all = true)
 {
     document::PackrillDocument fresh(mirror);
     fresh.rebuildTree();
-    return treeOf(fresh.arrayOfRootObjects());
+    return treeOf(fresh.arrayOfRootObjects(), all);
+}
+
+// The list of every file, one line per record with all its fields, in path order.
+std::vector<std::string> listOf(const std::vector<core::NUTreeRecord> &records)
+{
+    std::vector<std::string> out;
+    for (const auto &record : records)
+        out.push_back(record.pathName + " " + record.fileTypeText + " " + record.auxTypeText + " "
+            + timeText(record.creationDate) + " " + timeText(record.modificationDate) + " "
+            + record.format + " " + std::to_string(record.size) + " " + record.access + " "
+            + record.damage);
+    std::sort(out.begin(), out.end());
+    return out;
 }
 
 core::NUTreeObject *find(ArchiveEditor &editor, const std::string &path)
@@ -180,12 +208,23 @@ struct EditCase {
 
 class UndoTest : public ::testing::TestWithParam<EditCase> { };
 
-// The archive every case starts from: a folder of files, a SYS file with a resource fork, an
-// S16 file; saved by our writer, so a fresh clone needs nothing else.
-fs::path makeBaseArchive(const fs::path &dir)
+// The archive every case starts from: a folder of files and a ProDOS disk image (which opens
+// like a folder), a SYS file with a resource fork, an S16 file; saved by our writer, so a
+// fresh clone needs nothing else.
+fs::path makeBaseArchive(const fs::path &dir, bool withImage = true)
 {
     makeFile(dir / "base" / "GAMES" / "ZORK", typed("zork data", 0x54455854));
     makeFile(dir / "base" / "GAMES" / "SUB" / "DEEP", typed("deep", 0x54455854));
+    if (withImage) {
+        test::ProdosImageBuilder volume("WORK", 280);
+        volume.addFile(volume.addFolder(0, "DOCS"),
+            { "README", 0x04, 0, 0xC3, std::vector<std::uint8_t>(700, 'r'), {}, false, 0xF24C,
+                0x0D2D });
+        const auto image = volume.build();
+        FileSpec disk;
+        disk.data.assign(image.begin(), image.end());
+        makeFile(dir / "base" / "GAMES" / "DISK.PO", disk);
+    }
     FileSpec system = typed(std::string(100, '\x20'), 0x70062000);
     system.resourceFork = Bytes { 1, 2, 3, 4, 5 };
     makeFile(dir / "base" / "PRODOS", system);
@@ -244,11 +283,27 @@ TEST_P(UndoTest, UndoRestoresTheMirrorExactlyAndRedoDoesTheEditAgain)
     const MirrorState before = stateOf(mirror);
     const auto treeBefore = treeOf(editor);
     EXPECT_FALSE(editor.history().canUndo());
+    ASSERT_TRUE(std::any_of(treeBefore.begin(), treeBefore.end(), [](const std::string &line) {
+        return line.find("GAMES/DISK.PO/WORK/DOCS/README ") == 0;
+    })) << "the disk image is not open in the tree";
+    // The window's list of every file, made from the tree, is what a read of the mirror gives.
+    const bool all = !param.outside;
+    const auto expectListFromTree = [&](const char *when) {
+        if (!all)
+            return;
+        document::PackrillDocument fresh(mirror);
+        fresh.rebuildTree();
+        const auto read = listOf(fresh.readFileEntries());
+        EXPECT_EQ(listOf(fileEntriesOfTree(document)), read) << when;
+        EXPECT_EQ(listOf(document.readFileEntries()), read) << when << " (its open images)";
+    };
+    expectListFromTree("before the edit");
 
     param.edit(context);
     const MirrorState after = stateOf(mirror);
     const auto treeAfter = treeOf(editor);
     ASSERT_NE(after, before) << "the edit changed nothing";
+    expectListFromTree("after the edit");
     ASSERT_TRUE(history.canUndo());
     EXPECT_EQ(history.undoName(), std::string("Undo ") + param.undoName);
     EXPECT_FALSE((param.outside ? editor.history() : outside).canUndo());
@@ -259,15 +314,18 @@ TEST_P(UndoTest, UndoRestoresTheMirrorExactlyAndRedoDoesTheEditAgain)
     EXPECT_TRUE(stateOf(mirror) == before) << differences(stateOf(mirror), before);
     EXPECT_EQ(treeOf(editor), treeBefore);
     EXPECT_EQ(treeOf(editor), rebuiltTreeOf(mirror)); // also where only some nodes were read
+    expectListFromTree("after Undo");
     EXPECT_FALSE(history.canUndo());
     EXPECT_EQ(history.redoName(), std::string("Redo ") + param.undoName);
 
     ASSERT_TRUE(redo());
     EXPECT_TRUE(stateOf(mirror) == after) << differences(stateOf(mirror), after);
     EXPECT_EQ(treeOf(editor), treeAfter);
-    EXPECT_EQ(treeOf(editor), rebuiltTreeOf(mirror));
+    EXPECT_EQ(treeOf(editor, all), rebuiltTreeOf(mirror, all));
+    expectListFromTree("after Redo");
 
     ASSERT_TRUE(undo());
+    EXPECT_EQ(treeOf(editor), treeBefore);
     EXPECT_TRUE(stateOf(mirror) == before) << differences(stateOf(mirror), before);
     ASSERT_TRUE(document.saveDocument(0, &error)) << error.message();
     if (extractedBefore) {
@@ -322,6 +380,16 @@ INSTANTIATE_TEST_SUITE_P(EveryEdit, UndoTest,
             [](Context &c) {
                 c.editor.removeItems({ find(c.editor, "GAMES"), find(c.editor, "PRODOS") });
             } },
+        EditCase { "RemoveEveryEntryOfAFolderOneByOne", "Remove 3 Items",
+            [](Context &c) {
+                c.editor.removeItems({ find(c.editor, "GAMES/ZORK"), find(c.editor, "GAMES/SUB"),
+                    find(c.editor, "GAMES/DISK.PO") });
+            } },
+        EditCase { "MoveAnOpenedDiskImage", "Move",
+            [](Context &c) {
+                ASSERT_TRUE(
+                    c.editor.handleInternalDrops({ find(c.editor, "GAMES/DISK.PO") }, nullptr));
+            } },
         EditCase { "AddDiskImage", "Add Disk Image",
             [](Context &c) {
                 ASSERT_TRUE(
@@ -344,7 +412,7 @@ INSTANTIATE_TEST_SUITE_P(EveryEdit, UndoTest,
                 auto step = std::make_unique<CleanStep>();
                 const auto outcome = Cleaner::cleanFolders(
                     { fs::path(c.document.archiveInSituPath()) }, {}, step.get());
-                ASSERT_EQ(outcome.filesCleaned, 4u); // ZORK, DEEP, PRODOS, TOOL
+                ASSERT_EQ(outcome.filesCleaned, 5u); // ZORK, DEEP, DISK.PO, PRODOS, TOOL
                 ASSERT_EQ(step->size(), outcome.filesCleaned);
                 c.outside.push(std::move(step));
             },
@@ -362,7 +430,7 @@ TEST(UndoLoopTest, DropMoveEditRemoveUndoRedoSave)
     if (!test::onPath("nulib2"))
         GTEST_SKIP() << "nulib2 is not installed";
     test::TempDir dir;
-    const fs::path archive = makeBaseArchive(dir.path());
+    const fs::path archive = makeBaseArchive(dir.path(), false);
     ASSERT_FALSE(archive.empty());
     makeFile(dir / "desk" / "NEW.TXT", typed("new file", 0x54455854));
     makeFile(dir / "desk" / "FOLDER" / "INSIDE", typed("inside", 0x54455854));
