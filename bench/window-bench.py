@@ -11,12 +11,17 @@ and pages, jumps and turns the wheel in the All Files list. Each action's "input
 time comes from the window's own timing lines (src/app/window/ViewTiming); the script prints
 the worst and the median per action (target: under 100 ms each).
 
+With --edits it then edits: deletes the tree's first top-level folder (on d, 10,000 files)
+with the Delete key, searches (the list catches up with the edit), undoes the delete, redoes
+and undoes it again, and searches once more, waiting for each paint; these are printed
+per key and not counted in the target.
+
 By default the archive is d of bench/scale-bench.py (100,000 tiny files in deep folders),
 made by nulib2 in the work folder the first time (that takes nulib2 over 20 minutes; pass
 --archive to time another one, e.g. one `quillane-tool add` made).
 
 Usage: bench/window-bench.py [--build DIR] [--work DIR] [--archive FILE] [--display :N]
-       [--screenshot FILE] [--rounds N]
+       [--screenshot FILE] [--rounds N] [--edits]
 (--rounds: how many times each of the two is timed, in turn; the medians are compared)
 Needs: an X display (Xvfb :N -screen 0 1400x900x24), xdotool, a build with the window
 (build/default by default). Not part of the tests.
@@ -87,8 +92,10 @@ class Window:
         subprocess.run(["xdotool"] + list(args), env=dict(os.environ, DISPLAY=self.display),
                        check=True, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
 
-    def action(self, keys, settle=0.4):
-        """Input-to-paint times (ms) of the timing lines the keys caused, and (key, times)."""
+    def action(self, keys, settle=0.4, wait=0):
+        """Input-to-paint times (ms) of the timing lines the keys caused, and (key, times).
+        With wait, each key waits up to that many seconds for its first timing line, then
+        settle seconds more."""
         times, detail = [], []
         for key in keys:
             before = len(self.lines())
@@ -101,6 +108,10 @@ class Window:
                 self.xdotool("type", "--delay", "0", key[5:])
             else:
                 self.xdotool("key", key)
+            deadline = time.monotonic() + wait
+            while time.monotonic() < deadline and not any(
+                    "input to paint" in line for line in self.lines()[before:]):
+                time.sleep(0.02)
             time.sleep(settle)
             these = []
             for line in self.lines()[before:]:
@@ -125,6 +136,8 @@ def main():
     parser.add_argument("--display", default=os.environ.get("DISPLAY", ""))
     parser.add_argument("--screenshot")
     parser.add_argument("--rounds", type=int, default=3)
+    parser.add_argument("--edits", action="store_true",
+                        help="also time a large delete, its Undo and Redo, and searches after them")
     args = parser.parse_args()
     if not args.display:
         sys.exit("window-bench: give --display (an Xvfb of your own)")
@@ -209,6 +222,27 @@ def main():
                                      for key, these in detail))
         print("%-38s worst %7.1f ms  target under 100 ms  %s" % (
             "every action", worst_all, "met" if worst_all < 100 else "NOT met"))
+        if args.edits:
+            # A search cleared again brings back the tree; a click there selects the first row
+            # (Home and Left: the first top-level folder, closed).
+            to_tree = ["ctrl+f", "type:x", "BackSpace", row, "Home", "Left"]
+            window.action(to_tree)
+            # (name, keys, seconds each key may take to its paint)
+            edits = [
+                ("delete the first folder (Delete)", ["Delete"], 60),
+                ("search after it: T (list catches up)", ["ctrl+f", "type:T"], 5),
+                ("back to the tree", ["BackSpace", row, "Home"], 2),
+                ("Undo the delete", ["ctrl+z"], 60),
+                ("Redo it", ["ctrl+shift+z"], 60),
+                ("Undo it again", ["ctrl+z"], 60),
+                ("search after Undo: T", ["ctrl+f", "type:T"], 5),
+                ("search cleared", ["BackSpace"], 2),
+            ]
+            for name, keys, wait in edits:
+                _, detail = window.action(keys, settle=0.5, wait=wait)
+                print("%-38s %s" % (name, ", ".join(
+                    "%s %s" % (key, "/".join("%.0f" % t for t in these) or "-")
+                    for key, these in detail)))
         if args.screenshot:
             subprocess.run(["import", "-display", args.display, "-window", "root", args.screenshot],
                            check=False)

@@ -7,6 +7,7 @@
 #include "app/editing/ApplicationHistory.h"
 #include "app/editing/CleanWindowController.h"
 #include "app/window/ArchiveSize.h"
+#include "app/window/FileListModel.h"
 #include "document/DiskImageEntries.h"
 #include "document/WorkArea.h"
 #include "document/edit/ArchiveEditor.h"
@@ -17,7 +18,9 @@
 
 #include <QMainWindow>
 #include <QMenuBar>
+#include <QTabWidget>
 
+#include <algorithm>
 #include <chrono>
 #include <functional>
 
@@ -32,6 +35,41 @@ QAction *menuItem(QMainWindow &window, const char *menuName, const char *itemNam
         return nullptr;
     Q_EMIT menu->aboutToShow(); // as opening the menu does: the items follow the window's state
     return menu->findChild<QAction *>(QString::fromLatin1(itemName));
+}
+
+// The list of every file, one line per record with all its fields, in path order.
+std::vector<std::string> fileList(const std::vector<core::NUTreeRecord> &records)
+{
+    const auto time = [](const std::optional<core::UnixTime> &value) {
+        return value ? std::to_string(*value) : std::string("-");
+    };
+    std::vector<std::string> out;
+    for (const auto &record : records)
+        out.push_back(record.pathName + " " + record.fileTypeText + " " + record.auxTypeText + " "
+            + time(record.creationDate) + " " + time(record.modificationDate) + " " + record.format
+            + " " + std::to_string(record.size) + " " + record.access + " " + record.damage);
+    std::sort(out.begin(), out.end());
+    return out;
+}
+
+// What a document over the mirror, its tree read from the files, lists.
+std::vector<core::NUTreeRecord> freshFileEntries(const std::string &mirror)
+{
+    document::PackrillDocument fresh { fs::path(mirror) };
+    fresh.rebuildTree();
+    return fresh.readFileEntries();
+}
+
+// The first line only one of the two lists has.
+std::string difference(const std::vector<std::string> &shown, const std::vector<std::string> &read)
+{
+    for (const auto &line : shown)
+        if (!std::binary_search(read.begin(), read.end(), line))
+            return "shown, not in the mirror: " + line;
+    for (const auto &line : read)
+        if (!std::binary_search(shown.begin(), shown.end(), line))
+            return "in the mirror, not shown: " + line;
+    return "the same";
 }
 
 class SilentDelegate : public document::edit::EditDelegate {
@@ -342,10 +380,10 @@ private Q_SLOTS:
         QVERIFY(w.errors.empty());
     }
 
-    // The status bar's total is kept from the tree through every kind of edit, its Undo and
-    // its Redo: each time it is what a walk of the mirror gives. The files are KiB-sized, so a
-    // size left behind in a node shows.
-    void totalSizeFollowsEveryEditItsUndoAndRedo()
+    // The status bar's total and the All Files list are kept from the tree through every kind
+    // of edit, its Undo and its Redo: each time they are what a walk of the mirror gives. The
+    // files are KiB-sized, so a size left behind in a node shows.
+    void totalSizeAndFileListFollowEveryEditItsUndoAndRedo()
     {
         Workspace space;
         EditingController::setDuplicateQuestion([] { return true; });
@@ -361,13 +399,26 @@ private Q_SLOTS:
         volume.addFile(0, { .name = "INSIDE", .data = std::vector<std::uint8_t>(20000, 6) });
         test::writeFile(space.outside("DISK.PO"), volume.build()); // 140 KiB
 
+        QTabWidget &tabs = *space.window->tabView();
         const auto check = [&](const QString &step) {
             const std::uint64_t walked = app::archiveSizeKiB(space.document().archiveInSituPath());
             const QString label = space.window->totalSizeLabel()->text();
-            return std::make_pair(space.window->totalSize() == walked
-                    && label.contains(QStringLiteral(" %1 KiB").arg(walked)),
-                (step + ": window " + QString::number(space.window->totalSize()) + " (" + label
-                    + "), walk " + QString::number(walked))
+            if (space.window->totalSize() != walked
+                || !label.contains(QStringLiteral(" %1 KiB").arg(walked)))
+                return std::make_pair(false,
+                    (step + ": window " + QString::number(space.window->totalSize()) + " (" + label
+                        + "), walk " + QString::number(walked))
+                        .toStdString());
+            // Shown, the list catches up with what changed since it was last shown.
+            const bool onList = tabs.currentIndex() == NUWindowController::kListTab;
+            tabs.setCurrentIndex(NUWindowController::kListTab);
+            const auto shown = fileList(space.window->listModel()->records());
+            if (!onList)
+                tabs.setCurrentIndex(NUWindowController::kTreeTab);
+            const auto read = fileList(freshFileEntries(space.document().archiveInSituPath()));
+            return std::make_pair(shown == read,
+                (step + ": the list shows " + QString::number(shown.size()) + " rows, "
+                    + QString::fromStdString(difference(shown, read)))
                     .toStdString());
         };
         using document::edit::AttributeChange;
@@ -411,6 +462,22 @@ private Q_SLOTS:
         }
         // The totals after each edit: those that change sizes moved it, by whole KiB.
         QCOMPARE(totals, std::vector<std::uint64_t>({ 15, 30, 18, 18, 18, 158, 143, 140 }));
+        // Several steps while the list is not shown, one of them inside another's folder.
+        editor.handleDropsFromFinder({ space.outside("D") }, space.node("A/"));
+        QVERIFY(editor.undo());
+        QVERIFY(editor.undo());
+        QVERIFY(editor.undo());
+        QVERIFY(editor.redo());
+        auto [same, text] = check("four steps at once");
+        QVERIFY2(same, text.c_str());
+        // On screen, the list follows an edit as soon as it is through.
+        tabs.setCurrentIndex(NUWindowController::kListTab);
+        const auto before = space.window->listModel()->rowCount();
+        editor.handleDropsFromFinder({ space.outside("D") }, nullptr);
+        QTRY_COMPARE(space.window->listModel()->rowCount(), before + 2);
+        std::tie(same, text) = check("a drop onto the list's window");
+        QVERIFY2(same, text.c_str());
+        tabs.setCurrentIndex(NUWindowController::kTreeTab);
         // The image that Redo read again is open, and stayed open through the later steps.
         const NUTreeObject *image = space.node("DISK.PO");
         QVERIFY(image && image->isDiskImage() && image->countOfChildren() > 0);

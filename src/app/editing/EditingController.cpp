@@ -321,6 +321,11 @@ void EditingController::entryDidChange(NUTreeObject *node)
     Q_EMIT model->dataChanged(first, last);
 }
 
+void EditingController::entriesDidChange(const std::optional<std::vector<std::string>> &entries)
+{
+    window_.entriesChanged(entries);
+}
+
 void EditingController::setDirty(bool)
 {
     window_.setDirty();

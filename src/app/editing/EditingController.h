@@ -152,6 +152,7 @@ public:
     void treeWillChange() override;
     void treeDidChange() override;
     void entryDidChange(core::NUTreeObject *node) override;
+    void entriesDidChange(const std::optional<std::vector<std::string>> &entries) override;
     void setDirty(bool recount) override;
     void historyDidChange() override;
 

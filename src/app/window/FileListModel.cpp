@@ -13,6 +13,8 @@
 #include <QStyle>
 
 #include <algorithm>
+#include <string_view>
+#include <unordered_set>
 
 namespace quillane::app {
 
@@ -45,21 +47,96 @@ void FileListModel::setRecords(std::vector<core::NUTreeRecord> records)
     folded_.reserve(records_.size());
     nameKeys_.reserve(records_.size());
     folderKeys_.reserve(records_.size());
-    // Keys of the case-folded texts: a collator's keys do not ignore case on every platform
-    // (in the C locale they are the text itself), its comparison does.
     QCollator collator;
     collator.setCaseSensitivity(Qt::CaseInsensitive);
-    for (const auto &record : records_) {
-        names_.push_back(displayedEntryName(core::lastPathComponent(record.pathName)));
-        folded_.push_back(names_.back().toCaseFolded());
-        nameKeys_.push_back(collator.sortKey(folded_.back()));
-        folderKeys_.push_back(collator.sortKey(folderOf(record.pathName).toCaseFolded()));
-    }
+    for (const auto &record : records_)
+        appendKeys(record, collator);
     timer.step("list: records and keys");
     reorder(sortedRows());
     timer.step("list: sort");
     endResetModel();
     timer.step("list: reset");
+}
+
+void FileListModel::appendKeys(const core::NUTreeRecord &record, const QCollator &collator)
+{
+    // Keys of the case-folded texts: a collator's keys do not ignore case on every platform
+    // (in the C locale they are the text itself), its comparison does.
+    names_.push_back(displayedEntryName(core::lastPathComponent(record.pathName)));
+    folded_.push_back(names_.back().toCaseFolded());
+    nameKeys_.push_back(collator.sortKey(folded_.back()));
+    folderKeys_.push_back(collator.sortKey(folderOf(record.pathName).toCaseFolded()));
+}
+
+void FileListModel::replaceEntries(
+    const std::vector<std::string> &entries, std::vector<core::NUTreeRecord> records)
+{
+    PhaseTimer timer;
+    const std::unordered_set<std::string_view> changed(entries.begin(), entries.end());
+    // The path itself or a folder of it ("IMAGE" for a file inside a disk image too).
+    const auto isChanged = [&](std::string_view path) {
+        for (;;) {
+            if (changed.count(path))
+                return true;
+            const auto slash = path.rfind('/');
+            if (slash == std::string_view::npos)
+                return false;
+            path = path.substr(0, slash);
+        }
+    };
+    beginResetModel();
+    std::size_t kept = 0;
+    for (std::size_t row = 0; row < records_.size(); ++row) {
+        if (isChanged(records_[row].pathName))
+            continue;
+        if (kept != row) {
+            records_[kept] = std::move(records_[row]);
+            names_[kept] = std::move(names_[row]);
+            folded_[kept] = std::move(folded_[row]);
+            nameKeys_[kept] = std::move(nameKeys_[row]);
+            folderKeys_[kept] = std::move(folderKeys_[row]);
+        }
+        ++kept;
+    }
+    const auto dropFrom = [kept](auto &rows) {
+        rows.erase(rows.begin() + static_cast<std::ptrdiff_t>(kept), rows.end());
+    };
+    dropFrom(records_);
+    dropFrom(names_);
+    dropFrom(folded_);
+    dropFrom(nameKeys_);
+    dropFrom(folderKeys_);
+    QCollator collator;
+    collator.setCaseSensitivity(Qt::CaseInsensitive);
+    for (auto &record : records) {
+        appendKeys(record, collator);
+        records_.push_back(std::move(record));
+    }
+    timer.step("list: rows of the change");
+    reorder(sortedRows(kept));
+    timer.step("list: sort");
+    endResetModel();
+    timer.step("list: reset");
+}
+
+std::vector<std::size_t> FileListModel::sortedRows(std::size_t sortedCount) const
+{
+    const bool byName = sortColumn_ == static_cast<int>(EntryColumn::Name);
+    if (!byName && sortColumn_ != kFolderColumn)
+        return sortedRows(); // values read for every row
+    const auto &keys = byName ? nameKeys_ : folderKeys_;
+    const bool descending = sortOrder_ == Qt::DescendingOrder;
+    const auto less = [&](std::size_t a, std::size_t b) {
+        return descending ? keys[b].compare(keys[a]) < 0 : keys[a].compare(keys[b]) < 0;
+    };
+    std::vector<std::size_t> order(records_.size());
+    for (std::size_t i = 0; i < order.size(); ++i)
+        order[i] = i;
+    // As a stable sort of all would: the new rows after equal ones already there.
+    const auto middle = order.begin() + static_cast<std::ptrdiff_t>(sortedCount);
+    std::stable_sort(middle, order.end(), less);
+    std::inplace_merge(order.begin(), middle, order.end(), less);
+    return order;
 }
 
 std::vector<std::size_t> FileListModel::sortedRows() const

@@ -29,6 +29,10 @@ public:
     void setDetails(const EntryDetails *details) { details_ = details; }
 
     void setRecords(std::vector<core::NUTreeRecord> records);
+    // An edit's change: the rows at or below these mirror paths ("/"-joined) go and these
+    // records come in, at their places in the order shown. Only the new rows' keys are made.
+    void replaceEntries(
+        const std::vector<std::string> &entries, std::vector<core::NUTreeRecord> records);
     const std::vector<core::NUTreeRecord> &records() const { return records_; }
     const core::NUTreeRecord *recordAt(int row) const;
 
@@ -52,8 +56,12 @@ private:
     const EntryDetails::Details &detailsOf(const core::NUTreeRecord &record) const;
     QVariant columnValue(std::size_t row, EntryColumn column, bool sorting) const;
     QVariant toolTip(const core::NUTreeRecord &record, EntryColumn column) const;
+    // Adds a row's name, folded name and keys after the others.
+    void appendKeys(const core::NUTreeRecord &record, const QCollator &collator);
     // The order of the rows for sortColumn_ and sortOrder_, as old row numbers.
     std::vector<std::size_t> sortedRows() const;
+    // The same when the first sortedCount rows are in that order already.
+    std::vector<std::size_t> sortedRows(std::size_t sortedCount) const;
     // Puts the rows in the given order (new row i is old row order[i]).
     void reorder(const std::vector<std::size_t> &order);
 

@@ -21,6 +21,7 @@
 #include "base/PhaseTiming.h"
 #include "core/tree/NUTree.h"
 #include "document/PackrillDocument.h"
+#include "document/edit/TreeEntries.h"
 
 #include "ui_NUWindow.h"
 
@@ -196,7 +197,11 @@ void NUWindowController::awakeFromNib()
     connect(
         listFilter_, &QAbstractItemModel::layoutChanged, this, &NUWindowController::updateStatus);
     connect(listFilter_, &QAbstractItemModel::modelReset, this, &NUWindowController::updateStatus);
-    connect(ui_->tabView, &QTabWidget::currentChanged, this, &NUWindowController::updateStatus);
+    connect(ui_->tabView, &QTabWidget::currentChanged, this, [this](int tab) {
+        if (tab == kListTab)
+            loadFileList(); // it shows every file as the tree has them, edits included
+        updateStatus();
+    });
 
     timer.step("window: connections");
     // The tree is what the open wrote: its sizes give the total without a walk of the mirror.
@@ -210,7 +215,7 @@ void NUWindowController::awakeFromNib()
     // open wrote, so that the first search keystroke only filters.
     if (document_->allFileEntries())
         QTimer::singleShot(0, this, [this] {
-            if (!listIsStale_)
+            if (!listLoaded_)
                 loadFileList();
         });
 }
@@ -533,12 +538,23 @@ void NUWindowController::setDirty()
     setWindowModified(true);
     document_->setIsDirty(true);
     // Every edit leaves each node with its file's size (new nodes are read from their files,
-    // moved ones keep theirs, Undo and Redo rebuild the tree from the mirror): the total comes
-    // from the tree, not from a walk of the mirror (seconds at 100,000 files).
+    // moved ones keep theirs, Undo and Redo put back the nodes they took or read them): the
+    // total comes from the tree, not from a walk of the mirror (seconds at 100,000 files).
     totalSize_ = archiveSizeKiB(document_->arrayOfRootObjects());
     updateTotalSize();
-    listIsStale_ = true;
     Q_EMIT dirtyChanged(true);
+}
+
+void NUWindowController::entriesChanged(const std::optional<std::vector<std::string>> &entries)
+{
+    if (!entries)
+        listIsStale_ = true;
+    else if (!listIsStale_)
+        changedEntries_.insert(changedEntries_.end(), entries->begin(), entries->end());
+    // A list on screen follows at once, once the edit is through (an added disk image gets
+    // its type after its step).
+    if (ui_->tabView->currentIndex() == kListTab)
+        QTimer::singleShot(0, this, [this] { loadFileList(); });
 }
 
 void NUWindowController::fixLinksAndPaths()
@@ -637,17 +653,31 @@ void NUWindowController::selectInTree(const QStringList &pathNames)
 
 void NUWindowController::loadFileList()
 {
-    if (listIsStale_ || !document_->allFileEntries()) {
+    // Edits keep the tree as a read of the mirror gives it: the list comes from the tree, the
+    // changed entries only where they are known (reading 100,000 files takes seconds).
+    if (!listLoaded_ || listIsStale_) {
         PhaseTimer timer;
-        document_->setAllFileEntries(document_->readFileEntries());
-        timer.step("list: read from the mirror");
-        listIsStale_ = false;
-        listLoaded_ = false;
-    }
-    if (!listLoaded_) {
-        listModel_->setRecords(*document_->allFileEntries());
+        std::vector<core::NUTreeRecord> records;
+        if (!listLoaded_ && !listIsStale_ && document_->allFileEntries()) {
+            records = *document_->allFileEntries(); // what the open wrote
+        } else {
+            records = document::edit::fileEntriesOfTree(*document_);
+            timer.step("list: from the tree");
+        }
+        listModel_->setRecords(std::move(records));
         listLoaded_ = true;
+        listIsStale_ = false;
+        changedEntries_.clear();
+        return;
     }
+    if (changedEntries_.empty())
+        return;
+    PhaseTimer timer;
+    const auto entries = document::edit::outermostEntries(std::move(changedEntries_));
+    changedEntries_.clear();
+    auto records = document::edit::fileEntriesAt(*document_, entries);
+    timer.step("list: records of the change");
+    listModel_->replaceEntries(entries, std::move(records));
 }
 
 void NUWindowController::handleDoubleClick()
@@ -906,7 +936,9 @@ bool NUWindowController::revertToSaved()
     Error error;
     const bool ok = document_->readFromURL(url, &error);
     treeModel_->endTreeChange();
-    listIsStale_ = true;
+    listLoaded_ = false; // the open wrote the list anew
+    listIsStale_ = false;
+    changedEntries_.clear();
     document_->setIsDirty(false);
     setWindowModified(false);
     totalSize_ = ok ? archiveSizeKiB(document_->arrayOfRootObjects()) : archiveSize();

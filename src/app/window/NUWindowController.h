@@ -13,6 +13,8 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <string>
+#include <vector>
 
 class QAction;
 class QPoint;
@@ -114,6 +116,9 @@ public:
     std::uint64_t totalSize() const { return totalSize_; }
     std::uint64_t archiveSize() const;
     void setDirty();
+    // An edit, Undo or Redo changed these mirror entries (nothing: it cannot say which); the
+    // tree shows them as they are. The list tab follows from the tree when it is next shown.
+    void entriesChanged(const std::optional<std::vector<std::string>> &entries);
     void fixLinksAndPaths();
 
     // The entry the window's commands act on: the current row of the visible tab.
@@ -179,8 +184,8 @@ protected:
     void closeEvent(QCloseEvent *event) override;
 
 private:
-    // Fills the list tab's model from the document's list of every file (read from the
-    // mirror first when it may differ), unless it holds that list already.
+    // Fills the list tab's model from the document's list of every file, or brings it up to
+    // date with the tree after edits (their entries only), unless it is up to date.
     void loadFileList();
     void awakeFromNib();
     void updateTotalSize();
@@ -211,9 +216,11 @@ private:
     QLabel *totalSizeLabel_ = nullptr;
     QLabel *selectionLabel_ = nullptr;
     QLabel *searchLabel_ = nullptr;
-    // The document's list of every file may differ from the mirror (an edit since).
+    bool listLoaded_ = false; // the list model holds a list of every file
+    // What edits changed since the list model was last brought up to date: their entries, or
+    // (stale) anything, so that the whole list is made again from the tree.
+    std::vector<std::string> changedEntries_;
     bool listIsStale_ = false;
-    bool listLoaded_ = false; // the list model holds the document's list
     bool saving_ = false;
     bool closeAfterSave_ = false;
     bool discardOnClose_ = false; // the user chose to close after a failed save
