@@ -120,6 +120,23 @@ public:
     enum class AttributeUpdate { Updated, NeedsRewrite, Failed };
     AttributeUpdate updateRecordAttributes(
         std::uint32_t recordIndex, const PackrillArchiveItem &item, Error *error = nullptr);
+    // The same update planned without NufxLib's list of every record: the header of the record
+    // at `ordinal` (from 0) of the plain archive at path, which holds `records` records, found
+    // by the project's own header reader and given the access, types and dates of item (its
+    // storage type following its threads, its CRC anew) as that update writes it, and the
+    // master header given the time of the change. NeedsRewrite as above, and also when the
+    // reader declines the archive or the record's comment is not `comment`. Nothing is
+    // written: the caller writes `after` over `before` at offset, then the master header.
+    struct HeaderRewrite {
+        std::uint64_t offset = 0;
+        std::vector<std::uint8_t> before;
+        std::vector<std::uint8_t> after;
+        std::vector<std::uint8_t> masterBefore;
+        std::vector<std::uint8_t> masterAfter;
+    };
+    static AttributeUpdate planAttributeRewrite(const std::filesystem::path &path,
+        std::uint32_t records, std::uint64_t ordinal, const PackrillArchiveItem &item,
+        const std::optional<RecordComment> &comment, HeaderRewrite &rewrite);
 
     // The rebuild on save.
     bool deleteAllRecords(Error *error = nullptr);

@@ -1,11 +1,17 @@
 // SPDX-License-Identifier: Apache-2.0
 // Adding records and the rebuild on save.
+#include "archive/HeaderListing.h"
 #include "archive/NUError.h"
 #include "archive/NufxHandles.h"
 #include "archive/PackrillArchive.h"
 #include "archive/PieceCompression.h"
 #include "base/Diagnostics.h"
 #include "core/convert/MacRoman.h"
+#include "platform/WholeIO.h"
+#include "reader/Crc16.h"
+
+#include <fcntl.h>
+#include <unistd.h>
 
 #include <stdlib.h>
 #include <unistd.h>
@@ -13,7 +19,9 @@
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
 #include <functional>
+#include <span>
 
 namespace quillane::archive {
 
@@ -499,6 +507,161 @@ void PackrillArchive::discardPendingChanges()
 {
     if (library_->archive)
         NuAbort(library_->archive);
+}
+
+namespace {
+
+std::uint16_t readTwo(const std::uint8_t *bytes)
+{
+    return std::uint16_t(bytes[0] | bytes[1] << 8);
+}
+
+std::uint32_t readFourBytes(const std::uint8_t *bytes)
+{
+    return std::uint32_t(bytes[0]) | std::uint32_t(bytes[1]) << 8 | std::uint32_t(bytes[2]) << 16
+        | std::uint32_t(bytes[3]) << 24;
+}
+
+void putTwo(std::uint8_t *bytes, std::uint16_t value)
+{
+    bytes[0] = std::uint8_t(value);
+    bytes[1] = std::uint8_t(value >> 8);
+}
+
+void putFour(std::uint8_t *bytes, std::uint32_t value)
+{
+    for (int i = 0; i < 4; ++i)
+        bytes[i] = std::uint8_t(value >> (8 * i));
+}
+
+// A date as a record header stores it: second, minute, hour, year, day, month, extra, weekday.
+void putDate(std::uint8_t *bytes, core::UnixTime time)
+{
+    const NuDateTime when = toNuDateTime(time);
+    const std::uint8_t fields[8] = { when.second, when.minute, when.hour, when.year, when.day,
+        when.month, when.extra, when.weekDay };
+    std::memcpy(bytes, fields, sizeof fields);
+}
+
+// Where the fields of a record header lie: "NuFX" (4), its CRC (2) of the bytes after it up to
+// the end of the thread records, then the attribute section.
+constexpr std::size_t kHeaderCrcAt = 4, kAttribCountAt = 6, kThreadCountAt = 10, kFileSysIdAt = 14,
+                      kAccessAt = 18, kFileTypeAt = 22, kExtraTypeAt = 26, kStorageTypeAt = 30,
+                      kCreatedAt = 32, kModifiedAt = 40, kArchivedAt = 48, kFixedAttributes = 58;
+constexpr std::size_t kThreadRecordSize = 16;
+constexpr std::size_t kMostHeaderThreads = 16;
+constexpr std::size_t kMasterModifiedAt = 20, kMasterCrcAt = 6, kMasterCountAt = 8,
+                      kMasterSize = 48;
+
+// The storage type NufxLib gives a record whenever it writes its header: from its threads.
+std::uint16_t storageTypeForThreads(std::span<const std::uint8_t> threads, std::uint16_t current)
+{
+    std::optional<std::uint32_t> dataEof;
+    bool resource = false;
+    for (std::size_t at = 0; at + kThreadRecordSize <= threads.size(); at += kThreadRecordSize) {
+        const std::uint32_t id
+            = std::uint32_t(readTwo(threads.data() + at)) << 16 | readTwo(threads.data() + at + 4);
+        if (id == kNuThreadIDDiskImage)
+            return current;
+        resource = resource || id == kNuThreadIDRsrcFork;
+        if (id == kNuThreadIDDataFork && !dataEof)
+            dataEof = readFourBytes(threads.data() + at + 8);
+    }
+    if (resource)
+        return kNuStorageExtended;
+    if (dataEof)
+        return *dataEof <= 512  ? kNuStorageSeedling
+            : *dataEof < 131072 ? kNuStorageSapling
+                                : kNuStorageTree;
+    return kNuStorageUnknown;
+}
+
+} // namespace
+
+PackrillArchive::AttributeUpdate PackrillArchive::planAttributeRewrite(
+    const std::filesystem::path &path, std::uint32_t records, std::uint64_t ordinal,
+    const PackrillArchiveItem &item, const std::optional<RecordComment> &comment,
+    HeaderRewrite &rewrite)
+{
+    const auto listing = HeaderListing::open(path);
+    if (!listing || ordinal >= records
+        || readFourBytes(listing->masterHeader().data() + kMasterCountAt) != records)
+        return AttributeUpdate::NeedsRewrite;
+    PackrillArchiveItem found;
+    std::optional<RecordComment> foundComment;
+    for (std::uint64_t k = 0; k <= ordinal; ++k) {
+        if (!listing->next(found, foundComment))
+            return AttributeUpdate::NeedsRewrite;
+    }
+    // What the update by NufxLib checks (updateRecordAttributes), and the comment unchanged.
+    const auto [name, fileSysInfo] = storageName(item);
+    const auto nameMOR = core::utf8ToMacRoman(name);
+    const auto foundMOR = core::utf8ToMacRoman(found.fileName);
+    Error ignored;
+    const auto optionList = storedOptionList(item, &ignored);
+    const std::vector<std::uint8_t> foundList(found.optionListData.begin(),
+        found.optionListData.begin()
+            + std::min<std::size_t>(found.optionListSize, found.optionListData.size()));
+    const bool sameComment = comment.has_value() == foundComment.has_value()
+        && (!comment
+            || (comment->text == foundComment->text
+                && comment->allocatedSize == foundComment->allocatedSize));
+    if (found.isDisk || item.storageType == 512 || item.storageType == 524 || !nameMOR || !foundMOR
+        || *nameMOR != *foundMOR || fileSysInfo != found.fileSysInfo || !optionList
+        || *optionList != foundList || !sameComment)
+        return AttributeUpdate::NeedsRewrite;
+
+    // The header's bytes as the file holds them: its attribute section, name and threads.
+    const std::uint64_t offset = listing->place().begin;
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        return AttributeUpdate::NeedsRewrite;
+    std::vector<std::uint8_t> header(kFixedAttributes);
+    bool read = platform::preadAll(fd, header, off_t(offset));
+    const std::size_t attribCount = read ? readTwo(header.data() + kAttribCountAt) : 0;
+    const std::size_t threads = read ? readFourBytes(header.data() + kThreadCountAt) : 0;
+    if (read && attribCount >= kFixedAttributes && threads <= kMostHeaderThreads) {
+        header.resize(attribCount);
+        read = platform::preadAll(fd, header, off_t(offset));
+        const std::size_t nameLength = read ? readTwo(header.data() + attribCount - 2) : 0;
+        header.resize(attribCount + nameLength + threads * kThreadRecordSize);
+        read = read && platform::preadAll(fd, header, off_t(offset));
+    } else {
+        read = false;
+    }
+    ::close(fd);
+    if (!read
+        || readTwo(header.data() + kHeaderCrcAt)
+            != reader::crc16({ header.data() + kAttribCountAt, header.size() - kAttribCountAt }))
+        return AttributeUpdate::NeedsRewrite;
+
+    rewrite.offset = offset;
+    rewrite.before = header;
+    std::uint8_t *bytes = header.data();
+    putTwo(bytes + kFileSysIdAt, std::uint16_t(item.fileSysID));
+    putFour(bytes + kAccessAt, item.access);
+    putFour(bytes + kFileTypeAt, item.fileType);
+    putFour(bytes + kExtraTypeAt, item.auxType);
+    putTwo(bytes + kStorageTypeAt,
+        storageTypeForThreads(
+            std::span<const std::uint8_t>(header).last(threads * kThreadRecordSize),
+            readTwo(bytes + kStorageTypeAt)));
+    putDate(bytes + kCreatedAt, item.creationDateTime);
+    putDate(bytes + kModifiedAt, item.modificationDateTime);
+    putDate(bytes + kArchivedAt, item.archivedDateTime);
+    putTwo(bytes + kHeaderCrcAt,
+        reader::crc16({ bytes + kAttribCountAt, header.size() - kAttribCountAt }));
+    rewrite.after = std::move(header);
+
+    // The master header takes the time of the change, as NufxLib's flush gives it.
+    const auto &master = listing->masterHeader();
+    rewrite.masterBefore.assign(master.begin(), master.end());
+    rewrite.masterAfter = rewrite.masterBefore;
+    putDate(rewrite.masterAfter.data() + kMasterModifiedAt, std::time(nullptr));
+    putTwo(rewrite.masterAfter.data() + kMasterCrcAt,
+        reader::crc16(
+            { rewrite.masterAfter.data() + kMasterCountAt, kMasterSize - kMasterCountAt }));
+    return AttributeUpdate::Updated;
 }
 
 } // namespace quillane::archive

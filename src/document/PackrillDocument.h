@@ -187,6 +187,10 @@ private:
     // NotPossible leaves it untouched for the rebuild beside it.
     InPlaceUpdate updateInPlace(SavePlan &plan, const TemporaryArchive &temporary,
         const save::SaveGuard &guard, Error *error) const;
+    // The update in place of one record's attributes, its header found and rewritten without
+    // NufxLib's list of every record (archive::PackrillArchive::planAttributeRewrite).
+    InPlaceUpdate rewriteHeaderInPlace(
+        SavePlan &plan, std::size_t changed, const save::SaveGuard &guard, Error *error) const;
     // The update in place that only adds records: NufxLib writes them into an archive of their
     // own in the temporary file, which is read back and appended to the archive's own file
     // (archive::appendArchivePart), so no record of the archive is read.

@@ -210,6 +210,7 @@ void findUnchangedForks(const OpenState &state, std::uint16_t acceptedFormats, S
     if (digest && *digest == *known->second.digest) {
         entry.headerOrdinal = known->second.ordinal;
         entry.digest = digest;
+        entry.keptFormats = known->second.forkThreadFormats;
     }
 }
 
@@ -277,6 +278,14 @@ public:
         return true;
     }
     bool sync() const { return fd_ >= 0 && ::fsync(fd_) == 0; }
+    // Writes bytes at offset (over a range kept before) and reads them back.
+    bool write(std::uint64_t offset, std::span<const std::uint8_t> bytes) const
+    {
+        std::vector<std::uint8_t> back(bytes.size());
+        return fd_ >= 0 && platform::pwriteAll(fd_, bytes, static_cast<off_t>(offset))
+            && platform::preadAll(fd_, back, static_cast<off_t>(offset))
+            && std::equal(back.begin(), back.end(), bytes.begin());
+    }
     void restore() const
     {
         if (fd_ < 0 || !length_)
@@ -839,12 +848,13 @@ InPlaceUpdate PackrillDocument::updateInPlace(SavePlan &plan, const TemporaryArc
 {
     if (!fitsInPlace(plan) || !std::filesystem::is_regular_file(plan.target))
         return InPlaceUpdate::NotPossible;
-    if (std::none_of(plan.entries.begin(), plan.entries.end(),
-            [](const SaveEntry &entry) { return entry.headerOrdinal.has_value(); })) {
-        if (const auto appended = appendInPlace(plan, temporary, guard, error);
-            appended != InPlaceUpdate::NotPossible)
-            return appended;
-    }
+    const auto header = std::find_if(plan.entries.begin(), plan.entries.end(),
+        [](const SaveEntry &entry) { return entry.headerOrdinal.has_value(); });
+    if (const auto done = header == plan.entries.end()
+            ? appendInPlace(plan, temporary, guard, error)
+            : rewriteHeaderInPlace(plan, std::size_t(header - plan.entries.begin()), guard, error);
+        done != InPlaceUpdate::NotPossible)
+        return done;
     PhaseTimer timer;
     auto opened = openForUpdateInPlace(plan, temporary.path());
     if (!opened)
@@ -871,6 +881,78 @@ InPlaceUpdate PackrillDocument::updateInPlace(SavePlan &plan, const TemporaryArc
         return InPlaceUpdate::Failed;
     }
     timer.step("in place: read back");
+    plan.updatedInPlace = true;
+    return InPlaceUpdate::Done;
+}
+
+InPlaceUpdate PackrillDocument::rewriteHeaderInPlace(
+    SavePlan &plan, std::size_t changed, const save::SaveGuard &guard, Error *error) const
+{
+    const std::filesystem::path &target = plan.target;
+    if (plan.sourceRecordCount > UINT32_MAX)
+        return InPlaceUpdate::NotPossible;
+    const auto count = static_cast<std::uint32_t>(plan.sourceRecordCount);
+    PhaseTimer timer;
+    const SaveEntry &entry = plan.entries[changed];
+    const PreparedRecord record = prepare(entry, false);
+    std::optional<archive::RecordComment> comment;
+    if (record.comment)
+        comment = archive::RecordComment { record.comment->text, record.comment->allocatedSize };
+    archive::PackrillArchive::HeaderRewrite rewrite;
+    if (record.skip || !record.failure.empty()
+        || archive::PackrillArchive::planAttributeRewrite(
+               target, count, *entry.headerOrdinal, record.item, comment, rewrite)
+            != archive::PackrillArchive::AttributeUpdate::Updated)
+        return InPlaceUpdate::NotPossible;
+    OverwrittenBytes before(target);
+    if (!before.keep(rewrite.offset, static_cast<std::uint32_t>(rewrite.before.size()))
+        || !before.keep(0, kMasterHeaderSize))
+        return InPlaceUpdate::NotPossible;
+    timer.step("in place: header");
+    OpenState source;
+    source.archive = *plan.sourceArchive;
+    if (!guard.archiveUnchanged() || !archiveMatches(source, target)) {
+        setError(error, saveError(target, "Another program changed the archive during this save"));
+        return InPlaceUpdate::Failed;
+    }
+    if (cancelled(cancel_)) {
+        setError(error, cancelledSave(target));
+        return InPlaceUpdate::Failed;
+    }
+    // The record's header first, then the master header: each write leaves a whole archive.
+    const bool written
+        = before.write(rewrite.offset, rewrite.after) && before.write(0, rewrite.masterAfter);
+    if (!written || cancelled(cancel_) || !before.sync()) {
+        const std::string why = std::strerror(errno);
+        before.restore();
+        setError(error,
+            cancelled(cancel_) ? cancelledSave(target)
+                               : saveError(target, "It could not be written to disk: " + why));
+        return InPlaceUpdate::Failed;
+    }
+    timer.step("in place: write");
+    plan.archiveOrder.assign(count, 0);
+    plan.archiveFormats.assign(count, 0);
+    for (std::size_t i = 0; i < plan.entries.size(); ++i) {
+        const auto &e = plan.entries[i];
+        if (const auto ordinal = e.keptOrdinal ? e.keptOrdinal : e.headerOrdinal) {
+            plan.archiveOrder[*ordinal] = i;
+            plan.archiveFormats[*ordinal] = e.keptFormats;
+        }
+    }
+    plan.recordsKept = count - 1;
+    plan.recordsAdded = 0;
+    // How every record is stored stays what the document knows of it.
+    std::vector<StoredForks> stored;
+    stored.reserve(count);
+    for (std::size_t k = 0; k < count; ++k) {
+        const auto known = storedForks_.find(plan.entries[plan.archiveOrder[k]].relative);
+        if (known == storedForks_.end())
+            break;
+        stored.push_back(known->second);
+    }
+    if (stored.size() == count)
+        plan.archiveForks = std::move(stored);
     plan.updatedInPlace = true;
     return InPlaceUpdate::Done;
 }

@@ -336,3 +336,141 @@ TEST(AppendArchivePart, AddsThePartsRecordsOrLeavesTheArchiveAlone)
 }
 
 } // namespace
+
+namespace {
+
+// A record header's CRC anew after bytes of it were changed by hand: the header starts at
+// offset, its CRC after "NuFX" covers the rest of it up to the end of its thread records.
+void fixHeaderCrc(std::vector<std::uint8_t> &bytes, std::size_t offset)
+{
+    const auto two = [&](std::size_t at) { return std::size_t(bytes[at] | bytes[at + 1] << 8); };
+    const std::size_t attribCount = two(offset + 6);
+    const std::size_t length = attribCount + two(offset + attribCount - 2) + 16 * two(offset + 10);
+    std::uint16_t crc = 0;
+    for (std::size_t i = offset + 6; i < offset + length; ++i) {
+        crc ^= std::uint16_t(bytes[i] << 8);
+        for (int bit = 0; bit < 8; ++bit)
+            crc = (crc & 0x8000) ? std::uint16_t((crc << 1) ^ 0x1021) : std::uint16_t(crc << 1);
+    }
+    bytes[offset + 4] = std::uint8_t(crc);
+    bytes[offset + 5] = std::uint8_t(crc >> 8);
+}
+
+} // namespace
+
+// The header rewrite planned by the project's own reader writes the bytes NufxLib's update in
+// place writes, for each kind of attribute edit and for a record whose storage type did not
+// follow its threads; the master headers differ only in their modification time. What the
+// update cannot change in its place is refused.
+TEST(PlanAttributeRewrite, WritesTheHeaderNufxLibsUpdateWrites)
+{
+    using archive::PackrillArchive;
+    TempDir dir;
+    const fs::path source = dir / "source.shk";
+    makeArchive(source,
+        { { "A", ':', bytesOf(std::string(600, 'a')) }, { "B", ':', bytesOf("bee") },
+            { "C", ':', bytesOf("sea"), bytesOf("fork of C") },
+            { "D", ':', bytesOf("dee"), {}, 4, 0, 1, archive::RecordComment { "words", 40 } } });
+    struct Case {
+        const char *what;
+        std::size_t ordinal;
+        std::function<void(core::PackrillArchiveItem &)> edit;
+        bool wrongStorageType = false; // the first record says seedling for its 600 bytes
+    };
+    const std::vector<Case> cases = {
+        { "a date", 1, [](auto &item) { item.modificationDateTime = 1'000'000'000; } },
+        { "every date", 0,
+            [](auto &item) {
+                item.creationDateTime = 900'000'000;
+                item.modificationDateTime = 1'100'000'000;
+                item.archivedDateTime = 0; // no date
+            } },
+        { "types", 2,
+            [](auto &item) {
+                item.fileType = 0x06;
+                item.auxType = 0x2000;
+            } },
+        { "access", 3, [](auto &item) { item.access = 0x21; } },
+        { "a storage type that did not follow the threads", 0,
+            [](auto &item) { item.modificationDateTime = 1'000'000'000; }, true },
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        auto bytes = readFile(source);
+        if (c.wrongStorageType) {
+            bytes[48 + 30] = 1;
+            fixHeaderCrc(bytes, 48);
+        }
+        writeFile(dir / "nufxlib.shk", bytes);
+        writeFile(dir / "ours.shk", bytes);
+        const auto records = readBack(dir / "ours.shk");
+        core::PackrillArchiveItem item = records[c.ordinal].item;
+        c.edit(item);
+
+        Error error;
+        {
+            auto archive
+                = PackrillArchive::openToUpdateInPlace(dir / "nufxlib.shk", dir / ".work", &error);
+            ASSERT_TRUE(archive && archive->readArchive(&error)) << error.message();
+            ASSERT_EQ(
+                archive->updateRecordAttributes(archive->recordIndexes()[c.ordinal], item, &error),
+                PackrillArchive::AttributeUpdate::Updated)
+                << error.message();
+            ASSERT_TRUE(archive->flush(&error)) << error.message();
+        }
+        PackrillArchive::HeaderRewrite rewrite;
+        ASSERT_EQ(PackrillArchive::planAttributeRewrite(
+                      dir / "ours.shk", 4, c.ordinal, item, records[c.ordinal].comment, rewrite),
+            PackrillArchive::AttributeUpdate::Updated);
+        EXPECT_TRUE(std::equal(rewrite.before.begin(), rewrite.before.end(),
+            bytes.begin() + std::ptrdiff_t(rewrite.offset)));
+        std::copy(rewrite.after.begin(), rewrite.after.end(),
+            bytes.begin() + std::ptrdiff_t(rewrite.offset));
+        std::copy(rewrite.masterAfter.begin(), rewrite.masterAfter.end(), bytes.begin());
+
+        auto theirs = readFile(dir / "nufxlib.shk");
+        ASSERT_EQ(theirs.size(), bytes.size());
+        // The master header's CRC (6, 7) and modification date (20-27) hold the time.
+        for (std::size_t i : { 6, 7, 20, 21, 22, 23, 24, 25, 26, 27 })
+            theirs[i] = bytes[i];
+        EXPECT_EQ(theirs, bytes);
+        writeFile(dir / "ours.shk", bytes);
+        const auto after = readBack(dir / "ours.shk");
+        EXPECT_EQ(after[c.ordinal].item.modificationDateTime, item.modificationDateTime);
+        EXPECT_EQ(after[c.ordinal].item.fileType, item.fileType);
+        EXPECT_EQ(after[c.ordinal].item.access, item.access);
+        if (onPath("nulib2")) {
+            EXPECT_EQ(run({ "nulib2", "-i", (dir / "ours.shk").string() }).exitCode, 0);
+        }
+    }
+
+    // Refused: what a header cannot change in its place, or a record that is not the one meant.
+    const auto records = readBack(source);
+    struct Refusal {
+        const char *what;
+        std::uint32_t records;
+        std::size_t ordinal;
+        std::function<void(core::PackrillArchiveItem &, std::optional<archive::RecordComment> &)>
+            edit;
+    };
+    const std::vector<Refusal> refusals = {
+        { "another name", 4, 1, [](auto &item, auto &) { item.fileName = "E"; } },
+        { "another comment", 4, 3, [](auto &, auto &comment) { comment->text = "other"; } },
+        { "a comment where there is none", 4, 1,
+            [](auto &, auto &comment) {
+                comment = archive::RecordComment { "new", 40 };
+            } },
+        { "a record past the last", 4, 4, [](auto &, auto &) {} },
+        { "a count the archive does not hold", 5, 1, [](auto &, auto &) {} },
+    };
+    for (const Refusal &r : refusals) {
+        SCOPED_TRACE(r.what);
+        core::PackrillArchiveItem item = records[std::min<std::size_t>(r.ordinal, 3)].item;
+        auto comment = records[std::min<std::size_t>(r.ordinal, 3)].comment;
+        r.edit(item, comment);
+        PackrillArchive::HeaderRewrite rewrite;
+        EXPECT_EQ(PackrillArchive::planAttributeRewrite(
+                      source, r.records, r.ordinal, item, comment, rewrite),
+            PackrillArchive::AttributeUpdate::NeedsRewrite);
+    }
+}
