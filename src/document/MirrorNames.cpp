@@ -161,9 +161,15 @@ std::string MirrorNamePlanner::freeVariant(
 MirrorNamePlanner::Placement MirrorNamePlanner::place(const std::vector<std::string> &components)
 {
     Placement placement;
-    std::string parent; // mirror path chosen so far
-    std::string original; // the record's own path so far
-    for (std::size_t i = 0; i < components.size(); ++i) {
+    const std::size_t folders = components.empty() ? 0 : components.size() - 1;
+    std::size_t i = 0;
+    while (i < folders && i < lastFolders_.size() && lastFolders_[i].component == components[i])
+        ++i;
+    lastFolders_.resize(i);
+    std::string parent = i > 0 ? lastFolders_[i - 1].mirror : std::string(); // mirror path so far
+    std::string original = i > 0 ? lastFolders_[i - 1].original : std::string(); // own path so far
+    placement.renamed = i > 0 && lastFolders_[i - 1].renamed;
+    for (; i < components.size(); ++i) {
         const bool last = i + 1 == components.size();
         std::string name = safeComponent(components[i]);
         if (name != components[i])
@@ -173,28 +179,31 @@ MirrorNamePlanner::Placement MirrorNamePlanner::place(const std::vector<std::str
             if (auto renamed = folderRenames_.find(original); renamed != folderRenames_.end()) {
                 placement.renamed = true;
                 parent = renamed->second;
-                continue;
+            } else {
+                std::string path = joinPath(parent, name);
+                auto [found, inserted] = used_.try_emplace(path, Kind::Folder);
+                if (!inserted && found->second == Kind::File) {
+                    name = freeVariant(parent, name, Kind::Folder);
+                    placement.renamed = true;
+                    path = joinPath(parent, name);
+                    folderRenames_[original] = path;
+                    inserted = used_.try_emplace(path, Kind::Folder).second;
+                }
+                if (inserted)
+                    ++placement.newFolders;
+                parent = std::move(path);
             }
-            std::string path = joinPath(parent, name);
-            auto found = used_.find(path);
-            if (found != used_.end() && found->second == Kind::File) {
-                name = freeVariant(parent, name, Kind::Folder);
-                placement.renamed = true;
-                path = joinPath(parent, name);
-                folderRenames_[original] = path;
-            }
-            used_[path] = Kind::Folder;
-            parent = path;
+            lastFolders_.push_back({ components[i], original, parent, placement.renamed });
             continue;
         }
         std::string path = joinPath(parent, name);
-        if (used_.count(path)) {
+        if (!used_.try_emplace(path, Kind::File).second) {
             name = freeVariant(parent, name, Kind::File);
             placement.renamed = true;
             path = joinPath(parent, name);
+            used_[path] = Kind::File;
         }
-        used_[path] = Kind::File;
-        placement.relativePath = path;
+        placement.relativePath = std::move(path);
     }
     return placement;
 }

@@ -51,16 +51,30 @@ public:
     struct Placement {
         std::string relativePath; // "/"-joined, every component safe
         bool renamed = false; // differs from the record's own components joined by "/"
+        // The innermost folders of its path that no earlier record needs (they come last in
+        // the path: every folder inside a new one is new too).
+        std::size_t newFolders = 0;
     };
 
     Placement place(const std::vector<std::string> &components);
 
 private:
     enum class Kind { File, Folder };
+    // A folder of the last record placed: its component, the record's own path and the mirror
+    // path up to it, and whether anything up to it was renamed.
+    struct Level {
+        std::string component;
+        std::string original;
+        std::string mirror;
+        bool renamed = false;
+    };
     std::string freeVariant(const std::string &parent, const std::string &name, Kind kind);
     std::unordered_map<std::string, Kind> used_;
     // Folder renames already chosen: a later record under the same original folder follows.
     std::unordered_map<std::string, std::string> folderRenames_;
+    // Records come folder by folder: the folders a record shares with the one before lie where
+    // they were placed then (a folder's place never changes once chosen).
+    std::vector<Level> lastFolders_;
 };
 
 } // namespace quillane::document

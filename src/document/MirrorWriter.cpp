@@ -51,6 +51,41 @@ bool writeFileContents(
     return true;
 }
 
+// The folder that holds path, and those missing above it. A folder already there counts as
+// made: records on other threads make folders at the same time.
+bool makeFolderOf(std::string path)
+{
+    const std::size_t slash = path.rfind('/');
+    if (slash == 0 || slash == std::string::npos)
+        return false;
+    path.resize(slash);
+    if (::mkdir(path.c_str(), 0777) == 0 || errno == EEXIST)
+        return true;
+    if (errno != ENOENT || !makeFolderOf(path))
+        return false;
+    return ::mkdir(path.c_str(), 0777) == 0 || errno == EEXIST;
+}
+
+// The innermost `count` folders of the path of a file, outermost first. A failure is left to
+// the file's own creation, which says why (or makes what is missing above).
+void makeInnerFolders(std::string path, std::size_t count)
+{
+    std::vector<std::size_t> slashes;
+    for (std::size_t at = path.size(); slashes.size() < count;) {
+        at = at == 0 ? std::string::npos : path.rfind('/', at - 1);
+        if (at == std::string::npos || at == 0)
+            return;
+        slashes.push_back(at);
+    }
+    for (auto slash = slashes.rbegin(); slash != slashes.rend(); ++slash) {
+        path[*slash] = '\0';
+        const bool made = ::mkdir(path.c_str(), 0777) == 0 || errno == EEXIST;
+        path[*slash] = '/';
+        if (!made)
+            return;
+    }
+}
+
 } // namespace
 
 MirrorWriter::MirrorWriter()
@@ -92,17 +127,18 @@ void MirrorWriter::cancel()
     queue_.cancel();
 }
 
-int MirrorWriter::createFile(const std::filesystem::path &path, std::string *why)
+int MirrorWriter::createFile(
+    const std::filesystem::path &path, std::string *why, std::size_t newFolders)
 {
     constexpr int kFlags = O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC;
-    int fd = ::open(path.c_str(), kFlags, 0644);
-    if (fd < 0 && errno == ENOENT) {
-        // The first file of its folder: the folders are made on the way (most files find
-        // theirs already there, which spares a look-up of the whole path per file).
-        std::error_code ec;
-        std::filesystem::create_directories(path.parent_path(), ec);
-        fd = ::open(path.c_str(), kFlags, 0644);
-    }
+    const std::string &text = path.native();
+    if (newFolders > 0)
+        makeInnerFolders(text, newFolders);
+    int fd = ::open(text.c_str(), kFlags, 0644);
+    // A folder another record makes (on another thread, maybe not yet), or one of a file
+    // written alone: the missing folders are made on the way.
+    if (fd < 0 && errno == ENOENT && makeFolderOf(text))
+        fd = ::open(text.c_str(), kFlags, 0644);
     if (fd < 0)
         *why = errno == EEXIST ? "another record already has this name on this file system"
                                : std::strerror(errno);
@@ -123,7 +159,7 @@ std::optional<std::string> MirrorWriter::write(const MirrorFile &job)
     return writeAttributes(job);
 }
 
-std::optional<std::string> MirrorWriter::writeAttributes(const MirrorFile &job)
+std::optional<std::string> MirrorWriter::writeAttributes(const MirrorFile &job, int descriptor)
 {
     platform::FileAttributes attributes;
     attributes.hfsTypeCode = job.host.codes.typeCode;
@@ -153,7 +189,7 @@ std::optional<std::string> MirrorWriter::writeAttributes(const MirrorFile &job)
     // The file was made just now and mirror names never begin with ".", so no companion holds
     // older values: what the file system keeps natively goes straight to it. Time 0 is NuFX's
     // "no date"; it comes back as 0, not as the moment of writing.
-    bool written = platform::setAttributesOfNewFile(job.file, attributes, more, &error);
+    bool written = platform::setAttributesOfNewFile(descriptor, job.file, attributes, more, &error);
     // The fork goes to the companion, which takes the Finder info along for other tools.
     if (written && job.resourceFork)
         written = platform::setExtendedAttribute(

@@ -21,6 +21,8 @@ struct MirrorFile {
     std::string recordName; // for messages
     std::string relativePath;
     bool renamed = false;
+    // The innermost folders of its path it is the first record to need: made before the file.
+    std::size_t newFolders = 0;
     std::optional<std::vector<std::uint8_t>> dataFork;
     std::optional<std::vector<std::uint8_t>> resourceFork;
     core::HostAttributes host;
@@ -52,10 +54,13 @@ public:
     static std::optional<std::string> write(const MirrorFile &file);
     // The two halves of write: a new file for writing, its folders made when missing (a
     // descriptor, or -1 with the reason in *why; a file already there is refused, as is a
-    // symbolic link), and the attributes of a
-    // file whose contents are written (the forks of file other than its data fork).
-    static int createFile(const std::filesystem::path &path, std::string *why);
-    static std::optional<std::string> writeAttributes(const MirrorFile &file);
+    // symbolic link; the innermost newFolders folders of its path are made first, without
+    // trying the file before), and the attributes of a file whose contents are written (the
+    // forks of file other than its data fork; with a descriptor of that file, what can be set
+    // through it is).
+    static int createFile(
+        const std::filesystem::path &path, std::string *why, std::size_t newFolders = 0);
+    static std::optional<std::string> writeAttributes(const MirrorFile &file, int descriptor = -1);
     // A problem text naming the file's record.
     static std::string problemText(const MirrorFile &file, const std::string &what);
 

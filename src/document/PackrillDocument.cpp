@@ -33,13 +33,11 @@
 #include <cstring>
 #include <mutex>
 #include <set>
+#include <thread>
 
 namespace quillane::document {
 
 namespace {
-
-// A file with both forks (its resource fork may be empty).
-constexpr std::uint16_t kExtendedStorageType = 5;
 
 std::string withTrailingSlash(std::string path)
 {
@@ -67,39 +65,6 @@ void walk(const std::filesystem::path &folder, std::vector<std::filesystem::path
         if (isFolder)
             walk(entry.path(), out); // hidden folders are entered; their visible entries count
     }
-}
-
-// The display record NUTreeRecord::initWithPath reads from a mirror file written from this
-// item: the exact types (kept on the file where its codes cannot hold them), the block's
-// file system and access, both forks' length.
-core::NUTreeRecord displayRecord(const core::PackrillArchiveItem &item, const MirrorFile &file)
-{
-    core::NUTreeRecord record;
-    record.pathName = file.relativePath;
-    record.fileTypeText = core::NUTreeRecord::stringForFileType(item.fileType);
-    record.auxTypeText = core::NUTreeRecord::auxTypeString(item.auxType);
-    record.creationDate = file.host.creationDate;
-    record.modificationDate = file.host.modificationDate;
-    record.format = core::NUTreeRecord::translateFileSysID(item.fileSysID);
-    // The forks as the open writes them: the data fork (or disk image) as long as its thread
-    // expands to, the resource fork likewise.
-    record.size
-        = std::uint64_t(item.isDisk ? item.diskUncompressedSize : item.dataForkUncompressedSize)
-        + item.resourceForkUncompressedSize;
-    record.access = core::NUTreeRecord::convertAccess(item.access);
-    return record;
-}
-
-// A mirror file's stamp right after the open wrote it. Only a resource fork makes a companion:
-// no other can be there, since mirror names never begin with ".".
-std::optional<MirrorStamp> stampOfNewFile(const MirrorFile &file)
-{
-    if (file.resourceFork)
-        return mirrorStamp(file.file);
-    auto stamp = fileStamp(file.file);
-    if (!stamp)
-        return std::nullopt;
-    return MirrorStamp { *stamp, {} };
 }
 
 Error cancelledOpen()
@@ -138,105 +103,6 @@ bool writeOpenStateAfterOpen(const std::filesystem::path &mirror,
 
 } // namespace
 
-MirrorPlan planMirror(
-    const std::filesystem::path &mirror, const std::vector<core::PackrillArchiveItem> &items)
-{
-    MirrorPlan plan;
-    MirrorNamePlanner planner;
-    // (components, record): sorted like the mirror walk, a folder's members by name.
-    std::vector<std::pair<std::vector<std::string>, core::NUTreeRecord>> written;
-    written.reserve(items.size());
-    plan.order.reserve(items.size());
-    plan.files.resize(items.size());
-    for (std::size_t i = 0; i < items.size(); ++i) {
-        const core::PackrillArchiveItem &item = items[i];
-        const std::string recordName = writableRecordName(item);
-        const auto placement = planner.place(splitRecordName(recordName, separatorChar(item)));
-        if (recordName != item.fileName)
-            plan.rewrite.insert(placement.relativePath);
-        MirrorFile file;
-        file.file = mirror / placement.relativePath;
-        file.recordName = recordName;
-        file.relativePath = placement.relativePath;
-        file.renamed = placement.renamed;
-        if (!save::fitsPathLimit(file.file)) {
-            plan.problems.push_back("\u201C" + item.fileName
-                + "\u201D: its path in the work folder would be longer than the system allows ("
-                + std::to_string(PATH_MAX) + " bytes)");
-            continue;
-        }
-        if (!item.isDisk && item.storageType == kExtendedStorageType
-            && item.resourceForkUncompressedSize == 0)
-            file.resourceFork.emplace(); // an extended file whose resource fork is empty
-        file.host = item.attributes();
-        file.types = { item.fileType, item.auxType };
-        file.fileSysID = item.fileSysID;
-        file.block = item.extendedAttributes();
-        // NufxLib writes every disk image with its block size as storage type; a disk record
-        // that says otherwise (2, seen in real archives) is kept as a disk image that way.
-        if (item.isDisk && item.storageType != 512 && item.storageType != 524)
-            core::writeLE16(file.block, core::nufxblock::kStorageTypeOffset, 512);
-        file.overflowOptionList = item.overflowOptionList();
-        plan.order.push_back(placement.relativePath);
-        written.emplace_back(
-            splitRecordName(placement.relativePath, '/'), displayRecord(item, file));
-        plan.files[i] = std::move(file);
-    }
-    std::sort(written.begin(), written.end(),
-        [](const auto &a, const auto &b) { return a.first < b.first; });
-    plan.records.reserve(written.size());
-    for (auto &[components, record] : written)
-        plan.records.push_back(std::move(record));
-    return plan;
-}
-
-std::optional<std::string> writeMirrorFile(archive::PackrillArchive &archive,
-    const core::PackrillArchiveItem &item, MirrorFile &file, core::ContentDigest *digest)
-{
-    const auto problem
-        = [&](const std::string &what) { return "\u201C" + item.fileName + "\u201D: " + what; };
-    // The small threads first: nothing is made for a record whose resource fork or comment
-    // cannot be read.
-    if (item.resourceForkUncompressedSize > 0) {
-        file.resourceFork = archive.contentsOfResourceForkForItem(item);
-        if (!file.resourceFork)
-            return problem("its resource fork could not be read");
-    }
-    Error commentError;
-    if (auto comment = archive.commentForItem(item, &commentError)) {
-        file.commentText = comment->text;
-        file.commentAllocatedSize = comment->allocatedSize;
-    } else if (commentError.code != 0) {
-        return problem("its comment could not be read: " + commentError.message());
-    }
-    // A record with neither fork still gets its (empty) file, so that a save keeps it.
-    std::string why;
-    const int fd = MirrorWriter::createFile(file.file, &why);
-    if (fd < 0)
-        return MirrorWriter::problemText(
-            file, "the file " + file.file.string() + " could not be written: " + why);
-    const std::uint32_t expected
-        = item.isDisk ? item.diskUncompressedSize : item.dataForkUncompressedSize;
-    Error forkError;
-    core::ContentDigester digester;
-    const bool expanded
-        = expected == 0 || archive.extractDataForkToFile(item, fd, &forkError, &digester);
-    const bool closed = ::close(fd) == 0;
-    if (!expanded)
-        return problem(
-            item.isDisk ? "its disk image could not be read" : "its data fork could not be read");
-    if (!closed)
-        return MirrorWriter::problemText(file,
-            "the file " + file.file.string() + " could not be written: " + std::strerror(errno));
-    if (digest) {
-        std::optional<std::span<const std::uint8_t>> resourceFork;
-        if (file.resourceFork)
-            resourceFork = std::span<const std::uint8_t>(*file.resourceFork);
-        *digest = digester.finish(resourceFork);
-    }
-    return MirrorWriter::writeAttributes(file);
-}
-
 namespace {
 
 // What the handles' threads wrote, by record position: each file's forks as written (for
@@ -248,9 +114,12 @@ struct WrittenMirror {
 };
 
 // Every record's file written on the handles' threads, its data fork expanded straight into
-// it. What could not be written goes into problems.
+// it; the rest of its file completed from its header there. prepare runs first (while the
+// further handles open), and plan is what it made. What could not be written goes into
+// problems.
 WrittenMirror writeMirrorRecords(archive::PackrillArchive &archive,
-    const std::vector<core::PackrillArchiveItem> &items, MirrorPlan &plan,
+    const std::vector<core::PackrillArchiveItem> &items, const std::filesystem::path &mirror,
+    std::optional<MirrorPlan> &plan, const std::function<bool()> &prepare,
     const std::atomic<bool> *cancel, const PackrillDocument::ProgressHandler &progress,
     std::vector<std::string> &problems)
 {
@@ -269,25 +138,27 @@ WrittenMirror writeMirrorRecords(archive::PackrillArchive &archive,
                 stopped = true;
                 return false;
             }
-            if (plan.files[position]) {
+            if (plan->files[position]) {
                 // A cancel also stops the expansion of one long fork part-way.
                 if (cancel)
                     handle.setAbortFlag(cancel);
-                MirrorFile file = std::move(*plan.files[position]);
+                MirrorFile file = std::move(*plan->files[position]);
+                completeMirrorFile(mirror, item, file);
                 core::ContentDigest digest;
-                if (auto problem = writeMirrorFile(handle, item, file, &digest)) {
+                std::optional<MirrorStamp> stamp;
+                if (auto problem = writeMirrorFile(handle, item, file, &digest, &stamp)) {
                     std::lock_guard lock(mutex);
                     problems.push_back(std::move(*problem));
                 } else {
                     written.digests[position] = digest;
-                    written.stamps[position] = stampOfNewFile(file);
+                    written.stamps[position] = stamp;
                 }
             }
             if (progress)
                 progress(++done, items.size());
             return true;
         },
-        &handleProblem);
+        &handleProblem, prepare);
     if (!allRead)
         problems.push_back(handleProblem);
     written.stopped = stopped;
@@ -296,14 +167,46 @@ WrittenMirror writeMirrorRecords(archive::PackrillArchive &archive,
 
 // The files of records that hold more data threads than a file can keep, with their counts.
 std::vector<std::pair<std::filesystem::path, std::uint16_t>> filesWithExtraDataThreads(
-    const std::vector<core::PackrillArchiveItem> &items, const MirrorPlan &plan)
+    const std::filesystem::path &mirror, const std::vector<core::PackrillArchiveItem> &items,
+    const MirrorPlan &plan)
 {
     std::vector<std::pair<std::filesystem::path, std::uint16_t>> files;
     for (std::size_t i = 0; i < items.size() && i < plan.files.size(); ++i) {
         if (plan.files[i] && items[i].extraDataThreads > 0)
-            files.emplace_back(plan.files[i]->file, items[i].extraDataThreads);
+            files.emplace_back(mirror / plan.files[i]->relativePath, items[i].extraDataThreads);
     }
     return files;
+}
+
+// What an open makes of the plan alone, on a thread of its own beside the writers where
+// there are cores for it: the display records in walk order, the stored forks by path, and
+// the tree those records give. Not done when a cancel stopped it.
+struct PlannedTree {
+    std::vector<core::NUTreeRecord> records;
+    StoredForksByPath storedForks;
+    std::optional<core::TreeRoots> roots; // none unless asked for
+    bool done = false;
+};
+
+PlannedTree treeOfPlan(const std::vector<core::PackrillArchiveItem> &items, const MirrorPlan &plan,
+    bool withTree, const std::atomic<bool> *cancel)
+{
+    PlannedTree tree;
+    auto records = displayRecords(items, plan, cancel);
+    if (!records)
+        return tree;
+    tree.storedForks.reserve(plan.order.size());
+    for (std::size_t k = 0; k < plan.order.size(); ++k)
+        tree.storedForks.emplace(plan.order[k], storedForksOf(items[plan.positions[k]]));
+    if (cancel && cancel->load())
+        return tree;
+    if (withTree) {
+        auto roots = core::NUTree::buildFromRecords(*records);
+        tree.roots = roots ? std::move(*roots) : core::TreeRoots();
+    }
+    tree.records = std::move(*records);
+    tree.done = true;
+    return tree;
 }
 
 // Marked before the open state is taken, so that the marks count as part of the files.
@@ -490,7 +393,7 @@ PackrillDocument::MirrorOutcome PackrillDocument::writeWholeMirror(const std::fi
 {
     bool written = false;
     try {
-        written = createArchiveInSituWithItems(*archive, items, error);
+        written = writeMirror(*archive, items, true, error);
     } catch (const std::bad_alloc &) {
         clearMirror(); // running out of memory is no damage: no salvage either
         setError(error, outOfMemoryOpening(url));
@@ -513,10 +416,14 @@ bool PackrillDocument::adoptWrittenRecords(std::size_t total, PhaseTimer &timer)
 {
     if (!stillWanted(total))
         return false;
-    // The same tree a walk of the mirror gives, from what was just written.
+    // The same tree a walk of the mirror gives, from what was just written (made while it was
+    // written where there were cores for it).
     arrayOfRootObjects_.clear();
-    if (auto roots = core::NUTree::buildFromRecords(writtenRecords_))
+    if (writtenTree_)
+        arrayOfRootObjects_ = std::move(*writtenTree_);
+    else if (auto roots = core::NUTree::buildFromRecords(writtenRecords_))
         arrayOfRootObjects_ = std::move(*roots);
+    writtenTree_.reset();
     if (!stillWanted(total))
         return false;
     attachDiskImages();
@@ -545,6 +452,7 @@ bool PackrillDocument::stopLateInOpen(Error *error)
 {
     emptyMirror();
     writtenRecords_.clear();
+    writtenTree_.reset();
     allFileEntries_.reset();
     diskImages_ = std::make_unique<DiskImageEntries>(); // with the files it wrote
     setError(error, cancelledOpen());
@@ -569,6 +477,14 @@ void PackrillDocument::removeMirrorInBackground()
 bool PackrillDocument::createArchiveInSituWithItems(archive::PackrillArchive &archive,
     const std::vector<core::PackrillArchiveItem> &items, Error *error)
 {
+    return writeMirror(archive, items, false, error);
+}
+
+bool PackrillDocument::writeMirror(archive::PackrillArchive &archive,
+    const std::vector<core::PackrillArchiveItem> &items, bool withTree, Error *error)
+{
+    writtenTree_.reset();
+    storedForks_.clear();
     const std::filesystem::path mirror(archiveInSituPath_);
     std::error_code ec;
     if (!std::filesystem::is_directory(mirror, ec)) {
@@ -578,42 +494,67 @@ bool PackrillDocument::createArchiveInSituWithItems(archive::PackrillArchive &ar
         return false;
     }
     PhaseTimer timer;
-    MirrorPlan plan = planMirror(mirror, items);
-    timer.step("open: plan");
-    std::vector<std::string> problems = std::move(plan.problems);
-    // Taken before the writers move each planned file out of the plan.
-    const auto extraThreads = filesWithExtraDataThreads(items, plan);
-    storedForks_.clear();
-    for (std::size_t i = 0; i < items.size() && i < plan.files.size(); ++i) {
-        if (plan.files[i])
-            storedForks_[plan.files[i]->relativePath] = storedForksOf(items[i]);
-    }
-    if (cancelRequested()) {
-        setError(error, cancelledOpen());
-        return false;
-    }
-
-    WrittenMirror written = writeMirrorRecords(archive, items, plan, cancel_, progress_, problems);
+    std::optional<MirrorPlan> plan;
+    std::vector<std::string> problems;
+    std::vector<std::pair<std::filesystem::path, std::uint16_t>> extraThreads;
+    // With a core to spare, the tree is made while the files are written.
+    const bool beside = RecordWorkers::usableCores() > 1;
+    PlannedTree tree;
+    bool begun = false; // the writing
+    std::thread treeThread;
+    struct Joined {
+        std::thread &thread;
+        ~Joined()
+        {
+            if (thread.joinable())
+                thread.join();
+        }
+    } joined { treeThread };
+    const auto prepare = [&] {
+        plan = placeMirrorFiles(mirror, items, cancel_, progress_);
+        timer.step("open: plan");
+        if (!plan)
+            return false;
+        problems = std::move(plan->problems);
+        extraThreads = filesWithExtraDataThreads(mirror, items, *plan);
+        if (beside)
+            treeThread = std::thread([&] { tree = treeOfPlan(items, *plan, withTree, cancel_); });
+        begun = !cancelRequested();
+        return begun;
+    };
+    WrittenMirror written
+        = writeMirrorRecords(archive, items, mirror, plan, prepare, cancel_, progress_, problems);
     timer.step("open: records written");
     const std::size_t total = items.size();
-    if (written.stopped || !stillWanted(total)) {
+    if (!begun || written.stopped || !stillWanted(total)) {
         setError(error, cancelledOpen());
         return false;
     }
-    markExtraDataThreads(mirror, extraThreads, items, plan.order, written.stamps, problems);
+    markExtraDataThreads(mirror, extraThreads, items, plan->order, written.stamps, problems);
     const bool whole = problems.empty();
     if (!stillWanted(total)) {
         setError(error, cancelledOpen());
         return false;
     }
-    keepRecordOrder(mirror, plan, whole);
+    keepRecordOrder(mirror, *plan, whole);
     if (!stillWanted(total)) {
         setError(error, cancelledOpen());
         return false;
     }
-    keepOpenState(mirror, archive, items, plan, written, whole);
+    keepOpenState(mirror, archive, items, *plan, written, whole);
     timer.step("open: record order and open state");
-    writtenRecords_ = std::move(plan.records);
+    if (treeThread.joinable())
+        treeThread.join();
+    else
+        tree = treeOfPlan(items, *plan, false, cancel_);
+    timer.step("open: display records");
+    if (!tree.done) {
+        setError(error, cancelledOpen());
+        return false;
+    }
+    writtenRecords_ = std::move(tree.records);
+    storedForks_ = std::move(tree.storedForks);
+    writtenTree_ = std::move(tree.roots);
     if (!problems.empty()) {
         setError(error, incompleteOpen(archive, problems));
         return false;

@@ -229,6 +229,10 @@ private:
     MirrorOutcome writeWholeMirror(const std::filesystem::path &url,
         std::unique_ptr<archive::PackrillArchive> &archive,
         const std::vector<core::PackrillArchiveItem> &items, Error *error);
+    // createArchiveInSituWithItems; withTree also makes the tree of what is written
+    // (writtenTree_), beside the writers when there are cores for it.
+    bool writeMirror(archive::PackrillArchive &archive,
+        const std::vector<core::PackrillArchiveItem> &items, bool withTree, Error *error);
     // false when cancelled before one of its steps.
     bool adoptWrittenRecords(std::size_t total, PhaseTimer &timer);
     // Before each step of an open after the files are written: reports total of total and
@@ -243,6 +247,7 @@ private:
     // Display records of what the last createArchiveInSituWithItems wrote, so that opening
     // need not read every mirror file back to build the tree.
     std::vector<core::NUTreeRecord> writtenRecords_;
+    std::optional<core::TreeRoots> writtenTree_; // the tree of writtenRecords_, when made
     std::vector<std::string> filesLeftOutBySave_;
     StoredForksByPath storedForks_;
     std::optional<StoredForksByPath> savedForks_; // from the last save, not yet adopted

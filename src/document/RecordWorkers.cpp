@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cstdlib>
+#include <future>
 #include <mutex>
 #include <thread>
 
@@ -31,9 +32,11 @@ std::uint64_t weightOf(const core::PackrillArchiveItem &item)
         + item.diskCompressedSize;
 }
 
-// The CPUs this process may run on (taskset, cgroups' cpusets), which hardware_concurrency does
-// not see: eight handles on one allowed CPU only take turns reading every header again.
-unsigned usableCores()
+} // namespace
+
+// hardware_concurrency does not see these: eight handles on one allowed CPU only take turns
+// reading every header again.
+unsigned RecordWorkers::usableCores()
 {
     cpu_set_t allowed;
     CPU_ZERO(&allowed);
@@ -43,8 +46,6 @@ unsigned usableCores()
     }
     return std::max(1u, std::thread::hardware_concurrency());
 }
-
-} // namespace
 
 unsigned RecordWorkers::handlesFor(const std::vector<core::PackrillArchiveItem> &items)
 {
@@ -83,13 +84,16 @@ std::vector<std::size_t> RecordWorkers::slices(
 }
 
 bool RecordWorkers::run(archive::PackrillArchive &first,
-    const std::vector<core::PackrillArchiveItem> &items, const Work &work, std::string *problem)
+    const std::vector<core::PackrillArchiveItem> &items, const Work &work, std::string *problem,
+    const std::function<bool()> &before)
 {
     const unsigned count = handlesFor(items);
     const std::vector<std::size_t> bounds = slices(items, count);
     const auto stamp = targetStamp(first.pathName());
     std::mutex mutex;
     std::string failure;
+    std::promise<bool> beforeDone;
+    const std::shared_future<bool> go = beforeDone.get_future().share();
 
     const auto runSlice
         = [&](archive::PackrillArchive &handle, std::size_t begin, std::size_t end, bool own) {
@@ -125,12 +129,28 @@ bool RecordWorkers::run(archive::PackrillArchive &first,
                         + ")";
                 return;
             }
-            runSlice(*handle, bounds[s], bounds[s + 1], false);
+            if (go.get())
+                runSlice(*handle, bounds[s], bounds[s + 1], false);
         });
     }
-    runSlice(first, bounds[0], bounds[1], true);
-    for (auto &thread : threads)
-        thread.join();
+    const auto joinAll = [&] {
+        for (auto &thread : threads)
+            thread.join();
+    };
+    bool proceed = true;
+    try {
+        proceed = !before || before();
+    } catch (...) {
+        beforeDone.set_value(false);
+        joinAll();
+        throw;
+    }
+    beforeDone.set_value(proceed);
+    if (proceed)
+        runSlice(first, bounds[0], bounds[1], true);
+    joinAll();
+    if (!proceed)
+        return true;
     if (!failure.empty()) {
         if (problem)
             *problem = failure;

@@ -28,10 +28,15 @@ public:
         const core::PackrillArchiveItem &item, std::size_t position)>;
 
     // false with the reason when a further handle could not be opened on the same archive
-    // (then some records were not worked on).
+    // (then some records were not worked on). With before, that runs on the calling thread
+    // while the further handles read the headers again, and the work begins once it returns
+    // true; false stops everything before any record is worked on.
     static bool run(archive::PackrillArchive &first,
-        const std::vector<core::PackrillArchiveItem> &items, const Work &work,
-        std::string *problem);
+        const std::vector<core::PackrillArchiveItem> &items, const Work &work, std::string *problem,
+        const std::function<bool()> &before = {});
+
+    // The CPUs this process may run on (taskset, cgroups' cpusets).
+    static unsigned usableCores();
 
     // How many handles run serves these records with: one per usable core up to eight, fewer for
     // little work (opening a handle reads every header again) or for very many records (each

@@ -69,12 +69,16 @@ bool lstatOrError(const std::filesystem::path &path, struct stat &st, Error *err
     return false;
 }
 
-// The link itself where path is one.
-bool setModificationDate(const std::filesystem::path &path, std::int64_t date, Error *error)
+// The link itself where path is one; through descriptor when that is one (the file at path,
+// open).
+bool setModificationDate(
+    const std::filesystem::path &path, std::int64_t date, Error *error, int descriptor = -1)
 {
     const std::array<struct timespec, 2> times { { { 0, UTIME_OMIT },
         { static_cast<time_t>(date), 0 } } };
-    if (::utimensat(AT_FDCWD, path.c_str(), times.data(), AT_SYMLINK_NOFOLLOW) == 0)
+    if (descriptor >= 0
+            ? ::futimens(descriptor, times.data()) == 0
+            : ::utimensat(AT_FDCWD, path.c_str(), times.data(), AT_SYMLINK_NOFOLLOW) == 0)
         return true;
     setError(error,
         detail::posixError(
@@ -82,9 +86,11 @@ bool setModificationDate(const std::filesystem::path &path, std::int64_t date, E
     return false;
 }
 
-bool setPermissions(const std::filesystem::path &path, std::uint32_t permissions, Error *error)
+bool setPermissions(
+    const std::filesystem::path &path, std::uint32_t permissions, Error *error, int descriptor = -1)
 {
-    if (::chmod(path.c_str(), permissions & 07777) == 0)
+    const mode_t mode = permissions & 07777;
+    if ((descriptor >= 0 ? ::fchmod(descriptor, mode) : ::chmod(path.c_str(), mode)) == 0)
         return true;
     setError(error,
         detail::posixError(
@@ -150,6 +156,12 @@ bool setAttributesOfNewFile(
 bool setAttributesOfNewFile(const std::filesystem::path &path, const FileAttributes &attributes,
     std::span<const NamedAttributeValue> more, Error *error)
 {
+    return setAttributesOfNewFile(-1, path, attributes, more, error);
+}
+
+bool setAttributesOfNewFile(int descriptor, const std::filesystem::path &path,
+    const FileAttributes &attributes, std::span<const NamedAttributeValue> more, Error *error)
+{
     std::vector<NamedAttributeValue> values;
     values.reserve(more.size() + 2);
     std::vector<std::uint8_t> info(kFinderInfoSize, 0);
@@ -161,11 +173,12 @@ bool setAttributesOfNewFile(const std::filesystem::path &path, const FileAttribu
     const auto created = creationDateValue(attributes.creationDate);
     values.push_back({ kCreationDateAttribute, created });
     values.insert(values.end(), more.begin(), more.end());
-    if (!setExtendedAttributesOfNewFile(path, values, error))
+    if (!setExtendedAttributesOfNewFile(descriptor, path, values, error))
         return false;
-    if (!setModificationDate(path, attributes.modificationDate, error))
+    if (!setModificationDate(path, attributes.modificationDate, error, descriptor))
         return false;
-    return attributes.permissions == 0 || setPermissions(path, attributes.permissions, error);
+    return attributes.permissions == 0
+        || setPermissions(path, attributes.permissions, error, descriptor);
 }
 
 std::optional<std::int64_t> creationDate(const std::filesystem::path &path, Error *error)

@@ -43,6 +43,11 @@ bool setAttributesOfNewFile(
 // creation date (setExtendedAttributesOfNewFile: one native attribute where they fit).
 bool setAttributesOfNewFile(const std::filesystem::path &path, const FileAttributes &attributes,
     std::span<const NamedAttributeValue> more, Error *error = nullptr);
+// The same for the new file open at descriptor (path is that file's): its native attribute
+// and dates are set through the descriptor.
+bool setAttributesOfNewFile(int descriptor, const std::filesystem::path &path,
+    const FileAttributes &attributes, std::span<const NamedAttributeValue> more,
+    Error *error = nullptr);
 
 // The creation date alone, as fileAttributes gives it.
 std::optional<std::int64_t> creationDate(const std::filesystem::path &path, Error *error = nullptr);

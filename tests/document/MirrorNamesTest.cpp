@@ -64,23 +64,35 @@ TEST(MirrorNames, EveryRecordGetsItsOwnPathInsideTheMirror)
         std::vector<std::string> components;
         std::string path;
         bool renamed;
+        std::size_t newFolders; // the folders no record before needs
     };
     const Case cases[] = {
-        { { "DIR", "A" }, "DIR/A", false },
-        { { "DIR", "B" }, "DIR/B", false },
-        { { "DIR", "A" }, "DIR/A~2", true }, // duplicate name: kept, not replaced
-        { { "DIR", "A" }, "DIR/A~3", true },
-        { { "DIR" }, "DIR~2", true }, // a file where a folder already is
-        { { "F" }, "F", false },
-        { { "F", "x" }, "F~2/x", true }, // a folder where a file already is
-        { { "F", "y" }, "F~2/y", true }, // and the next one follows it there
-        { { "..", "..", "etc", "passwd" }, "%2E./%2E./etc/passwd", true },
-        { { "", "abs" }, "%/abs", true },
-        { { "." }, "%2E", true },
+        { { "DIR", "A" }, "DIR/A", false, 1 },
+        { { "DIR", "B" }, "DIR/B", false, 0 },
+        { { "DIR", "A" }, "DIR/A~2", true, 0 }, // duplicate name: kept, not replaced
+        { { "DIR", "A" }, "DIR/A~3", true, 0 },
+        { { "DIR" }, "DIR~2", true, 0 }, // a file where a folder already is
+        { { "F" }, "F", false, 0 },
+        { { "F", "x" }, "F~2/x", true, 1 }, // a folder where a file already is
+        { { "F", "y" }, "F~2/y", true, 0 }, // and the next one follows it there
+        { { "F", "S", "z" }, "F~2/S/z", true, 1 },
+        { { "G", "w" }, "G/w", false, 1 },
+        { { "F", "S", "v" }, "F~2/S/v", true, 0 }, // back after another folder
+        { { "..", "..", "etc", "passwd" }, "%2E./%2E./etc/passwd", true, 3 },
+        { { "", "abs" }, "%/abs", true, 1 },
+        { { "." }, "%2E", true, 0 },
+        // Deep folders, each record sharing some with the one before.
+        { { "A", "B", "C", "f" }, "A/B/C/f", false, 3 },
+        { { "A", "B", "D", "g" }, "A/B/D/g", false, 1 },
+        { { "A", "B", "C", "h" }, "A/B/C/h", false, 0 },
+        { { "A", "E", "i" }, "A/E/i", false, 1 },
+        { { "A", "B" }, "A/B~2", true, 0 }, // a file named as a folder met before
+        { { "A", "B", "C", "j" }, "A/B/C/j", false, 0 },
     };
     for (const auto &c : cases) {
         auto placed = planner.place(c.components);
         EXPECT_EQ(placed.relativePath, c.path);
         EXPECT_EQ(placed.renamed, c.renamed) << c.path;
+        EXPECT_EQ(placed.newFolders, c.newFolders) << c.path;
     }
 }

@@ -779,6 +779,51 @@ TEST_F(DocumentTest, CancelPartWayThroughOpenAndSaveLeavesNothingBehind)
     EXPECT_EQ(recordNames(path("in.shk")).size(), kRecords + 1);
 }
 
+// Placing the names of many records takes a while before anything is written; it reports
+// (nothing done yet) as it goes, and a cancel there stops it at once: no name is placed after
+// the next look at the flag, and no file is written.
+TEST_F(DocumentTest, CancelWhilePlanningStopsBeforeAnyFileIsWritten)
+{
+    constexpr std::size_t kRecords = 2000;
+    std::vector<RecordSpec> files;
+    for (std::size_t i = 0; i < kRecords; ++i)
+        files.push_back({ "D" + std::to_string(i % 10) + ":F" + std::to_string(i), ':', {} });
+    makeArchive(path("in.shk"), files);
+    for (const std::size_t stopAt : { std::size_t(1), std::size_t(2) }) {
+        SCOPED_TRACE("cancelled at planning report " + std::to_string(stopAt));
+        std::atomic<bool> cancel = false;
+        std::atomic<std::size_t> planning = 0, written = 0; // reported from several threads
+        PackrillDocument doc;
+        doc.setCancelFlag(&cancel);
+        doc.setProgressHandler([&](std::size_t done, std::size_t total) {
+            EXPECT_EQ(total, kRecords);
+            if (done > 0) {
+                ++written;
+                return;
+            }
+            if (++planning == stopAt)
+                cancel = true;
+        });
+        Error error;
+        EXPECT_FALSE(doc.readFromURL(path("in.shk"), &error));
+        EXPECT_EQ(error.code, kUserCancelledError) << error.message();
+        EXPECT_EQ(planning.load(), stopAt) << "no name was placed after the cancel";
+        EXPECT_EQ(written.load(), 0u);
+        EXPECT_TRUE(fs::is_empty(doc.archiveInSituPath()));
+    }
+    // Without a cancel the planning reports several times, and the open succeeds.
+    std::atomic<std::size_t> planning = 0;
+    PackrillDocument doc;
+    doc.setProgressHandler([&](std::size_t done, std::size_t) {
+        if (done == 0)
+            ++planning;
+    });
+    Error error;
+    ASSERT_TRUE(doc.readFromURL(path("in.shk"), &error)) << error.message();
+    EXPECT_GT(planning.load(), 2u);
+    EXPECT_EQ(doc.arrayOfRootObjects().size(), 10u);
+}
+
 // A cancel after every file is written (as the dialog's button would, from the report that
 // begins each later step: marks, record order, open state, tree, disk images, the list of
 // files): the open stops before that step, fails cancelled, keeps nothing of what it made and

@@ -166,9 +166,12 @@ void walkFolder(int folder, const std::string &relative, bool hidden, int depth,
 
 bool fitsPathLimit(const std::filesystem::path &path)
 {
-    const std::string text = path.string();
-    const std::size_t name = path.filename().string().size();
-    return text.size() + kCompanionPrefix < PATH_MAX && name + kCompanionPrefix <= NAME_MAX;
+    return fitsPathLimit(path.native().size(), path.filename().native().size());
+}
+
+bool fitsPathLimit(std::size_t pathBytes, std::size_t nameBytes)
+{
+    return pathBytes + kCompanionPrefix < PATH_MAX && nameBytes + kCompanionPrefix <= NAME_MAX;
 }
 
 std::vector<std::string> unreachableMirrorEntries(

@@ -14,6 +14,8 @@ namespace quillane::document::save {
 // Mirror files are read and written by path, and so is a file's AppleDouble companion ("._"
 // in front of its name): a path must stay below PATH_MAX with that companion's two bytes.
 bool fitsPathLimit(const std::filesystem::path &path);
+// The same for a path of pathBytes whose last component has nameBytes.
+bool fitsPathLimit(std::size_t pathBytes, std::size_t nameBytes);
 
 // What of the mirror a save cannot reach: entries whose path is too long for fitsPathLimit,
 // and folders that cannot be listed; relative to the mirror, at most `limit` of them (a walk

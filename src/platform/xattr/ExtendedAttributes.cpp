@@ -92,13 +92,17 @@ std::optional<PackedAttributes> readPack(const std::filesystem::path &path, int 
     return PackedAttributes::decode(bytes);
 }
 
-detail::NativeResult writePack(const std::filesystem::path &path, const PackedAttributes &pack)
+// Through descriptor when it is one (a file just made and still open), else by path.
+detail::NativeResult writePack(
+    const std::filesystem::path &path, const PackedAttributes &pack, int descriptor = -1)
 {
     const std::string native = detail::nativeName(kPackedAttribute);
     if (pack.empty()) {
         const auto result = detail::nativeRemove(path, native);
         return result.status == NativeStatus::Absent ? detail::NativeResult {} : result;
     }
+    if (descriptor >= 0)
+        return detail::nativeSetOn(descriptor, native, pack.encode());
     return detail::nativeSet(path, native, pack.encode());
 }
 
@@ -324,6 +328,12 @@ bool setExtendedAttributeOfNewFile(const std::filesystem::path &path, std::strin
 bool setExtendedAttributesOfNewFile(
     const std::filesystem::path &path, std::span<const NamedAttributeValue> values, Error *error)
 {
+    return setExtendedAttributesOfNewFile(-1, path, values, error);
+}
+
+bool setExtendedAttributesOfNewFile(int descriptor, const std::filesystem::path &path,
+    std::span<const NamedAttributeValue> values, Error *error)
+{
     PackedAttributes pack;
     std::vector<const NamedAttributeValue *> single;
     for (const auto &one : values) {
@@ -340,7 +350,7 @@ bool setExtendedAttributesOfNewFile(
             single.push_back(&one);
     }
     if (!pack.empty()) {
-        const auto result = writePack(path, pack);
+        const auto result = writePack(path, pack, descriptor);
         if (result.status == NativeStatus::Failed) {
             setError(error, nativeError(result.code, path, kPackedAttribute, "written"));
             return false;

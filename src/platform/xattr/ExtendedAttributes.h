@@ -63,6 +63,10 @@ struct NamedAttributeValue {
 };
 bool setExtendedAttributesOfNewFile(const std::filesystem::path &path,
     std::span<const NamedAttributeValue> values, Error *error = nullptr);
+// The same for the new file open at descriptor (path is that file's): the native attribute
+// goes through the descriptor, anything else the usual way.
+bool setExtendedAttributesOfNewFile(int descriptor, const std::filesystem::path &path,
+    std::span<const NamedAttributeValue> values, Error *error = nullptr);
 
 // false (ENODATA) when the file has no such attribute. Removes the companion when nothing is
 // left in it.

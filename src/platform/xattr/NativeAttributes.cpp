@@ -71,6 +71,14 @@ NativeResult nativeSet(const std::filesystem::path &path, const std::string &ful
     return classify(errno);
 }
 
+NativeResult nativeSetOn(
+    int descriptor, const std::string &fullName, std::span<const std::uint8_t> value)
+{
+    if (::fsetxattr(descriptor, fullName.c_str(), value.data(), value.size(), 0) == 0)
+        return {};
+    return classify(errno);
+}
+
 NativeResult nativeRemove(const std::filesystem::path &path, const std::string &fullName)
 {
     if (::lremovexattr(path.c_str(), fullName.c_str()) == 0)

@@ -39,6 +39,9 @@ NativeResult nativeGet(const std::filesystem::path &path, const std::string &ful
     std::vector<std::uint8_t> &value);
 NativeResult nativeSet(const std::filesystem::path &path, const std::string &fullName,
     std::span<const std::uint8_t> value);
+// The same on an open file (fsetxattr): no path to walk again.
+NativeResult nativeSetOn(
+    int descriptor, const std::string &fullName, std::span<const std::uint8_t> value);
 NativeResult nativeRemove(const std::filesystem::path &path, const std::string &fullName);
 // Full names ("user.x", "security.y"); empty when the file system keeps none.
 std::vector<std::string> nativeList(const std::filesystem::path &path);
