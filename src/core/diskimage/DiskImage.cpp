@@ -92,11 +92,13 @@ bool DiskImage::mayBeImage(
     return size % 512 == 0 && isDiskRecord();
 }
 
-// A NuFX disk record keeps its block size as storage type.
+// A NuFX disk record keeps its block size as storage type. The two bytes are read here rather
+// than through the attribute block's readers, so the image readers stay buildable on their own
+// (the fuzz targets are made from this folder's sources alone).
 bool DiskImage::isDiskRecordBlock(std::span<const std::uint8_t> block)
 {
-    return block.size() >= nufxblock::kStorageTypeOffset + 2
-        && readLE16(block, nufxblock::kStorageTypeOffset) == 512;
+    constexpr std::size_t at = nufxblock::kStorageTypeOffset;
+    return block.size() >= at + 2 && (block[at] | block[at + 1] << 8) == 512;
 }
 
 std::optional<DiskImageLayout> DiskImage::layoutForFileName(
