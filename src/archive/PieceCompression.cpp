@@ -5,7 +5,6 @@
 
 #include <bzlib.h>
 #include <fcntl.h>
-#include <sched.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <zlib.h>
@@ -299,17 +298,6 @@ bool ExpansionCheck::complete() const
 bool compressesInPieces(int compression)
 {
     return compression == kDeflate || compression == kBzip2;
-}
-
-unsigned usableCoresForCompression()
-{
-    cpu_set_t allowed;
-    CPU_ZERO(&allowed);
-    if (::sched_getaffinity(0, sizeof allowed, &allowed) == 0) {
-        if (const int count = CPU_COUNT(&allowed); count > 0)
-            return static_cast<unsigned>(count);
-    }
-    return std::max(1u, std::thread::hardware_concurrency());
 }
 
 std::optional<CompressedFork> compressFileInPieces(const std::filesystem::path &source, int outFd,

@@ -55,7 +55,4 @@ private:
     std::unique_ptr<State> state_;
 };
 
-// The CPUs this process may run on (taskset, cpusets).
-unsigned usableCoresForCompression();
-
 } // namespace quillane::archive

@@ -21,6 +21,7 @@
 #include "document/save/SaveGuard.h"
 #include "platform/FileAttributes.h"
 #include "platform/FileOperations.h"
+#include "platform/UsableCores.h"
 #include "platform/xattr/ExtendedAttributes.h"
 
 #include <fcntl.h>
@@ -498,7 +499,7 @@ bool PackrillDocument::writeMirror(archive::PackrillArchive &archive,
     std::vector<std::string> problems;
     std::vector<std::pair<std::filesystem::path, std::uint16_t>> extraThreads;
     // With a core to spare, the tree is made while the files are written.
-    const bool beside = RecordWorkers::usableCores() > 1;
+    const bool beside = platform::usableCores() > 1;
     PlannedTree tree;
     bool begun = false; // the writing
     std::thread treeThread;

@@ -25,6 +25,7 @@
 #include "document/save/RecordLimits.h"
 #include "document/save/SaveGuard.h"
 #include "platform/FileAttributes.h"
+#include "platform/UsableCores.h"
 #include "platform/WholeIO.h"
 #include "platform/xattr/ExtendedAttributes.h"
 
@@ -739,7 +740,7 @@ bool PackrillDocument::buildSavedArchive(SavePlan &plan, const TemporaryArchive 
     if (!archive)
         return false;
     // A large fork is one stream NufxLib would compress on one thread.
-    archive->compressLargeForksInPieces(archive::usableCoresForCompression());
+    archive->compressLargeForksInPieces(platform::usableCores());
     timer.step("build: keep");
     putKeptRecordsFirst(plan);
     std::vector<save::WrittenRecord> writtenRecords; // what the read-back must find

@@ -3,8 +3,7 @@
 
 #include "archive/PackrillArchive.h"
 #include "document/OpenState.h"
-
-#include <sched.h>
+#include "platform/UsableCores.h"
 
 #include <algorithm>
 #include <atomic>
@@ -34,19 +33,6 @@ std::uint64_t weightOf(const core::PackrillArchiveItem &item)
 
 } // namespace
 
-// hardware_concurrency does not see these: eight handles on one allowed CPU only take turns
-// reading every header again.
-unsigned RecordWorkers::usableCores()
-{
-    cpu_set_t allowed;
-    CPU_ZERO(&allowed);
-    if (::sched_getaffinity(0, sizeof allowed, &allowed) == 0) {
-        if (const int count = CPU_COUNT(&allowed); count > 0)
-            return static_cast<unsigned>(count);
-    }
-    return std::max(1u, std::thread::hardware_concurrency());
-}
-
 unsigned RecordWorkers::handlesFor(const std::vector<core::PackrillArchiveItem> &items)
 {
     if (const char *forced = std::getenv("QUILLANE_OPEN_HANDLES"); forced && *forced)
@@ -54,7 +40,8 @@ unsigned RecordWorkers::handlesFor(const std::vector<core::PackrillArchiveItem> 
     std::uint64_t weight = 0;
     for (const auto &item : items)
         weight += weightOf(item);
-    const unsigned cores = usableCores();
+    // Eight handles on one allowed CPU only take turns reading every header again.
+    const unsigned cores = platform::usableCores();
     std::uint64_t count = std::min<std::uint64_t>(cores, kMostHandles);
     count = std::min<std::uint64_t>(count, std::max<std::uint64_t>(1, weight / kWeightPerHandle));
     count = std::min<std::uint64_t>(count,

@@ -35,9 +35,6 @@ public:
         const std::vector<core::PackrillArchiveItem> &items, const Work &work, std::string *problem,
         const std::function<bool()> &before = {});
 
-    // The CPUs this process may run on (taskset, cgroups' cpusets).
-    static unsigned usableCores();
-
     // How many handles run serves these records with: one per usable core up to eight, fewer for
     // little work (opening a handle reads every header again) or for very many records (each
     // handle keeps every record header in memory).
